@@ -1,0 +1,46 @@
+# Entry points: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
+.PHONY: all setup ui native build run test test-native test-ui test-e2e lint format bench clean
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+ui: setup
+	npm run build
+
+native: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build: ui native
+
+run: build
+	scripts/with-display.sh build/tessivar
+
+test-native: setup
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize
+
+test-ui: setup
+	npm run typecheck
+	npm run lint
+	npm run format:check
+	npm run test:ui
+
+test-e2e: build
+	scripts/with-display.sh npm run test:e2e
+
+lint: setup
+	scripts/check-format.sh
+
+test: build lint test-ui test-native test-e2e
+
+bench: build
+	bench/run.sh
+
+clean:
+	rm -rf build

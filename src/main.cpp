@@ -1,0 +1,46 @@
+// Process entry: start-up in its fixed order, then the event loop owns the process.
+
+#include "app/AppBuilder.h"
+#include "app/ConfigThread.h"
+#include "core/WorkerPool.h"
+#include "shell/Application.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <system_error>
+
+using namespace tessivar;
+
+static shell::RunOptions parse_options(int argc, char** argv) {
+    shell::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0)
+            options.automation = true;
+    }
+    return options;
+}
+
+static int start_application(const shell::RunOptions& options) {
+    // Crash reporting is started here, before the builder exists, so that a
+    // failure to build or run the application is reported.
+
+    shell::Builder builder = app::get_app_builder(shell::Builder{});
+    config::ApplicationContext context = app::build_context_or_exit();
+
+    auto result = builder.run(context, options);
+    if (result.is_error())
+        shell::Application::fatal_stop("Failed to run the application: " + result.error().message());
+    return result.value();
+}
+
+int main(int argc, char** argv) {
+    auto options = parse_options(argc, argv);
+    try {
+        WorkerPool::shared();
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Failed building the Runtime: %s\n", error.what());
+        return 101;
+    }
+    return start_application(options);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "config/ApplicationContext.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+
+namespace tessivar::shell {
+
+// Window "main": a GTK window holding the web view that shows the app's pages.
+class MainWindow {
+public:
+    struct Options {
+        WebKitWebContext* web_context;
+        WebKitNetworkSession* network_session;
+        bool controlled_by_automation;
+        std::function<void()> on_page_reset; // the page is about to be replaced
+        std::function<void(const std::string&)> open_external;
+    };
+
+    MainWindow(GtkApplication* application, const config::WindowConfig& config, const Options& options);
+    ~MainWindow();
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    MainWindow(MainWindow&&) = delete;
+    MainWindow& operator=(MainWindow&&) = delete;
+
+    const std::string& label() const { return m_label; }
+    GtkWindow* gtk_window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_web_view; }
+    bool alive() const { return m_window != nullptr; }
+
+    void load(const std::string& uri);
+    void run_script(const std::string& script);
+    void present();
+
+    // The Linux form of the overlay title bar: client-side decorations with no visible bar.
+    void use_overlay_title_bar();
+
+private:
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                     gpointer);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+
+    std::string m_label;
+    GtkWindow* m_window{nullptr};
+    WebKitWebView* m_web_view{nullptr};
+    Options m_options;
+};
+
+} // namespace tessivar::shell

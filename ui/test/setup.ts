@@ -1,0 +1,2 @@
+// Shared set-up of the user-interface unit tests.
+export {};
