@@ -1,0 +1,18 @@
+import { create } from "zustand";
+import { createBuildLogSlice } from "./buildLogSlice";
+import { createLanguageSlice } from "./languageSlice";
+import { createProjectSlice } from "./projectSlice";
+import { createSessionSlice } from "./sessionSlice";
+import { createSettingsSlice } from "./settingsSlice";
+import type { AppState } from "./types";
+
+export type { AppState } from "./types";
+
+/** The one central store of the user interface. Persistence is explicit, never automatic. */
+export const useAppStore = create<AppState>()((...a) => ({
+  ...createLanguageSlice(...a),
+  ...createBuildLogSlice(...a),
+  ...createProjectSlice(...a),
+  ...createSettingsSlice(...a),
+  ...createSessionSlice(...a),
+}));
