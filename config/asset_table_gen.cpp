@@ -4,48 +4,22 @@
 //
 // usage: asset_table_gen <ui folder> <out.cpp> <out.bin>
 
-#include "config/PerfectHash.h"
-
-#include <brotli/encode.h>
+#include "config/AssetTableBuilder.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <numeric>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
-using tessivar::config::perfect_hash_bucket;
-using tessivar::config::perfect_hash_slot;
-
-struct File {
-    std::string key;
-    std::vector<std::uint8_t> stored;
-    std::size_t original_size;
-};
+using namespace tessivar::config;
 
 static std::vector<std::uint8_t> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-static std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& data) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
-    if (size == 0)
-        size = data.size() + 1024;
-    std::vector<std::uint8_t> out(size);
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                               data.data(), &size, out.data())) {
-        std::cerr << "asset_table_gen: brotli compression failed\n";
-        std::exit(1);
-    }
-    out.resize(size);
-    return out;
 }
 
 static std::string escape_key(const std::string& key) {
@@ -62,63 +36,23 @@ static std::string escape_key(const std::string& key) {
     return out;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 4) {
         std::cerr << "usage: asset_table_gen <ui folder> <out.cpp> <out.bin>\n";
         return 2;
     }
     fs::path root = argv[1];
-    std::vector<File> files;
+    std::vector<BuiltAsset> files;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
         if (!item.is_regular_file())
             continue;
-        auto relative = fs::relative(item.path(), root).generic_string();
         auto data = read_file(item.path());
-        files.push_back({"/" + relative, compress(data), data.size()});
+        files.push_back(
+            {"/" + fs::relative(item.path(), root).generic_string(), brotli_compress(data), data.size()});
     }
-    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
-
-    // Hash and displace: buckets of about four keys, slots a quarter more than keys.
-    std::size_t n = files.size();
-    std::size_t buckets = std::max<std::size_t>(1, (n + 3) / 4);
-    std::size_t slots = std::max<std::size_t>(1, n + n / 4 + 1);
-    std::vector<std::vector<std::size_t>> members(buckets);
-    for (std::size_t i = 0; i < n; ++i)
-        members[perfect_hash_bucket(files[i].key, buckets)].push_back(i);
-    std::vector<std::size_t> order(buckets);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return members[a].size() > members[b].size(); });
-
-    std::vector<std::uint32_t> displacement(buckets, 0);
-    std::vector<std::int32_t> slot_of(slots, -1);
-    for (auto bucket : order) {
-        if (members[bucket].empty())
-            continue;
-        for (std::uint32_t d = 1;; ++d) {
-            std::vector<std::size_t> taken;
-            bool fits = true;
-            for (auto index : members[bucket]) {
-                auto slot = perfect_hash_slot(files[index].key, d, slots);
-                if (slot_of[slot] >= 0 || std::find(taken.begin(), taken.end(), slot) != taken.end()) {
-                    fits = false;
-                    break;
-                }
-                taken.push_back(slot);
-            }
-            if (!fits) {
-                if (d > 10'000'000) {
-                    std::cerr << "asset_table_gen: no displacement found\n";
-                    return 1;
-                }
-                continue;
-            }
-            for (std::size_t k = 0; k < taken.size(); ++k)
-                slot_of[taken[k]] = static_cast<std::int32_t>(members[bucket][k]);
-            displacement[bucket] = d;
-            break;
-        }
-    }
+    std::sort(files.begin(), files.end(),
+              [](const BuiltAsset& a, const BuiltAsset& b) { return a.key < b.key; });
+    auto hash = build_perfect_hash(files);
 
     std::ofstream blob(argv[3], std::ios::binary);
     std::ofstream source(argv[2]);
@@ -129,32 +63,34 @@ int main(int argc, char** argv) {
            << fs::absolute(argv[3]).generic_string()
            << "\\\"\\n.byte 0\\n.previous\\n\");\n"
               "extern \"C\" const std::uint8_t tessivar_asset_blob[];\n\n"
-              "namespace tessivar::config {\n\n";
-    source << "static const AssetEntry asset_entries[] = {\n";
-    std::uint64_t offset = 0, stored_total = 0, original_total = 0;
+              "namespace tessivar::config {\n\n"
+              "static const AssetEntry asset_entries[] = {\n";
+    std::uint64_t offset = 0, original_total = 0;
     for (const auto& file : files) {
         source << "    {\"" << escape_key(file.key) << "\", " << offset << "u, " << file.stored.size()
                << "u, " << file.original_size << "u},\n";
         blob.write(reinterpret_cast<const char*>(file.stored.data()),
                    static_cast<std::streamsize>(file.stored.size()));
         offset += file.stored.size();
-        stored_total += file.stored.size();
         original_total += file.original_size;
     }
     if (files.empty())
         source << "    {\"\", 0u, 0u, 0u},\n";
     source << "};\n\nstatic const std::uint32_t displacements[] = {";
-    for (auto d : displacement)
+    for (auto d : hash.displacements)
         source << d << "u,";
     source << "};\n\nstatic const std::int32_t slots[] = {";
-    for (auto s : slot_of)
+    for (auto s : hash.slots)
         source << s << ",";
     source << "};\n\n"
               "const AssetTable& AssetTable::embedded() {\n"
               "    static const AssetTable table(std::span(asset_entries, "
-           << n << "), displacements, slots, tessivar_asset_blob);\n"
+           << files.size() << "), displacements, slots, tessivar_asset_blob);\n"
            << "    return table;\n}\n\n} // namespace tessivar::config\n";
-    std::cout << "asset table: " << n << " files, " << stored_total << " bytes stored for " << original_total
-              << " bytes\n";
+    std::cout << "asset table: " << files.size() << " files, " << offset << " bytes stored for "
+              << original_total << " bytes\n";
     return blob && source ? 0 : 1;
+} catch (const std::exception& error) {
+    std::cerr << "asset_table_gen: " << error.what() << "\n";
+    return 1;
 }

@@ -1,5 +1,7 @@
 #include "schemes/AppScheme.h"
 
+#include "config/BuildSettings.h"
+#include "schemes/ContentSecurityPolicy.h"
 #include "schemes/SchemeResponse.h"
 
 namespace tessivar::schemes {
@@ -16,8 +18,10 @@ void handle_app_request(const config::AssetTable& table, WebKitURISchemeRequest*
         finish_text(request, 404, "Not found");
         return;
     }
+    static const std::string policy = content_security_policy(
+        {build::service_base_url, build::uuid_service_url, build::game_versions_base_url});
     finish_request(request, 200, config::mime_type_for(page->key), std::move(page->bytes),
-                   {{"Cache-Control", "no-cache"}});
+                   {{"Cache-Control", "no-cache"}, {"Content-Security-Policy", policy}});
 }
 
 } // namespace tessivar::schemes

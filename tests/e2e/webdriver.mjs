@@ -1,0 +1,203 @@
+// A small W3C WebDriver client for Debian's WebKitWebDriver, driving the real
+// program. Each session gets its own driver process and its own XDG folders.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+export const repoRoot = resolve(import.meta.dirname, "../..");
+export const programPath = join(repoRoot, "build/tessivar");
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+export class WebDriverError extends Error {
+  name = "WebDriverError";
+}
+
+export class Session {
+  constructor(base, id, driver, home) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  get dataDir() {
+    return join(this.home, "data", "TessivarByOrlenmoor");
+  }
+
+  get stateDir() {
+    return join(this.home, "state", "TessivarByOrlenmoor");
+  }
+
+  async command(method, path, body) {
+    const response = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new WebDriverError(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  title() {
+    return this.command("GET", "/title");
+  }
+
+  url() {
+    return this.command("GET", "/url");
+  }
+
+  navigate(url) {
+    return this.command("POST", "/url", { url });
+  }
+
+  execute(script, args = []) {
+    return this.command("POST", "/execute/sync", { script, args });
+  }
+
+  /** Runs an async function body in the page; its resolved value comes back. */
+  executeAsync(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`;
+    return this.command("POST", "/execute/async", { script, args });
+  }
+
+  /** Calls a native command through the page's bridge object. */
+  invoke(command, args = {}) {
+    return this.executeAsync("return await window.__TESSIVAR_SHELL__.invoke(args[0], args[1]);", [
+      command,
+      args,
+    ]);
+  }
+
+  async find(selector) {
+    const value = await this.command("POST", "/element", { using: "css selector", value: selector });
+    return Object.values(value)[0];
+  }
+
+  async waitFor(selector, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this.find(selector);
+      } catch (error) {
+        if (Date.now() > deadline) throw error;
+        await sleep(100);
+      }
+    }
+  }
+
+  async click(selector) {
+    const element = await this.waitFor(selector);
+    await this.command("POST", `/element/${element}/click`, {});
+  }
+
+  async text(selector) {
+    const element = await this.waitFor(selector);
+    return this.command("GET", `/element/${element}/text`);
+  }
+
+  windowRect() {
+    return this.command("GET", "/window/rect");
+  }
+
+  setWindowRect(rect) {
+    return this.command("POST", "/window/rect", rect);
+  }
+
+  async screenshot(path) {
+    const { writeFileSync } = await import("node:fs");
+    const data = await this.command("GET", "/screenshot");
+    writeFileSync(path, Buffer.from(data, "base64"));
+  }
+
+  async close({ keepHome = false } = {}) {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" });
+    } catch {
+      // The driver may already be gone.
+    }
+    this.driver.kill("SIGTERM");
+    if (!keepHome) rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+/**
+ * Starts a driver and the program under it. `home` lets a test start the
+ * program twice on the same folders; `env` adds variables for the program.
+ */
+export async function startSession({ home, env = {} } = {}) {
+  home ??= mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_STATE_HOME: join(home, "state"),
+      XDG_DOWNLOAD_DIR: join(home, "downloads"),
+      GTK_A11Y: "none",
+      ...env,
+    },
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      const status = await fetch(`${base}/status`);
+      if (status.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      driver.kill("SIGTERM");
+      throw new WebDriverError("WebKitWebDriver did not start");
+    }
+    await sleep(100);
+  }
+  const response = await fetch(`${base}/session`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: programPath, args: ["--automation"] },
+        },
+      },
+    }),
+    signal: AbortSignal.timeout(60000),
+  });
+  const json = await response.json();
+  if (!response.ok) {
+    driver.kill("SIGTERM");
+    throw new WebDriverError(`session: ${JSON.stringify(json.value)}`);
+  }
+  return new Session(base, json.value.sessionId, driver, home);
+}
+
+/** Waits until a predicate over the page holds. */
+export async function waitUntil(check, { timeoutMs = 10000, what = "condition" } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new WebDriverError(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
