@@ -203,3 +203,30 @@ TEST(OpenSomething, AnswersTheLauncherExitStatus) {
     setenv("PATH", old_path.c_str(), 1);
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+class ThrowingPlugin final : public ipc::Plugin {
+public:
+    ThrowingPlugin() : Plugin("os") {
+        add_command("arch", ipc::RunOn::Worker, [](ipc::Call&) { throw std::runtime_error("disk on fire"); });
+        add_command("platform", ipc::RunOn::MainThread, [](ipc::Call&) { /* forgets to answer */ });
+    }
+};
+
+} // namespace
+
+TEST(Router, ABodyThatThrowsOrForgetsToAnswerRejectsTheCall) {
+    ipc::CommandRouter router(ipc::AccessPolicy(config::Capability::main(), "tessivar://localhost"));
+    router.register_plugin(std::make_unique<ThrowingPlugin>());
+    std::vector<ipc::Reply> replies;
+    router.dispatch(make_call("plugin:os|arch", Json::object(), replies));
+    pump_until(replies, 1);
+    router.dispatch(make_call("plugin:os|platform", Json::object(), replies));
+    router.dispatch(make_call("plugin:os|version", Json::object(), replies));
+    pump_until(replies, 3);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(rejection(replies[0]), "disk on fire");
+    EXPECT_EQ(rejection(replies[1]), "The command ended without an answer");
+    EXPECT_EQ(rejection(replies[2]), "Command plugin:os|version is not implemented");
+}
