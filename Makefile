@@ -3,6 +3,11 @@
 
 JOBS ?= $(shell nproc)
 
+# Build settings taken from the environment (see the README); the page's own
+# settings reach Vite through the same environment.
+NATIVE_SETTINGS := CRASH_REPORT_DSN UPDATE_BASE_URL UPDATE_PUBLIC_KEY SERVICE_BASE_URL GAME_VERSIONS_BASE_URL UUID_SERVICE_URL
+CMAKE_SETTINGS := $(foreach v,$(NATIVE_SETTINGS),-D$(v)="$($(v))")
+
 all: build
 
 setup:
@@ -12,7 +17,7 @@ ui: setup
 	npm run build
 
 native: setup
-	cmake --preset release >/dev/null
+	cmake --preset release $(CMAKE_SETTINGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 build: ui native
