@@ -1,6 +1,76 @@
+import { formatMessage, getTime } from "@/lib/log/formatMessage";
+import { LogManager } from "@/lib/log/LogManager";
 import type { SliceCreator } from "./types";
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type
-export interface BuildLogSlice {}
+export type OutputLogType = "ERROR" | "INFO" | "WARN" | "DEBUG";
 
-export const createBuildLogSlice: SliceCreator<BuildLogSlice> = () => ({});
+/** One entry of the in-app build log shown by the package page. */
+export interface OutputLog {
+  type: OutputLogType;
+  /** The type in brackets, a blank, then the formatted message. */
+  message: string;
+  date: Date;
+}
+
+type LogAction = (message: string, ...values: unknown[]) => void;
+
+export interface BuildLogSlice {
+  outputLogs: OutputLog[];
+  setOutputLogs: (logs: OutputLog[]) => void;
+  addError: LogAction;
+  addInfo: LogAction;
+  addWarn: LogAction;
+  addDebug: LogAction;
+  /** Dispatches "INFO", "ERROR", "WARN" and "DEBUG"; any other type does nothing. */
+  addLogByType: (type: string, message: string, ...values: unknown[]) => void;
+  /** Logs `label [START]`, runs the task and logs `label [END] …` with the elapsed time. */
+  executePerformanceTest: <T>(type: string, label: string, task: () => Promise<T> | T) => Promise<T>;
+}
+
+const OUTPUT_LOG_TYPES: readonly string[] = ["ERROR", "INFO", "WARN", "DEBUG"] satisfies OutputLogType[];
+
+function isOutputLogType(type: string): type is OutputLogType {
+  return OUTPUT_LOG_TYPES.includes(type);
+}
+
+export const createBuildLogSlice: SliceCreator<BuildLogSlice> = (set, get) => {
+  const logAction =
+    (type: OutputLogType): LogAction =>
+    (message, ...values) => {
+      // Looked up at call time so a test can watch the log manager.
+      void LogManager[type.toLowerCase() as Lowercase<OutputLogType>](message, ...values);
+      const entry: OutputLog = {
+        type,
+        message: `[${type}] ${formatMessage(message, values)}`,
+        date: new Date(),
+      };
+      set((state) => ({ outputLogs: [...state.outputLogs, entry] }));
+    };
+
+  return {
+    outputLogs: [],
+    setOutputLogs: (logs) => set({ outputLogs: logs }),
+    addError: logAction("ERROR"),
+    addInfo: logAction("INFO"),
+    addWarn: logAction("WARN"),
+    addDebug: logAction("DEBUG"),
+    addLogByType: (type, message, ...values) => {
+      if (!isOutputLogType(type)) return;
+      const action = {
+        ERROR: get().addError,
+        INFO: get().addInfo,
+        WARN: get().addWarn,
+        DEBUG: get().addDebug,
+      }[type];
+      action(message, ...values);
+    },
+    executePerformanceTest: async (type, label, task) => {
+      get().addLogByType(type, `${label} [START]`);
+      const start = performance.now();
+      const result = await task();
+      const { minutes, seconds, milliseconds } = getTime(start, performance.now());
+      get().addLogByType(type, `${label} [END] ${minutes}m : ${seconds}s : ${milliseconds}ms`);
+      return result;
+    },
+  };
+};

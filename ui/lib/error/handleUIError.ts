@@ -1,0 +1,143 @@
+import { toast } from "sonner";
+import { invoke, isDesktopShell } from "@/ipc/core";
+import { LogManager } from "@/lib/log/LogManager";
+import { useAppStore } from "@/store";
+import { initErrorReporter, type ReportContextSource } from "./errorReport";
+import { rememberRelaunch, relaunchAllowed } from "./relaunchGuard";
+
+export const RELAUNCH_DELAY_MS = 5000;
+
+/** One toast for every unexpected failure, so a burst of them shows once. */
+export const UI_ERROR_TOAST_ID = "ui-unknown-error";
+
+const FALLBACK_TOAST_TEXT = "An error occurred";
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Logs an unexpected failure: daily file, native log, reporter and build log. */
+export function logUIError(message: string, error: unknown): void {
+  try {
+    void LogManager.error(message, error);
+    useAppStore.getState().addError(message, errorText(error));
+  } catch (failure) {
+    console.error("Failed to add error to app store:", failure);
+  }
+}
+
+function unknownErrorText(): string {
+  const lookup = (useAppStore.getState() as { t?: unknown }).t;
+  if (typeof lookup !== "function") return FALLBACK_TOAST_TEXT;
+  const text: unknown = lookup("common.unknownError");
+  // Before a dictionary is loaded the lookup answers the key itself.
+  return typeof text === "string" && text !== "common.unknownError" ? text : FALLBACK_TOAST_TEXT;
+}
+
+let relaunchTimer: ReturnType<typeof setTimeout> | undefined;
+
+/**
+ * Relaunches the program after a delay, unless it was relaunched moments ago.
+ * Returns whether a relaunch is pending.
+ */
+function scheduleRelaunch(): boolean {
+  if (relaunchTimer !== undefined) return true;
+  if (!relaunchAllowed(Date.now())) {
+    void LogManager.warn(
+      "[ErrorHandler] [scheduleRelaunch] → Relaunched moments ago, showing the error page instead",
+    );
+    return false;
+  }
+  relaunchTimer = setTimeout(() => {
+    rememberRelaunch(Date.now());
+    invoke("plugin:process|restart").catch((error: unknown) => {
+      console.error("Failed to restart app:", error);
+      relaunchTimer = undefined;
+    });
+  }, RELAUNCH_DELAY_MS);
+  return true;
+}
+
+/**
+ * Turns an unexpected failure into a log entry and a toast and, with `restart`
+ * inside the desktop shell, a relaunch 5 s later. Never throws.
+ *
+ * @returns true when a relaunch is pending; false when none was asked for or the
+ *   guard refused one (the caller then shows the error page).
+ */
+export function handleUIError(message: string, error: unknown, restart = false): boolean {
+  logUIError(message, error);
+  try {
+    toast.error(unknownErrorText(), { id: UI_ERROR_TOAST_ID });
+  } catch (failure) {
+    console.error("Failed to show error toast:", failure);
+  }
+  if (!restart || !isDesktopShell()) return false;
+  try {
+    return scheduleRelaunch();
+  } catch (failure) {
+    console.error("Failed to restart app:", failure);
+    return false;
+  }
+}
+
+/** Whether a render failure now would relaunch rather than show the error page. */
+export function willRelaunchOnFailure(): boolean {
+  return relaunchTimer !== undefined || (isDesktopShell() && relaunchAllowed(Date.now()));
+}
+
+let uninstallListeners: (() => void) | undefined;
+
+/** Logs unhandled errors and promise rejections of the page (no toast). Installed once. */
+export function installGlobalErrorListeners(target: Window = window): () => void {
+  if (uninstallListeners) return uninstallListeners;
+  const onError = (event: ErrorEvent) => {
+    logUIError("[GlobalErrorHandler] Unhandled error", event.error ?? new Error(event.message));
+  };
+  const onRejection = (event: PromiseRejectionEvent) => {
+    logUIError(
+      "[GlobalErrorHandler] Unhandled promise rejection",
+      event.reason ?? new Error("Unknown promise rejection"),
+    );
+  };
+  target.addEventListener("error", onError);
+  target.addEventListener("unhandledrejection", onRejection);
+  uninstallListeners = () => {
+    target.removeEventListener("error", onError);
+    target.removeEventListener("unhandledrejection", onRejection);
+    uninstallListeners = undefined;
+  };
+  return uninstallListeners;
+}
+
+function readStoreReportContext(): ReportContextSource {
+  const state = useAppStore.getState() as unknown as Record<string, unknown>;
+  const nested = state.settings;
+  const settings =
+    nested !== null && typeof nested === "object" ? (nested as Record<string, unknown>) : state;
+  const project = state.project;
+  return {
+    settings,
+    settingsLoaded: settings.loaded === true || state.loaded === true,
+    project: project !== null && typeof project === "object" ? (project as Record<string, unknown>) : null,
+  };
+}
+
+/**
+ * Starts the error layer: the page-wide listeners and the crash reporter (only
+ * when the build setting UI_ERROR_REPORT_DSN holds an address). Call once before
+ * the first render.
+ */
+export function startErrorLayer(): Promise<void> {
+  installGlobalErrorListeners();
+  return initErrorReporter({
+    dsn: import.meta.env.UI_ERROR_REPORT_DSN as string | undefined,
+    readContext: readStoreReportContext,
+  });
+}
+
+/** Test hook: forgets a pending relaunch. */
+export function cancelPendingRelaunch(): void {
+  if (relaunchTimer !== undefined) clearTimeout(relaunchTimer);
+  relaunchTimer = undefined;
+}
