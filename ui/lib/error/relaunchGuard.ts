@@ -11,20 +11,17 @@ export const RELAUNCH_GUARD_MS = 60_000;
 
 type KeyValueStorage = Pick<Storage, "getItem" | "setItem">;
 
-function defaultStorage(): KeyValueStorage | undefined {
+function defaultStorage(): KeyValueStorage | null {
   try {
-    return globalThis.localStorage;
+    return globalThis.localStorage ?? null;
   } catch {
     // Storage can be switched off; the guard then errs on the side of no relaunch.
-    return undefined;
+    return null;
   }
 }
 
 /** True when no relaunch happened within the guard window before `now`. */
-export function relaunchAllowed(
-  now: number,
-  storage: KeyValueStorage | undefined = defaultStorage(),
-): boolean {
+export function relaunchAllowed(now: number, storage: KeyValueStorage | null = defaultStorage()): boolean {
   if (!storage) return false;
   try {
     const stored = storage.getItem(LAST_RELAUNCH_KEY);
@@ -37,7 +34,7 @@ export function relaunchAllowed(
   }
 }
 
-export function rememberRelaunch(now: number, storage: KeyValueStorage | undefined = defaultStorage()): void {
+export function rememberRelaunch(now: number, storage: KeyValueStorage | null = defaultStorage()): void {
   try {
     storage?.setItem(LAST_RELAUNCH_KEY, String(now));
   } catch {
