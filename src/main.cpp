@@ -3,6 +3,10 @@
 #include "app/AppBuilder.h"
 #include "app/ConfigThread.h"
 #include "core/WorkerPool.h"
+#include "log/GLibLogWriter.h"
+#include "log/Log.h"
+#include "platform/Folders.h"
+#include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
 
 #include <cstdio>
@@ -25,6 +29,12 @@ static int start_application(const shell::RunOptions& options) {
     // Crash reporting is started here, before the builder exists, so that a
     // failure to build or run the application is reported.
 
+    // The native log opens its file of this start; without it start-up stops.
+    auto log_started = log::start(platform::Folders::resolve(config::product_identifier).log);
+    if (log_started.is_error())
+        shell::Application::fatal_stop("Failed to run the application: " + log_started.error().message());
+    log::route_glib_messages();
+
     shell::Builder builder = app::get_app_builder(shell::Builder{});
     config::ApplicationContext context = app::build_context_or_exit();
 
@@ -42,5 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed building the Runtime: %s\n", error.what());
         return 101;
     }
-    return start_application(options);
+    int code = start_application(options);
+    plugins::ProcessPlugin::relaunch_if_requested(argv);
+    return code;
 }

@@ -1,9 +1,20 @@
 #include "app/AppBuilder.h"
 
+#include "app/MenuBar.h"
 #include "commands/CommandTable.h"
 #include "commands/SessionRecord.h"
 #include "core/WorkerPool.h"
+#include "log/Log.h"
+#include "platform/Launcher.h"
+#include "plugins/app/AppPlugin.h"
+#include "plugins/clipboard-manager/ClipboardPlugin.h"
 #include "plugins/event/EventPlugin.h"
+#include "plugins/log/LogPlugin.h"
+#include "plugins/os/OsPlugin.h"
+#include "plugins/process/ProcessPlugin.h"
+#include "plugins/shell/ShellPlugin.h"
+#include "plugins/updater/UpdaterPlugin.h"
+#include "plugins/window/WindowPlugin.h"
 
 #include <array>
 #include <cstdio>
@@ -21,6 +32,19 @@ const std::optional<std::filesystem::path>& app_data_handle() {
 
 shell::Builder get_app_builder(shell::Builder builder) {
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::EventPlugin>(app); });
+    builder.plugin(
+        [](shell::Application& app) { return std::make_unique<plugins::AppPlugin>(app.context()); });
+    builder.plugin([](shell::Application& app) { return std::make_unique<plugins::WindowPlugin>(app); });
+    builder.plugin([](shell::Application&) { return std::make_unique<plugins::OsPlugin>(); });
+    builder.plugin([](shell::Application&) {
+        return std::make_unique<plugins::ShellPlugin>(
+            [](const std::string& address) { return platform::open_with_system(address); });
+    });
+    builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
+    builder.plugin(
+        [](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app.context()); });
+    builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });
+    builder.plugin([](shell::Application&) { return std::make_unique<plugins::LogPlugin>(); });
     builder.setup(setup_application);
     builder.on_menu_event(handle_menu_event);
     builder.invoke_handler(commands::dispatch_command);
@@ -34,13 +58,15 @@ ErrorOr<void> setup_application(shell::Application& application) {
     if (!handle())
         handle() = folder;
 
+    TRY(install_menu_bar(application));
+
     if (auto* window = application.window("main"))
         window->use_overlay_title_bar();
 
     WorkerPool::shared().post([folder = *handle()] {
         auto result = commands::initialize_global(folder);
         if (result.is_error())
-            std::fprintf(stderr, "%s\n", result.error().message().c_str());
+            log::error("session", result.error().message());
     });
     return {};
 }

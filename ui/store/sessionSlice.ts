@@ -1,6 +1,199 @@
-import type { SliceCreator } from "./types";
+import { PackType } from "./enums";
+import { hasAnyPart } from "./model/packType";
+import type { Project, Session } from "./model/types";
+import { peers, storeLog } from "./peers";
+import { writeFileAtomic } from "./persistence/atomicWrite";
+import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "./persistence/paths";
+import { purgeOldProjects } from "./persistence/purge";
+import { toCompactJson } from "./persistence/serialize";
+import { parseSession, serializeSession } from "./persistence/sessionFile";
+import { ports } from "./ports";
+import type { AppState, SliceCreator } from "./types";
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type
-export interface SessionSlice {}
+export interface SessionSlice {
+  /** The id of this run, from the native command `get_session_uuid`. */
+  sessionUUID: string;
+  /** The session id has been asked for; saving is allowed. */
+  loadedSession: boolean;
+  /** The session record as loaded. */
+  session: Session | null;
+  /** Reads the session id and record; start-up only. */
+  loadSession(): Promise<void>;
+  /** Rewrites the session file with the open project; true once written. */
+  saveSession(): Promise<boolean>;
+  /** Writes `project.json` of the open project; true once written. */
+  saveProject(): Promise<boolean>;
+  /** `saveSession`, then `saveProject`. */
+  saveAllData(): Promise<void>;
+  /** Whether the open project has the part of `type`, or any part without a type. */
+  isEditing(type?: PackType | null): boolean;
+  /** Forgets the open project and the editing state; settings and session stay. */
+  resetSession(): void;
+  /** Deletes project folders older than `deleteProjectEveryTime` days, never the open one. */
+  purgeOldProjects(): Promise<void>;
+}
 
-export const createSessionSlice: SliceCreator<SessionSlice> = () => ({});
+/** A slice's own part of the session reset: the fields to set back. */
+export type SessionResetHook = (state: AppState) => Partial<AppState> | undefined;
+const resetHooks: SessionResetHook[] = [];
+
+/** Lets a slice set its own editing state back when the session is reset. */
+export function registerSessionReset(hook: SessionResetHook): () => void {
+  resetHooks.push(hook);
+  return () => {
+    const index = resetHooks.indexOf(hook);
+    if (index >= 0) resetHooks.splice(index, 1);
+  };
+}
+
+/** Fields of other slices that the reset sets back, when the store has them. */
+const PEER_RESETS: Record<string, () => unknown> = {
+  outputLogs: () => [],
+  packaging: () => false,
+  passedForPackaging: () => false,
+  editingSkin: () => null,
+  options: () => ({ model: "slim", pixelRatio: "match-device", background: "#17181C" }),
+};
+
+const PART_OF_EDIT: Partial<Record<PackType, keyof Project>> = {
+  [PackType.WORLD]: "worldPack",
+  [PackType.DYNAMIC_WORLD]: "dynamicWorldPack",
+  [PackType.SKIN]: "skinPack",
+  [PackType.TEXTURE_PACK]: "texturePack",
+  [PackType.ADD_ON]: "addonPack",
+};
+
+function releaseUrl(url: string | undefined): void {
+  if (url && url.startsWith("blob:") && typeof URL.revokeObjectURL === "function") {
+    URL.revokeObjectURL(url);
+  }
+}
+
+export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
+  const log = storeLog(get);
+
+  const askSessionId = async (): Promise<string> => {
+    try {
+      const answer = await ports.shell().invoke<unknown>("get_session_uuid");
+      return typeof answer === "string" ? answer : "";
+    } catch {
+      return "";
+    }
+  };
+
+  return {
+    sessionUUID: "",
+    loadedSession: false,
+    session: null,
+
+    loadSession: async () => {
+      const shell = ports.shell();
+      if (!shell.isDesktopShell() || get().loadedSession) return;
+      if (get().sessionUUID === "") {
+        set({ sessionUUID: await askSessionId(), loadedSession: true });
+      }
+      try {
+        const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
+        // No usable id yet: each save asks again until one comes.
+        if (!path) return;
+        if (await shell.files.exists(path)) {
+          const text = await shell.files.readTextFile(path).catch(() => "");
+          if (text === "") return;
+          set({ session: parseSession(text), loadedSession: true });
+          return;
+        }
+        set({ loadedSession: true });
+        await get().saveAllData();
+      } catch (error) {
+        log.error("[load] [loadSession] → Couldn't load the session | ", error);
+      }
+    },
+
+    saveSession: async () => {
+      const shell = ports.shell();
+      if (!shell.isDesktopShell() || !get().loadedSession) return false;
+      if (get().sessionUUID === "") set({ sessionUUID: await askSessionId() });
+      try {
+        const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
+        if (!path) return false;
+        await shell.files.mkdir(path.slice(0, path.lastIndexOf("/")), { recursive: true });
+        const { session, sessionUUID, project } = get();
+        const record: Session = session ?? { uuid: sessionUUID, changed: false };
+        await writeFileAtomic(shell.files, path, serializeSession(record, project));
+        return true;
+      } catch (error) {
+        log.error("[saving] [saveSession] → Couldn't save the session | ", error);
+        return false;
+      }
+    },
+
+    saveProject: async () => {
+      log.debug("[DEBUG] [saving] [saveProject] → Saving Project | ", get().project?.uuid);
+      const shell = ports.shell();
+      if (!shell.isDesktopShell() || !get().loadedSession || !get().project) return false;
+      try {
+        const folder = projectDir(await shell.appDataDir(), get().project?.uuid ?? "");
+        if (!folder) {
+          log.warn("[saving] [saveProject] → The project's uuid names no project folder");
+          return false;
+        }
+        if (!(await shell.files.exists(folder))) await shell.files.mkdir(folder, { recursive: true });
+        const current = get().project;
+        if (!current) return false;
+        // Taken after the last await, so no change made meanwhile is lost.
+        const saved: Project = {
+          ...current,
+          dateUpdated: Math.max(Date.now(), current.dateUpdated + 1),
+        };
+        set({ project: saved });
+        await writeFileAtomic(shell.files, joinPath(folder, PROJECT_FILE), toCompactJson(saved));
+        return true;
+      } catch (error) {
+        log.error("[saving] [saveProject] → Couldn't save the project | ", error);
+        return false;
+      }
+    },
+
+    saveAllData: async () => {
+      await get().saveSession();
+      await get().saveProject();
+    },
+
+    isEditing: (type) => {
+      const project = get().project;
+      if (!project) return false;
+      const part = type ? PART_OF_EDIT[type] : undefined;
+      return part ? project[part] !== null : hasAnyPart(project);
+    },
+
+    resetSession: () => {
+      const state = get();
+      for (const skin of state.project?.skinPack?.skinList ?? []) releaseUrl(skin.url_blob_path);
+      const changes: Record<string, unknown> = { project: null };
+      for (const [key, value] of Object.entries(PEER_RESETS)) {
+        if (key in state) changes[key] = value();
+      }
+      for (const hook of resetHooks) Object.assign(changes, hook(state) ?? {});
+      set(changes as Partial<AppState>);
+      peers(get()).resetImport?.();
+    },
+
+    purgeOldProjects: async () => {
+      const shell = ports.shell();
+      if (!shell.isDesktopShell()) return;
+      try {
+        const projectsDir = joinPath(await shell.appDataDir(), PROJECTS_DIR);
+        if (!(await shell.files.exists(projectsDir))) return;
+        await purgeOldProjects({
+          files: shell.files,
+          projectsDir,
+          now: Date.now(),
+          maxAgeDays: get().deleteProjectEveryTime,
+          openProject: () => get().project?.uuid,
+        });
+      } catch {
+        // The purge reports nothing.
+      }
+    },
+  };
+};
