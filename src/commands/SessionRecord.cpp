@@ -2,11 +2,14 @@
 
 #include "core/Json.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 
 namespace tessivar::commands {
@@ -48,6 +51,43 @@ std::string Session::to_file_text() const {
     return record.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
+// Writes through a temporary file beside the target and a rename, so that a crash
+// leaves either no record or a whole one, never an empty or cut file.
+static ErrorOr<void> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Error::from_errno("session: cannot create a file in " + path.parent_path().string(), errno);
+    auto fail = [&](std::string_view what, int code) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return Error::from_errno(std::string(what) + " " + path.string(), code);
+    };
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("session: cannot write", errno);
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    // mkostemp creates the file 0600; the record is as readable as the UI's own files.
+    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
+        return fail("session: cannot write", errno);
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return Error::from_errno("session: cannot write " + path.string(), code);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return Error::from_errno("session: cannot write " + path.string(), code);
+    }
+    return {};
+}
+
 ErrorOr<void> initialize_global(const std::filesystem::path& app_data) {
     Session session{new_uuid_v4(), local_date(std::time(nullptr)), false, app_data.string()};
     auto folder = app_data / "Sessions" / session.uuid;
@@ -58,13 +98,7 @@ ErrorOr<void> initialize_global(const std::filesystem::path& app_data) {
     std::filesystem::create_directories(folder, error);
     if (error)
         return Error("session: cannot create " + folder.string() + ": " + error.message());
-    std::ofstream out(folder / "session.json", std::ios::binary | std::ios::trunc);
-    auto text = session.to_file_text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
-        return Error("session: cannot write " + (folder / "session.json").string());
-    return {};
+    return write_file_replacing(folder / "session.json", session.to_file_text());
 }
 
 std::string get_session_uuid() {

@@ -1,0 +1,54 @@
+#include "plugins/shell/ShellPlugin.h"
+
+#include "log/Log.h"
+
+#include <glib.h>
+
+#include <stdexcept>
+
+namespace tessivar::plugins {
+
+bool ShellPlugin::is_allowed_address(std::string_view address) {
+    if (address.empty() || address.size() > 8192)
+        return false;
+    for (char c : address) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f)
+            return false;
+    }
+    std::string text(address);
+    g_autoptr(GUri) uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri)
+        return false;
+    std::string_view scheme = g_uri_get_scheme(uri);
+    if (scheme == "http" || scheme == "https") {
+        const char* host = g_uri_get_host(uri);
+        return host && *host;
+    }
+    if (scheme == "mailto" || scheme == "tel")
+        return *g_uri_get_path(uri) != '\0';
+    return false;
+}
+
+ShellPlugin::ShellPlugin(Opener opener) : Plugin("shell") {
+    add_command("open", ipc::RunOn::Worker, [opener = std::move(opener)](ipc::Call& call) {
+        auto path = call.args.find("path");
+        if (path == call.args.end() || !path->is_string())
+            throw std::invalid_argument("shell.open: invalid argument `path`: expected a string");
+        if (auto with = call.args.find("with"); with != call.args.end() && !with->is_null())
+            throw std::invalid_argument("shell.open: choosing the program is not allowed");
+        const auto& address = path->get_ref<const std::string&>();
+        if (!is_allowed_address(address)) {
+            log::warn("shell", "shell.open: refused an address that is not http, https, mailto or tel");
+            call.responder.reject("shell.open: only http, https, mailto and tel addresses may be opened");
+            return;
+        }
+        if (!opener(address)) {
+            call.responder.reject("shell.open: the system could not open the address");
+            return;
+        }
+        call.responder.resolve(nullptr);
+    });
+}
+
+} // namespace tessivar::plugins

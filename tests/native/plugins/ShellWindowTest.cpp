@@ -1,0 +1,160 @@
+// The menu hook, the window plugin and the clipboard in the running program.
+// Needs a display: CTest runs this executable under scripts/with-display.sh.
+#include "ShellPluginCallSupport.h"
+#include "app/AppBuilder.h"
+#include "core/MainLoop.h"
+#include "shell/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace tessivar;
+using namespace tessivar::testing;
+
+namespace {
+
+// Runs the program's own builder; `body` runs once window "main" has loaded its
+// page and must end the run with Application::exit.
+int run_program(std::function<void(shell::Application&)> body) {
+    auto context = config::build_application_context();
+    shell::Builder builder = app::get_app_builder(shell::Builder{});
+    struct Watchdog {
+        shell::Application* application{nullptr};
+        guint source{0};
+    } watchdog;
+    builder.setup([body, &watchdog](shell::Application& application) -> ErrorOr<void> {
+        TRY(app::setup_application(application));
+        auto* view = application.window("main")->web_view();
+        auto* heap = new std::function<void()>([&application, body] { body(application); });
+        g_signal_connect_data(view, "load-changed",
+                              G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                                  if (event != WEBKIT_LOAD_FINISHED)
+                                      return;
+                                  auto* run = static_cast<std::function<void()>*>(data);
+                                  if (*run)
+                                      post_to_main(std::exchange(*run, nullptr));
+                              }),
+                              heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+                              GConnectFlags{});
+        // A page that never loads must not hang the test.
+        watchdog.application = &application;
+        watchdog.source = g_timeout_add_seconds(
+            60,
+            +[](gpointer data) {
+                auto* self = static_cast<Watchdog*>(data);
+                self->source = 0;
+                self->application->exit(3);
+                return G_SOURCE_REMOVE;
+            },
+            &watchdog);
+        return {};
+    });
+    auto result = builder.run(context, shell::RunOptions{});
+    if (watchdog.source)
+        g_source_remove(watchdog.source);
+    if (result.is_error()) {
+        ADD_FAILURE() << result.error().message();
+        return -1;
+    }
+    return result.value();
+}
+
+void pump_for(std::chrono::milliseconds span) {
+    auto deadline = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
+}
+
+} // namespace
+
+TEST(ShellWindow, MenuChoicesBecomeWindowActionsOrOneEvent) {
+    std::vector<std::string> scripts;
+    bool menubar_shown = true;
+    bool action_exists = false;
+    int code = run_program([&](shell::Application& application) {
+        application.events().set_script_runner([&](const std::string& script) { scripts.push_back(script); });
+        application.events().listen("menu-action", 41);
+        auto* window = GTK_APPLICATION_WINDOW(application.window("main")->gtk_window());
+        menubar_shown = gtk_application_window_get_show_menubar(window);
+        auto* actions = G_ACTION_GROUP(application.gtk_application());
+        action_exists = g_action_group_has_action(actions, "menu");
+
+        for (const char* id : {"hide", "show", "quit", "save_file", "not_a_menu_item", "home"})
+            g_action_group_activate_action(actions, "menu", g_variant_new_string(id));
+        g_action_group_activate_action(actions, "edit-copy", nullptr);
+        g_action_group_activate_action(actions, "edit-select-all", nullptr);
+        pump_for(std::chrono::milliseconds(300));
+        application.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(action_exists);
+    EXPECT_FALSE(menubar_shown);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], shell::EventHub::delivery_script(41, "menu-action", 1, Json("quit")));
+    EXPECT_EQ(scripts[1], shell::EventHub::delivery_script(41, "menu-action", 2, Json("save_file")));
+}
+
+TEST(ShellWindow, WindowPluginAnswersForWindowMain) {
+    Json title, theme, inner, visible_after_hide, visible_after_show, windows;
+    std::string other_window;
+    int code = run_program([&](shell::Application& application) {
+        auto& router = application.router();
+        title = value_of(call_through(router, "plugin:window|title"));
+        theme = value_of(call_through(router, "plugin:window|theme", {{"label", "main"}}));
+        inner = value_of(call_through(router, "plugin:window|inner_size"));
+        windows = value_of(call_through(router, "plugin:window|get_all_windows"));
+        other_window = rejection_of(call_through(router, "plugin:window|title", {{"label", "other"}}));
+        call_through(router, "plugin:window|hide");
+        visible_after_hide = value_of(call_through(router, "plugin:window|is_visible"));
+        call_through(router, "plugin:window|show");
+        visible_after_show = value_of(call_through(router, "plugin:window|is_visible"));
+        // With the button up a drag request does nothing and still answers.
+        EXPECT_TRUE(value_of(call_through(router, "plugin:window|start_dragging")).is_null());
+        application.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(title, "Tessivar By Orlenmoor");
+    EXPECT_EQ(theme, "dark");
+    ASSERT_TRUE(inner.is_object()) << inner.dump();
+    EXPECT_GE(inner["width"].get<int>(), 1280);
+    EXPECT_GE(inner["height"].get<int>(), 800);
+    EXPECT_EQ(windows, Json::array({"main"}));
+    EXPECT_EQ(other_window, "window.title: no window other");
+    EXPECT_EQ(visible_after_hide, false);
+    EXPECT_EQ(visible_after_show, true);
+}
+
+TEST(ShellWindow, ClipboardTextRoundTrip) {
+    Json written, read;
+    int code = run_program([&](shell::Application& application) {
+        auto& router = application.router();
+        written = value_of(call_through(router, "plugin:clipboard-manager|write_text", {{"text", "héllo ✓ 🧱"}}));
+        read = value_of(call_through(router, "plugin:clipboard-manager|read_text"));
+        application.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(written.is_null()) << written.dump();
+    EXPECT_EQ(read, "héllo ✓ 🧱");
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Never the real home folder.
+    std::string root = (std::filesystem::temp_directory_path() / "tessivar-window-XXXXXX").string();
+    if (!mkdtemp(root.data()))
+        return 1;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+        auto folder = std::filesystem::path(root) / name;
+        std::filesystem::create_directories(folder);
+        setenv(name, folder.c_str(), 1);
+    }
+    int status = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return status;
+}
