@@ -1,7 +1,10 @@
 #include "commands/CommandTable.h"
 
+#include "commands/CopyUtils.h"
+#include "commands/Extract.h"
 #include "commands/SessionRecord.h"
 #include "commands/WindowCommands.h"
+#include "commands/ZipUtils.h"
 #include "core/WorkerPool.h"
 #include "ipc/Plugin.h"
 #include "shell/Application.h"
@@ -51,15 +54,26 @@ static ipc::Reply not_implemented(std::string_view name) {
 std::span<const CommandSpec> command_table() {
     static const std::array<CommandSpec, 9> table{{
         {"package_pack", Kind::Asynchronous, package_pack_args,
-         [](shell::Application&, const ipc::Arguments&) { return not_implemented("package_pack"); }},
+         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
+             return Json(package_pack(args.string(0), args.string(1), args.optional_string_list(2),
+                                      args.optional_string_list(3)));
+         }},
         {"decompress_zip_file", Kind::Serial, decompress_zip_args,
-         [](shell::Application&, const ipc::Arguments&) { return not_implemented("decompress_zip_file"); }},
+         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
+             return Json(decompress_zip_file(args.string(0), args.string(1), args.boolean(2),
+                                             args.optional_string(3)));
+         }},
         {"decompress_addon_zip_file", Kind::Serial, decompress_addon_args,
-         [](shell::Application&, const ipc::Arguments&) {
-             return not_implemented("decompress_addon_zip_file");
+         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
+             return Json(decompress_addon_zip_file(args.string(0), args.string(1), args.boolean(2),
+                                                   args.optional_string(3), args.optional_string(4),
+                                                   args.optional_string(5)));
          }},
         {"copy_folder_command", Kind::Serial, copy_folder_args,
-         [](shell::Application&, const ipc::Arguments&) { return not_implemented("copy_folder_command"); }},
+         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
+             return Json(copy_folder_command(args.string(0), args.string(1), args.optional_string(2),
+                                             args.optional_string(3), args.optional_string(4)));
+         }},
         {"open_something", Kind::Asynchronous, open_something_args,
          [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
              return open_something(args.string(0));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <optional>
+#include <string>
+
+namespace tessivar::commands {
+
+// Copies the content of `source` into `destination`, leaving out game history
+// files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders,
+// with `path_to_replace` removed from the front of each entry's own name and an
+// add-on's pack folders moved under "behavior_packs/" and "resource_packs/".
+// Symbolic links are followed, but a folder is never entered again while it is
+// being copied, and a destination inside the source is refused.
+// Success with false when the source does not exist; an error at the first
+// failure other than a folder that cannot be created (logged, and the copy goes on).
+ErrorOr<bool> copy_folder(const std::string& source, const std::string& destination,
+                          const std::optional<std::string>& path_to_replace,
+                          const std::optional<std::string>& bp_folder_name,
+                          const std::optional<std::string>& rp_folder_name);
+
+// copy_folder's boolean, or false after printing "Error copying folder: {}" on standard error.
+bool copy_folder_command(const std::string& source_path, const std::string& target_path,
+                         const std::optional<std::string>& path_to_replace,
+                         const std::optional<std::string>& bp_folder_name,
+                         const std::optional<std::string>& rp_folder_name);
+
+} // namespace tessivar::commands

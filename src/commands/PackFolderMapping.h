@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessivar::commands {
+
+// How the import renames entries: a leading part removed, then an add-on's
+// behaviour pack or resource pack folder moved under the game's pack folders.
+// An empty folder name counts as absent: it would "occur" in every name and
+// move the whole add-on under "behavior_packs/".
+struct PackFolderMapping {
+    std::optional<std::string> path_to_replace;
+    std::optional<std::string> bp_folder_name;
+    std::optional<std::string> rp_folder_name;
+
+    // `name` without `path_to_replace` when it starts with it (case-sensitive).
+    std::string strip_prefix(std::string name) const;
+    // The first occurrence of the behaviour pack's folder name, anywhere in `name`,
+    // becomes "behavior_packs/<name>"; failing that, the resource pack's becomes
+    // "resource_packs/<name>". At most one mapping applies.
+    std::string map_pack_folders(std::string name) const;
+};
+
+} // namespace tessivar::commands

@@ -1,0 +1,166 @@
+#include "commands/PackageWriter.h"
+
+#include "archive/Crc32.h"
+#include "archive/DeflatePiece.h"
+#include "core/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tessivar::commands {
+
+// Compression has a pool of its own: a package task already holds a thread of
+// the shared pool, and pieces must never wait behind the tasks that wait for them.
+static WorkerPool& compression_pool() {
+    // Intentionally leaked, like the shared pool.
+    static auto* pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()), "deflate");
+    return *pool;
+}
+
+struct PackageWriter::Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<bool> cancelled{false};
+};
+
+struct PackageWriter::Piece {
+    std::shared_ptr<archive::FileHandle> file;
+    std::uint64_t offset{0};
+    std::uint64_t length{0};
+    bool last{false};
+    int level{6};
+    // Set by the worker, read once `finished` is seen under the mutex.
+    bool finished{false};
+    std::optional<Error> error;
+    std::vector<std::uint8_t> output;
+    std::uint32_t crc{0};
+
+    void run() {
+        const std::size_t window =
+            static_cast<std::size_t>(std::min<std::uint64_t>(offset, archive::deflate_window));
+        std::vector<std::uint8_t> input(window + length);
+        auto got = file->read_at(offset - window, input);
+        if (got.is_error()) {
+            error = got.release_error();
+            return;
+        }
+        if (got.value() != input.size()) {
+            error = Error("the file changed while it was read");
+            return;
+        }
+        std::span<const std::uint8_t> all(input);
+        auto data = all.subspan(window);
+        crc = archive::crc32_update(0, data);
+        output.reserve(data.size() / 2 + 64);
+        auto deflated = archive::deflate_piece(all.first(window), data, last, level, output);
+        if (deflated.is_error())
+            error = deflated.release_error();
+    }
+};
+
+PackageWriter::PackageWriter(archive::ZipWriter& writer, archive::ZipEntryOptions options)
+    : m_writer(writer), m_options(std::move(options)), m_shared(std::make_shared<Shared>()),
+      m_in_flight_limit(std::max<std::size_t>(4, 2 * compression_pool().size())) {
+    m_options.method = archive::ZipMethod::Deflate;
+}
+
+PackageWriter::~PackageWriter() {
+    m_shared->cancelled = true;
+}
+
+ErrorOr<void> PackageWriter::add_folder(std::string name) {
+    m_steps.push_back({Step::Kind::Folder, std::move(name), nullptr});
+    return write_ready();
+}
+
+ErrorOr<void> PackageWriter::add_file(std::string name, std::shared_ptr<archive::FileHandle> file,
+                                      std::uint64_t size) {
+    m_steps.push_back({Step::Kind::FileStart, std::move(name), nullptr});
+    std::uint64_t offset = 0;
+    do {
+        std::uint64_t length = std::min<std::uint64_t>(piece_size, size - offset);
+        TRY(post_piece(file, offset, length, offset + length == size));
+        offset += length;
+    } while (offset < size);
+    m_steps.push_back({Step::Kind::FileEnd, {}, nullptr});
+    return write_ready();
+}
+
+ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<archive::FileHandle> file, std::uint64_t offset,
+                                        std::uint64_t length, bool last) {
+    while (m_in_flight >= m_in_flight_limit)
+        TRY(write_front());
+    auto piece = std::make_shared<Piece>();
+    piece->file = std::move(file);
+    piece->offset = offset;
+    piece->length = length;
+    piece->last = last;
+    piece->level = m_options.level.value_or(6);
+    m_steps.push_back({Step::Kind::Piece, {}, piece});
+    ++m_in_flight;
+    compression_pool().post([piece, shared = m_shared] {
+        if (!shared->cancelled)
+            piece->run();
+        else
+            piece->error = Error("cancelled");
+        std::lock_guard lock(shared->mutex);
+        piece->finished = true;
+        shared->done.notify_all();
+    });
+    return {};
+}
+
+bool PackageWriter::front_is_ready() {
+    const Step& step = m_steps.front();
+    if (step.kind != Step::Kind::Piece)
+        return true;
+    std::lock_guard lock(m_shared->mutex);
+    return step.piece->finished;
+}
+
+ErrorOr<void> PackageWriter::write_front() {
+    Step step = std::move(m_steps.front());
+    m_steps.pop_front();
+    switch (step.kind) {
+    case Step::Kind::Folder:
+        return m_writer.add_directory(step.name, m_options);
+    case Step::Kind::FileStart:
+        m_crc = 0;
+        m_size = 0;
+        return m_writer.start_raw_file(step.name, m_options);
+    case Step::Kind::FileEnd:
+        return m_writer.finish_raw_file(m_crc, m_size);
+    case Step::Kind::Piece:
+        break;
+    }
+    Piece& piece = *step.piece;
+    {
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->done.wait(lock, [&piece] { return piece.finished; });
+    }
+    --m_in_flight;
+    if (piece.error)
+        return *piece.error;
+    m_crc = archive::crc32_combine(m_crc, piece.crc, piece.length);
+    m_size += piece.length;
+    return m_writer.write_raw(piece.output);
+}
+
+ErrorOr<void> PackageWriter::write_ready() {
+    while (!m_steps.empty() && front_is_ready())
+        TRY(write_front());
+    return {};
+}
+
+ErrorOr<void> PackageWriter::finish() {
+    while (!m_steps.empty())
+        TRY(write_front());
+    return {};
+}
+
+} // namespace tessivar::commands

@@ -1,0 +1,247 @@
+#include "commands/ZipUtils.h"
+
+#include "archive/DosTime.h"
+#include "archive/FileHandle.h"
+#include "archive/ZipNames.h"
+#include "archive/ZipWriter.h"
+#include "commands/PackageWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tessivar::commands {
+
+using archive::errno_error;
+
+static constexpr std::array<std::string_view, 5> skipped_names{"world_behavior_pack_history.json",
+                                                               "world_resource_pack_history.json",
+                                                               "level.dat_old", ".mcattributes", "README.md"};
+static constexpr std::array<std::string_view, 3> skipped_folders{"node_modules", "target", "build"};
+
+using FileId = std::pair<dev_t, ino_t>;
+
+namespace {
+
+struct Walk {
+    PackageWriter& writer;
+    const std::optional<std::vector<std::string>>& excluded_folders;
+    const std::optional<std::vector<std::string>>& excluded_files;
+    std::vector<FileId> ancestors; // folders being listed, against symbolic-link loops
+    std::vector<FileId> own_files; // the package being written and the one it replaces
+};
+
+struct ClosedDirectory {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+} // namespace
+
+static bool contains(const std::optional<std::vector<std::string>>& list, std::string_view name) {
+    return list && std::find(list->begin(), list->end(), name) != list->end();
+}
+
+static bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Adds one folder level under `prefix` and walks its sub-folders, in listing order.
+static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const std::string& prefix,
+                                 FileId id) {
+    std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(folder.c_str()));
+    if (!directory)
+        return errno_error(folder, errno);
+    walk.ancestors.push_back(id);
+    for (;;) {
+        errno = 0;
+        dirent* item = ::readdir(directory.get());
+        if (!item) {
+            if (errno != 0)
+                return errno_error(folder, errno);
+            break;
+        }
+        std::string name(item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        std::string full_path = folder + "/" + name;
+        struct stat st {};
+        if (::stat(full_path.c_str(), &st) != 0)
+            return errno_error(full_path, errno);
+        if (!archive::is_valid_utf8(name))
+            return Error(full_path + ": file name is not valid UTF-8");
+        if (is_one_of(name, skipped_names) || contains(walk.excluded_files, name))
+            continue;
+        const bool is_folder = S_ISDIR(st.st_mode);
+        if (is_folder && (is_one_of(name, skipped_folders) || contains(walk.excluded_folders, name)))
+            continue;
+
+        // Backslashes become folder separators; a name that would then climb out
+        // of the archive's root, or turn a file into a folder entry, is left out.
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (!archive::is_contained_entry_name(name) || (!is_folder && name.ends_with('/')))
+            continue;
+        std::string entry_name = prefix.empty() ? name : prefix + "/" + name;
+        const FileId entry_id{st.st_dev, st.st_ino};
+
+        if (is_folder) {
+            if (std::find(walk.ancestors.begin(), walk.ancestors.end(), entry_id) != walk.ancestors.end())
+                return Error(full_path + ": symbolic link loop");
+            TRY(walk.writer.add_folder(entry_name));
+            TRY(zip_folders(walk, full_path, entry_name, entry_id));
+            continue;
+        }
+        // A package written inside its own staging folder does not go into itself.
+        if (std::find(walk.own_files.begin(), walk.own_files.end(), entry_id) != walk.own_files.end())
+            continue;
+        // Non-blocking, so a named pipe cannot stall the walk; only regular files are zipped.
+        auto file = std::make_shared<archive::FileHandle>(
+            ::open(full_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!file->is_open())
+            return errno_error(full_path, errno);
+        struct stat opened {};
+        if (::fstat(file->fd(), &opened) != 0)
+            return errno_error(full_path, errno);
+        if (!S_ISREG(opened.st_mode))
+            return Error(full_path + ": not a regular file");
+        TRY(walk.writer.add_file(entry_name, std::move(file), static_cast<std::uint64_t>(opened.st_size)));
+    }
+    walk.ancestors.pop_back();
+    return {};
+}
+
+// The permission bits a newly created file gets under this process's umask.
+static mode_t new_file_mode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:"))
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 0644;
+}
+
+namespace {
+
+// The package file in the making: a hidden temporary beside the target, removed
+// unless it was moved over the target.
+class PendingPackage {
+public:
+    ~PendingPackage() {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+
+    // Prints the two messages the command reports on standard output.
+    bool create(const std::string& final_file_path) {
+        struct stat st {};
+        mode_t mode;
+        if (::stat(final_file_path.c_str(), &st) == 0) {
+            // Opened, not cut: the earlier package stays whole until the new one is done.
+            int probe = ::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (probe < 0) {
+                std::puts("Error opening existing zip file");
+                return false;
+            }
+            ::close(probe);
+            char resolved[PATH_MAX];
+            m_target = ::realpath(final_file_path.c_str(), resolved) ? resolved : final_file_path;
+            mode = st.st_mode & 07777;
+            m_replaced = FileId{st.st_dev, st.st_ino};
+        } else {
+            m_target = final_file_path;
+            mode = new_file_mode();
+        }
+        auto slash = m_target.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
+        std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+        std::string pattern = folder + (folder.ends_with('/') ? "" : "/") + "." + base + ".XXXXXX";
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) {
+            std::puts("Error creating zip file");
+            return false;
+        }
+        m_file = archive::FileHandle(fd);
+        m_path = path.data();
+        ::fchmod(fd, mode);
+        struct stat own {};
+        if (::fstat(fd, &own) == 0)
+            m_own = FileId{own.st_dev, own.st_ino};
+        return true;
+    }
+
+    ErrorOr<void> commit() {
+        TRY(m_file.close());
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+            return errno_error(m_target, errno);
+        m_path.clear();
+        return {};
+    }
+
+    int fd() const { return m_file.fd(); }
+    std::vector<FileId> own_files() const {
+        std::vector<FileId> files{m_own};
+        if (m_replaced)
+            files.push_back(*m_replaced);
+        return files;
+    }
+
+private:
+    archive::FileHandle m_file;
+    std::string m_path;
+    std::string m_target;
+    FileId m_own{};
+    std::optional<FileId> m_replaced;
+};
+
+} // namespace
+
+static ErrorOr<void> write_package(PendingPackage& package, const std::string& path,
+                                   const std::optional<std::vector<std::string>>& excluded_folders,
+                                   const std::optional<std::vector<std::string>>& excluded_files) {
+    auto writer = TRY(archive::ZipWriter::create(package.fd()));
+    archive::ZipEntryOptions options;
+    options.method = archive::ZipMethod::Deflate;
+    options.level = 6;
+    options.large_file = true;
+    options.modified = archive::DosTime::now_utc();
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno_error(path, errno);
+    PackageWriter pipeline(*writer, options);
+    Walk walk{pipeline, excluded_folders, excluded_files, {}, package.own_files()};
+    TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}));
+    TRY(pipeline.finish());
+    TRY(writer->finish());
+    return package.commit();
+}
+
+bool package_pack(const std::string& path, const std::string& final_file_path,
+                  const std::optional<std::vector<std::string>>& excluded_folders,
+                  const std::optional<std::vector<std::string>>& excluded_files) {
+    PendingPackage package;
+    if (!package.create(final_file_path))
+        return false;
+    auto written = write_package(package, path, excluded_folders, excluded_files);
+    if (written.is_error()) {
+        std::fprintf(stderr, "package_pack: %s\n", written.error().message().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace tessivar::commands
