@@ -1,0 +1,144 @@
+#include "crash/Spool.h"
+
+#include "crash/Identifiers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace tessivar::crash {
+
+namespace fs = std::filesystem;
+
+static constexpr std::string_view suffix = ".envelope";
+
+Spool::Spool(fs::path folder, Limits limits) : m_folder(std::move(folder)), m_limits(limits) {}
+
+static bool is_spool_file(const fs::directory_entry& entry) {
+    std::error_code error;
+    auto name = entry.path().filename().string();
+    return entry.is_regular_file(error) && name.size() > suffix.size() && name.ends_with(suffix) &&
+           name.front() != '.';
+}
+
+static std::vector<fs::path> list(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (is_spool_file(*it))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+ErrorOr<fs::path> Spool::store(const Bytes& envelope) {
+    if (envelope.size() > m_limits.max_bytes)
+        return Error("crash.spool: the envelope is larger than the spool");
+    std::lock_guard lock(m_mutex);
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (error)
+        return Error("crash.spool: " + error.message());
+    ::chmod(m_folder.c_str(), 0700);
+
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%016lld", static_cast<long long>(millis));
+    auto name = std::string(stamp) + "-" + random_event_id();
+    auto temporary = m_folder / ("." + name + ".tmp");
+    auto final_path = m_folder / (name + std::string(suffix));
+
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Error(std::string("crash.spool: ") + std::strerror(errno));
+    std::size_t written = 0;
+    while (written < envelope.size()) {
+        auto n = ::write(fd, envelope.data() + written, envelope.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int code = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return Error(std::string("crash.spool: ") + std::strerror(code));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(temporary.c_str(), final_path.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return Error(std::string("crash.spool: ") + std::strerror(code));
+    }
+    prune();
+    return final_path;
+}
+
+void Spool::prune() {
+    auto files = list(m_folder);
+    std::uintmax_t total = 0;
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& file : files) {
+        std::error_code error;
+        auto size = fs::file_size(file, error);
+        sizes.push_back(error ? 0 : size);
+        total += sizes.back();
+    }
+    std::size_t count = files.size();
+    for (std::size_t i = 0; i < files.size() && (count > m_limits.max_files || total > m_limits.max_bytes);
+         ++i) {
+        std::error_code error;
+        fs::remove(files[i], error);
+        --count;
+        total -= sizes[i];
+    }
+}
+
+std::vector<fs::path> Spool::pending() const {
+    std::lock_guard lock(m_mutex);
+    return list(m_folder);
+}
+
+std::optional<Bytes> Spool::read(const fs::path& file) const {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > m_limits.max_bytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        auto n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
+void Spool::remove(const fs::path& file) {
+    std::lock_guard lock(m_mutex);
+    std::error_code error;
+    fs::remove(file, error);
+}
+
+} // namespace tessivar::crash
