@@ -3,6 +3,7 @@
 #include "ShellPluginCallSupport.h"
 #include "app/AppBuilder.h"
 #include "core/MainLoop.h"
+#include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +32,16 @@ int run_program(std::function<void(shell::Application&)> body) {
         TRY(app::setup_application(application));
         auto* view = application.window("main")->web_view();
         auto* heap = new std::function<void()>([&application, body] { body(application); });
-        g_signal_connect_data(view, "load-changed",
-                              G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                                  if (event != WEBKIT_LOAD_FINISHED)
-                                      return;
-                                  auto* run = static_cast<std::function<void()>*>(data);
-                                  if (*run)
-                                      post_to_main(std::exchange(*run, nullptr));
-                              }),
-                              heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
-                              GConnectFlags{});
+        g_signal_connect_data(
+            view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                if (event != WEBKIT_LOAD_FINISHED)
+                    return;
+                auto* run = static_cast<std::function<void()>*>(data);
+                if (*run)
+                    post_to_main(std::exchange(*run, nullptr));
+            }),
+            heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+            GConnectFlags{});
         // A page that never loads must not hang the test.
         watchdog.application = &application;
         watchdog.source = g_timeout_add_seconds(
@@ -133,7 +134,8 @@ TEST(ShellWindow, ClipboardTextRoundTrip) {
     Json written, read;
     int code = run_program([&](shell::Application& application) {
         auto& router = application.router();
-        written = value_of(call_through(router, "plugin:clipboard-manager|write_text", {{"text", "héllo ✓ 🧱"}}));
+        written = value_of(
+            call_through(router, "plugin:clipboard-manager|write_text", {{"text", "héllo ✓ 🧱"}}));
         read = value_of(call_through(router, "plugin:clipboard-manager|read_text"));
         application.exit(0);
     });
@@ -142,13 +144,29 @@ TEST(ShellWindow, ClipboardTextRoundTrip) {
     EXPECT_EQ(read, "héllo ✓ 🧱");
 }
 
+TEST(ShellWindow, ProcessExitAndRestartEndTheLoop) {
+    int code = run_program([](shell::Application& application) {
+        call_through(application.router(), "plugin:process|exit", {{"code", 7}});
+    });
+    EXPECT_EQ(code, 7);
+    EXPECT_FALSE(plugins::ProcessPlugin::restart_requested());
+
+    code = run_program([](shell::Application& application) {
+        call_through(application.router(), "plugin:process|restart");
+    });
+    EXPECT_EQ(code, 0);
+    // main() then runs the program again; the test only checks that it was asked to.
+    EXPECT_TRUE(plugins::ProcessPlugin::restart_requested());
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Never the real home folder.
     std::string root = (std::filesystem::temp_directory_path() / "tessivar-window-XXXXXX").string();
     if (!mkdtemp(root.data()))
         return 1;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
         auto folder = std::filesystem::path(root) / name;
         std::filesystem::create_directories(folder);
         setenv(name, folder.c_str(), 1);
