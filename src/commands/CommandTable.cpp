@@ -1,7 +1,9 @@
 #include "commands/CommandTable.h"
 
 #include "commands/CopyUtils.h"
+#include "commands/DeviceId.h"
 #include "commands/Extract.h"
+#include "commands/GameVersions.h"
 #include "commands/SessionRecord.h"
 #include "commands/WindowCommands.h"
 #include "commands/ZipUtils.h"
@@ -47,10 +49,6 @@ static constexpr std::array<ArgSpec, 5> copy_folder_args{{
 }};
 static constexpr std::array<ArgSpec, 1> open_something_args{{{"path", ArgType::String}}};
 
-static ipc::Reply not_implemented(std::string_view name) {
-    return ipc::Rejection{"The command " + std::string(name) + " is not implemented yet"};
-}
-
 std::span<const CommandSpec> command_table() {
     static const std::array<CommandSpec, 9> table{{
         {"package_pack", Kind::Asynchronous, package_pack_args,
@@ -92,12 +90,17 @@ std::span<const CommandSpec> command_table() {
         {"get_device_unique_id",
          Kind::Asynchronous,
          {},
-         [](shell::Application&, const ipc::Arguments&) { return not_implemented("get_device_unique_id"); }},
+         [](shell::Application&, const ipc::Arguments&) -> ipc::Reply {
+             return Json(get_device_unique_id());
+         }},
         {"get_bedrock_windows_versions",
          Kind::Asynchronous,
          {},
-         [](shell::Application&, const ipc::Arguments&) {
-             return not_implemented("get_bedrock_windows_versions");
+         [](shell::Application&, const ipc::Arguments&) -> ipc::Reply {
+             auto versions = get_bedrock_windows_versions();
+             if (versions.is_error())
+                 return ipc::Rejection{versions.error().message()};
+             return versions.value().to_json();
          }},
     }};
     return table;

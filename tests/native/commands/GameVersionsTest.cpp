@@ -1,0 +1,265 @@
+#include "commands/GameVersions.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using namespace tessivar;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A stand-in for the list's host on 127.0.0.1: answers each connection with the
+// handler, one connection at a time.
+class StandInServer {
+public:
+    using Handler = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+
+    explicit StandInServer(Handler handler) : m_handler(std::move(handler)) {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(m_listener, 8) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("stand-in server: cannot listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~StandInServer() {
+        m_stopping = true;
+        m_thread.join();
+        close(m_listener);
+    }
+
+    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    std::string request() const {
+        std::lock_guard lock(m_mutex);
+        return m_request;
+    }
+
+private:
+    void serve() {
+        while (!m_stopping) {
+            pollfd waiting{m_listener, POLLIN, 0};
+            if (poll(&waiting, 1, 20) <= 0)
+                continue;
+            int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            read_request(fd);
+            m_handler(fd, m_stopping);
+            close(fd);
+        }
+    }
+
+    void read_request(int fd) {
+        std::string text;
+        char buffer[4096];
+        while (text.find("\r\n\r\n") == std::string::npos) {
+            pollfd readable{fd, POLLIN, 0};
+            if (poll(&readable, 1, 2000) <= 0)
+                break;
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::lock_guard lock(m_mutex);
+        m_request = text;
+    }
+
+    Handler m_handler;
+    int m_listener{-1};
+    int m_port{0};
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::string m_request;
+    std::thread m_thread;
+};
+
+void send_all(int fd, const std::string& text) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string head(int status, const std::string& content_type, std::size_t length) {
+    return "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: " + content_type +
+           "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+}
+
+StandInServer::Handler answer(int status, std::string content_type, std::string body) {
+    return [=](int fd, const std::atomic<bool>&) {
+        send_all(fd, head(status, content_type, body.size()) + body);
+    };
+}
+
+void wait_until_stopped(const std::atomic<bool>& stopping) {
+    while (!stopping)
+        std::this_thread::sleep_for(10ms);
+}
+
+const std::string good_document = R"({
+  "linux": {"stable": "1.20.0", "versions": ["1.20.0"]},
+  "windows": {"stable": "1.21.0", "preview": "1.22.0-beta", "versions": ["1.20.0", "1.21.0"]}
+})";
+
+const commands::FetchTimeouts short_timeouts{500ms, 800ms};
+
+} // namespace
+
+TEST(GameVersions, ReadsTheWindowsSectionOfTheList) {
+    StandInServer server(answer(200, "application/json; charset=utf-8", good_document));
+    auto result = commands::fetch_bedrock_windows_versions(server.base_url() + "/", short_timeouts);
+    ASSERT_FALSE(result.is_error()) << result.error().message();
+    EXPECT_TRUE(server.request().starts_with("GET /Bedrock-OSS/BDS-Versions/main/versions.json HTTP/1.1\r\n"))
+        << server.request();
+    EXPECT_EQ(result.value().to_json().dump(), R"({"stable":"1.21.0","versions":["1.20.0","1.21.0"]})");
+}
+
+TEST(GameVersions, TheStatusIsNotLookedAt) {
+    // A list served with an error status is still the list; an error page fails at parsing.
+    StandInServer with_list(answer(500, "application/json", good_document));
+    auto listed = commands::fetch_bedrock_windows_versions(with_list.base_url(), short_timeouts);
+    ASSERT_FALSE(listed.is_error()) << listed.error().message();
+    EXPECT_EQ(listed.value().stable, "1.21.0");
+
+    StandInServer error_page(answer(404, "text/html", "<html><body>404: Not Found</body></html>"));
+    auto failed = commands::fetch_bedrock_windows_versions(error_page.base_url(), short_timeouts);
+    ASSERT_TRUE(failed.is_error());
+    EXPECT_TRUE(failed.error().message().starts_with("Failed to parse Minecraft versions: syntax error") ||
+                failed.error().message().starts_with("Failed to parse Minecraft versions: parse error"))
+        << failed.error().message();
+}
+
+TEST(GameVersions, DecodesTheBodyWithTheNamedCharacterSet) {
+    StandInServer server(answer(200, "application/json; charset=\"ISO-8859-1\"",
+                                "{\"windows\":{\"stable\":\"caf\xe9\",\"versions\":[]}}"));
+    auto result = commands::fetch_bedrock_windows_versions(server.base_url(), short_timeouts);
+    ASSERT_FALSE(result.is_error()) << result.error().message();
+    EXPECT_EQ(result.value().stable, "caf\xc3\xa9");
+    EXPECT_TRUE(result.value().versions.empty());
+}
+
+TEST(GameVersions, FailuresCarryTheirPrefix) {
+    const std::string fetch = "Failed to fetch Minecraft versions: ";
+    const std::string read = "Failed to read Minecraft versions: ";
+    struct Case {
+        const char* name;
+        StandInServer::Handler handler;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"never answers", [](int, const std::atomic<bool>& stopping) { wait_until_stopped(stopping); },
+         fetch},
+        {"closes without answering", [](int, const std::atomic<bool>&) {}, fetch},
+        {"body breaks off",
+         [](int fd, const std::atomic<bool>&) {
+             send_all(fd, head(200, "application/json", 1000) + "{\"win");
+         },
+         read},
+        {"body stalls",
+         [](int fd, const std::atomic<bool>& stopping) {
+             send_all(fd, head(200, "application/json", 1000) + "{\"win");
+             wait_until_stopped(stopping);
+         },
+         read},
+        {"not UTF-8", answer(200, "application/json", "{\"windows\": \"\xff\xfe\"}"), read},
+        {"unknown character set", answer(200, "application/json; charset=no-such-set", good_document), read},
+        {"too large", answer(200, "application/json", std::string(9 * 1024 * 1024, ' ')), read},
+    };
+    for (const auto& c : cases) {
+        StandInServer server(c.handler);
+        auto started = std::chrono::steady_clock::now();
+        auto result = commands::fetch_bedrock_windows_versions(server.base_url(), short_timeouts);
+        auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(result.is_error()) << c.name;
+        EXPECT_TRUE(result.error().message().starts_with(c.prefix))
+            << c.name << ": " << result.error().message();
+        EXPECT_GT(result.error().message().size(), c.prefix.size()) << c.name << ": no cause";
+        EXPECT_LT(took, 5s) << c.name;
+    }
+}
+
+TEST(GameVersions, ARefusedConnectionOrNoAddressFailsToFetch) {
+    int port = 0;
+    {
+        // A port that was just free and nobody listens on.
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
+        close(fd);
+    }
+    auto refused =
+        commands::fetch_bedrock_windows_versions("http://127.0.0.1:" + std::to_string(port), short_timeouts);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(refused.error().message().starts_with("Failed to fetch Minecraft versions: "))
+        << refused.error().message();
+
+    auto unset = commands::fetch_bedrock_windows_versions("", short_timeouts);
+    ASSERT_TRUE(unset.is_error());
+    EXPECT_EQ(unset.error().message(),
+              "Failed to fetch Minecraft versions: no address is configured for the game-version list");
+}
+
+TEST(GameVersions, ParsesOnlyTheExpectedShape) {
+    struct Case {
+        std::string document;
+        std::string error; // "" for success; else a part of the cause
+    };
+    const Case cases[] = {
+        {R"({"windows": {"stable": "1.0", "versions": []}, "extra": {"a": 1, "a": 2}})", ""},
+        {R"({"windows": {"stable": "1.0", "versions": [], "preview": [1, {"x": null}]}})", ""},
+        {R"({"linux": {"stable": "1.0", "versions": []}})", "missing field `windows`"},
+        {R"({"windows": {"versions": []}})", "missing field `stable`"},
+        {R"({"windows": {"stable": "1.0"}})", "missing field `versions`"},
+        {R"([1, 2])", "invalid type: sequence, expected struct BedrockVersionsFile"},
+        {R"({"windows": "1.0"})", "invalid type: string \"1.0\", expected struct BedrockWindowsVersions"},
+        {R"({"windows": {"stable": 1, "versions": []}})", "invalid type: integer `1`, expected a string"},
+        {R"({"windows": {"stable": "1", "versions": "1"}})", "expected a sequence"},
+        {R"({"windows": {"stable": "1", "versions": ["1", null]}})",
+         "invalid type: null, expected a string at "
+         "`windows.versions[1]`"},
+        {R"({"windows": {"stable": "1", "stable": "2", "versions": []}})", "duplicate field `stable`"},
+        {R"({"windows": {"stable": "1", "versions": []}, "windows": {}})", "duplicate field `windows`"},
+        {R"({"windows": {"stable": "1", "versions": [)", "line 1, column"},
+        {"", "unexpected end of input"},
+    };
+    for (const auto& c : cases) {
+        auto result = commands::parse_bedrock_versions(c.document);
+        if (c.error.empty()) {
+            EXPECT_FALSE(result.is_error()) << c.document << ": " << result.error().message();
+            continue;
+        }
+        ASSERT_TRUE(result.is_error()) << c.document;
+        const auto& message = result.error().message();
+        EXPECT_TRUE(message.starts_with("Failed to parse Minecraft versions: ")) << message;
+        EXPECT_NE(message.find(c.error), std::string::npos) << message;
+        EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+    }
+}
