@@ -1,3 +1,4 @@
+import { LogManager } from "@/lib/log/LogManager";
 import { baseAddress, getText } from "./http";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
@@ -52,7 +53,7 @@ export async function getUUIDs(count: number, options: UuidServiceOptions = {}):
       );
       uuids = parseUuidReply(body).slice(0, wanted);
     } catch (error) {
-      (options.onError ?? ((message, cause) => console.error(message, cause)))(
+      (options.onError ?? ((message, cause) => void LogManager.error(message, cause)))(
         "[uuid] [getUUIDs] → Couldn't get UUIDs from the UUID service, using local ones",
         error,
       );

@@ -1,0 +1,172 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { must } from "./testing/must";
+import { flushWrites } from "./persistence/atomicWrite";
+import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { createTestStore } from "./testing/testStore";
+
+const SETTINGS = `${APP_DATA}/settings.json`;
+const NOW = new Date("2025-03-07T10:00:00.000Z");
+
+const FIRST_RUN =
+  '{"debug":false,"minecraftVersions":[{"value":"1.21.50","label":"1.21.50"},{"value":"1.21.40","label":"1.21.40"}],' +
+  '"defaultPartnerArt":null,"defaultPartnerArtEnabled":false,"autoImportFile":false,"autoImportPackIcon":true,' +
+  '"deleteProjectEveryTime":5,"language":"en","animatedLayout":true,"projectMetadataAuthors":[],' +
+  '"projectMetadataAuthorsSelectedType":"OVERRIDE"}';
+
+function setup(fileText?: string, locale = "es-ES", desktop = true) {
+  const shell = fakeShell({
+    get_bedrock_windows_versions: () => ({
+      stable: "1.21.50.7",
+      versions: ["1.21.40", "1.21.50.7", "1.21.60"],
+    }),
+  });
+  shell.locale = async () => locale;
+  shell.isDesktopShell = () => desktop;
+  if (fileText !== undefined) shell.files.file(SETTINGS, fileText);
+  return createTestStore(shell);
+}
+
+async function load(test: ReturnType<typeof setup>) {
+  const loading = test.store.getState().loadSettings();
+  await vi.runAllTimersAsync();
+  await loading;
+  await flushWrites();
+}
+
+const asideFiles = (test: ReturnType<typeof setup>) =>
+  test.shell.files.paths().filter((path) => path.includes("settings.unusable-"));
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW });
+  // The first run writes its notes to the console.
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "info").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("loadSettings", () => {
+  it("creates the first-run file in English whatever the locale", async () => {
+    const test = setup(undefined, "fr-FR");
+    await load(test);
+    const state = test.store.getState();
+    expect(state.language).toBe("en");
+    expect(state.loaded).toBe(true);
+    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN);
+    expect(test.shell.files.paths().some((path) => path.endsWith(".tmp"))).toBe(false);
+  });
+
+  it("takes a file with only a language and rewrites it with every key", async () => {
+    const test = setup('{"language":"fr"}');
+    await load(test);
+    const state = test.store.getState();
+    expect(state).toMatchObject({ language: "fr", deleteProjectEveryTime: 5, loaded: true });
+    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN.replace('"language":"en"', '"language":"fr"'));
+    expect(test.events).toEqual([]);
+  });
+
+  it.each([
+    ["es-ES", "es"],
+    ["de-DE", "en"],
+  ])("chooses the language of locale %s when the file has none", async (locale, language) => {
+    const test = setup('{"debug":true}', locale);
+    await load(test);
+    expect(test.store.getState()).toMatchObject({ language, debug: true });
+    expect(test.events).toEqual([["language", language]]);
+  });
+
+  it.each([
+    ["truncated", '{"debug":true,"deleteProj', true],
+    ["not an object", "[1,2,3]", true],
+    ["empty", "", false],
+    ["blank", " \n", false],
+  ])("starts with defaults from a %s file, keeping an unusable one aside", async (_name, text, keptAside) => {
+    const test = setup(text);
+    await load(test);
+    const aside = asideFiles(test);
+    expect(aside).toHaveLength(keptAside ? 1 : 0);
+    if (keptAside) expect(test.shell.files.text(aside[0])).toBe(text);
+    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN);
+    expect(test.store.getState().loaded).toBe(false);
+    expect(test.store.getState().logs.some((line) => line.level === "WARN")).toBe(true);
+  });
+
+  it("gives a field of the wrong type its default and keeps a copy of the file", async () => {
+    const text = '{"deleteProjectEveryTime":null,"debug":"yes","autoImportPackIcon":false,"language":"fr"}';
+    const test = setup(text);
+    await load(test);
+    expect(test.store.getState()).toMatchObject({
+      deleteProjectEveryTime: 5,
+      debug: false,
+      autoImportPackIcon: false,
+      language: "fr",
+    });
+    const aside = asideFiles(test);
+    expect(aside.map((path) => test.shell.files.text(path))).toEqual([text]);
+    expect(JSON.parse(must(test.shell.files.text(SETTINGS))).deleteProjectEveryTime).toBe(5);
+  });
+
+  it.each(["-1", '"3"', "1e999", "true"])("never takes %s as a purge age", async (age) => {
+    const test = setup(`{"deleteProjectEveryTime":${age}}`);
+    await load(test);
+    expect(test.store.getState().deleteProjectEveryTime).toBe(5);
+  });
+
+  it("reads the default partner art back from its path", async () => {
+    const art = `${APP_DATA}/Assets/defaultPartnerArt.jpg`;
+    const test = setup(JSON.stringify({ language: "en", defaultPartnerArt: { path: art, file: {} } }));
+    test.shell.files.file(art, "jpeg bytes");
+    await load(test);
+    const loaded = test.store.getState().defaultPartnerArt;
+    expect(loaded).toMatchObject({ path: art, virtual_path: `asset://localhost${art}` });
+    expect(loaded?.file?.name).toBe("defaultPartnerArt.jpg");
+    expect(loaded?.file?.type).toBe("image/png");
+    expect(test.store.getState().defaultPartnerArtEnabled).toBe(false);
+  });
+
+  it("does nothing outside the desktop shell", async () => {
+    const test = setup(undefined, "en-US", false);
+    await load(test);
+    expect(test.store.getState().loaded).toBe(false);
+    expect(test.shell.files.operations).toEqual([]);
+  });
+});
+
+describe("settings setters", () => {
+  it("write every change, the last state last, and send their usage events", async () => {
+    const test = setup("{}");
+    const { changeDebug, changeDeleteProjectEveryTime, changeProjectMetadataUrl } = test.store.getState();
+    const debug = changeDebug(true);
+    changeDeleteProjectEveryTime(0);
+    changeProjectMetadataUrl("https://example.org");
+    await vi.runAllTimersAsync();
+    await debug;
+    await flushWrites();
+    const written = JSON.parse(must(test.shell.files.text(SETTINGS)));
+    expect(written).toMatchObject({
+      debug: true,
+      deleteProjectEveryTime: 0,
+      projectMetadataUrl: "https://example.org",
+    });
+    expect(Object.keys(written).at(-1)).toBe("projectMetadataUrl");
+    expect(test.events).toEqual([
+      ["deleteProjectEveryTime", 0],
+      ["debugMode", true],
+    ]);
+  });
+
+  it("refuses a purge age that is not a number of days", () => {
+    const test = setup("{}");
+    test.store.getState().changeDeleteProjectEveryTime(Number.NaN);
+    expect(test.store.getState().deleteProjectEveryTime).toBe(5);
+  });
+
+  it("saveSettings answers false outside the shell", async () => {
+    const test = setup(undefined, "en-US", false);
+    const saving = test.store.getState().saveSettings(0);
+    await vi.runAllTimersAsync();
+    expect(await saving).toBe(false);
+  });
+});

@@ -1,0 +1,170 @@
+import type { DirEntry, FileStore, PathInfo, StoreShell } from "../ports";
+
+type Node =
+  | { kind: "file"; bytes: Uint8Array; mtime: number }
+  | { kind: "dir"; mtime: number }
+  | { kind: "link"; target: string; mtime: number };
+
+const parentOf = (path: string) => path.slice(0, path.lastIndexOf("/")) || "/";
+const nameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+
+function missing(path: string): Error {
+  return Object.assign(new Error(`No such file or directory: ${path}`), { code: "ENOENT" });
+}
+
+/**
+ * An in-memory file tree with POSIX-like rules: writes need the parent
+ * folder, rename replaces the target, a link is removed itself and never
+ * followed. Every mutating call is recorded in `operations`.
+ */
+export class FakeFileStore implements FileStore {
+  readonly nodes = new Map<string, Node>([["/", { kind: "dir", mtime: 0 }]]);
+  readonly operations: string[] = [];
+  clock = () => Date.now();
+  /** Paths whose next write or rename fails. */
+  readonly failing = new Set<string>();
+
+  file(path: string, text: string, mtime = this.clock()): this {
+    this.dir(parentOf(path), mtime);
+    this.nodes.set(path, { kind: "file", bytes: new TextEncoder().encode(text), mtime });
+    return this;
+  }
+
+  dir(path: string, mtime = this.clock()): this {
+    const parts = path.split("/").filter(Boolean);
+    let current = "";
+    for (const part of parts) {
+      current += `/${part}`;
+      if (!this.nodes.has(current)) this.nodes.set(current, { kind: "dir", mtime });
+    }
+    const node = this.nodes.get(path);
+    if (node?.kind === "dir") node.mtime = mtime;
+    return this;
+  }
+
+  link(path: string, target: string, mtime = this.clock()): this {
+    this.dir(parentOf(path));
+    this.nodes.set(path, { kind: "link", target, mtime });
+    return this;
+  }
+
+  text(path: string): string | undefined {
+    const node = this.nodes.get(path);
+    return node?.kind === "file" ? new TextDecoder().decode(node.bytes) : undefined;
+  }
+
+  paths(): string[] {
+    return [...this.nodes.keys()].sort();
+  }
+
+  private needParent(path: string): void {
+    if (this.nodes.get(parentOf(path))?.kind !== "dir") throw missing(parentOf(path));
+  }
+
+  private touch(path: string): void {
+    const node = this.nodes.get(parentOf(path));
+    if (node) node.mtime = this.clock();
+  }
+
+  async exists(path: string) {
+    return this.nodes.has(path);
+  }
+
+  async readTextFile(path: string) {
+    const text = this.text(path);
+    if (text === undefined) throw missing(path);
+    return text;
+  }
+
+  async readFile(path: string) {
+    const node = this.nodes.get(path);
+    if (node?.kind !== "file") throw missing(path);
+    return node.bytes;
+  }
+
+  async writeTextFile(path: string, text: string) {
+    this.operations.push(`write ${path}`);
+    if (this.failing.has(path)) throw new Error(`write failed: ${path}`);
+    this.needParent(path);
+    this.nodes.set(path, { kind: "file", bytes: new TextEncoder().encode(text), mtime: this.clock() });
+    this.touch(path);
+  }
+
+  async rename(from: string, to: string) {
+    this.operations.push(`rename ${from} ${to}`);
+    if (this.failing.has(to)) throw new Error(`rename failed: ${to}`);
+    const node = this.nodes.get(from);
+    if (!node) throw missing(from);
+    this.needParent(to);
+    this.nodes.delete(from);
+    this.nodes.set(to, node);
+    this.touch(to);
+  }
+
+  async mkdir(path: string, options?: { recursive?: boolean }) {
+    this.operations.push(`mkdir ${path}`);
+    if (!options?.recursive) this.needParent(path);
+    this.dir(path, this.clock());
+  }
+
+  async remove(path: string, options?: { recursive?: boolean }) {
+    this.operations.push(`remove ${path}`);
+    const node = this.nodes.get(path);
+    if (!node) throw missing(path);
+    const children = [...this.nodes.keys()].filter((key) => key.startsWith(`${path}/`));
+    if (node.kind === "dir" && children.length > 0 && !options?.recursive) {
+      throw new Error(`Directory not empty: ${path}`);
+    }
+    // Links inside are removed as links: their targets are never visited.
+    for (const child of children) this.nodes.delete(child);
+    this.nodes.delete(path);
+  }
+
+  async readDir(path: string): Promise<DirEntry[]> {
+    if (this.nodes.get(path)?.kind !== "dir") throw missing(path);
+    const prefix = path.endsWith("/") ? path : `${path}/`;
+    return [...this.nodes.entries()]
+      .filter(([key]) => key.startsWith(prefix) && !key.slice(prefix.length).includes("/"))
+      .map(([key, node]) => ({
+        name: nameOf(key),
+        isDirectory: node.kind === "dir",
+        isFile: node.kind === "file",
+        isSymlink: node.kind === "link",
+      }));
+  }
+
+  async lstat(path: string): Promise<PathInfo> {
+    const node = this.nodes.get(path);
+    if (!node) throw missing(path);
+    return { isDirectory: node.kind === "dir", isSymlink: node.kind === "link", mtime: new Date(node.mtime) };
+  }
+}
+
+export const APP_DATA = "/home/user/.local/share/TessivarByOrlenmoor";
+
+export interface FakeShell extends StoreShell {
+  files: FakeFileStore;
+  commands: Record<string, (args?: Record<string, unknown>) => unknown>;
+  invoked: string[];
+}
+
+/** A desktop shell over a fake file tree; commands answer from `commands`. */
+export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
+  const files = new FakeFileStore().dir(APP_DATA);
+  const shell: FakeShell = {
+    files,
+    commands,
+    invoked: [],
+    isDesktopShell: () => true,
+    appDataDir: async () => APP_DATA,
+    invoke: async <T>(command: string, args?: Record<string, unknown>) => {
+      shell.invoked.push(command);
+      const answer = shell.commands[command];
+      if (!answer) throw new Error(`unknown command ${command}`);
+      return (await answer(args)) as T;
+    },
+    convertFileSrc: (path) => `asset://localhost${path}`,
+    locale: async () => "en-US",
+  };
+  return shell;
+}
