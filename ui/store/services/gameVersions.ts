@@ -17,7 +17,8 @@ export interface GameVersionsOptions {
 function fromWindowsRecord(record: unknown): VersionOption[] | null {
   if (!record || typeof record !== "object") return null;
   const { versions, stable } = record as { versions?: unknown; stable?: unknown };
-  return toVersionOptions(versions, stable);
+  // A record without a list is no list: the old one stays.
+  return Array.isArray(versions) ? toVersionOptions(versions, stable) : null;
 }
 
 /**

@@ -1,0 +1,8 @@
+// The project model in one place: records, defaults and the functions that read them.
+export type * from "./types";
+export * from "./defaults";
+export { getPackTypeFromAnalysis, getProjectPropsByPacks, hasAnyPart, isDynamicPack } from "./packType";
+export { getDefaultTextLanguage, getProjectName, getProjectNameFormatted } from "./naming";
+export { compareVersions, normalizeVersion, parseVersion, toVersionOptions } from "./versions";
+export { TextActionError } from "./texts";
+export { getUUIDs, randomUuid } from "../services/uuid";
