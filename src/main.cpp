@@ -2,7 +2,10 @@
 
 #include "app/AppBuilder.h"
 #include "app/ConfigThread.h"
+#include "config/BuildSettings.h"
 #include "core/WorkerPool.h"
+#include "crash/HandlerProcess.h"
+#include "crash/Reporting.h"
 #include "log/GLibLogWriter.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
@@ -28,6 +31,11 @@ static shell::RunOptions parse_options(int argc, char** argv) {
 static int start_application(const shell::RunOptions& options) {
     // Crash reporting is started here, before the builder exists, so that a
     // failure to build or run the application is reported.
+    auto& reporting = crash::Reporting::start(
+        {build::crash_report_dsn,
+         platform::Folders::resolve(config::product_identifier).app_data / "crash-spool"});
+    shell::Application::set_fatal_reporter(
+        [&reporting](const std::string& message) { reporting.fatal_stop(message); });
 
     // The native log opens its file of this start; without it start-up stops.
     auto log_started = log::start(platform::Folders::resolve(config::product_identifier).log);
@@ -41,10 +49,15 @@ static int start_application(const shell::RunOptions& options) {
     auto result = builder.run(context, options);
     if (result.is_error())
         shell::Application::fatal_stop("Failed to run the application: " + result.error().message());
+    // A normal end: the session ends "exited" and queued reports are flushed.
+    reporting.release();
     return result.value();
 }
 
 int main(int argc, char** argv) {
+    // The crash-handler process is this executable too; it never reaches GTK.
+    if (auto code = crash::HandlerProcess::run_if_requested(argc, argv))
+        return *code;
     auto options = parse_options(argc, argv);
     try {
         WorkerPool::shared();

@@ -12,6 +12,7 @@
 #include "plugins/log/LogPlugin.h"
 #include "plugins/os/OsPlugin.h"
 #include "plugins/process/ProcessPlugin.h"
+#include "plugins/sentry/SentryPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
 #include "plugins/updater/UpdaterPlugin.h"
 #include "plugins/window/WindowPlugin.h"
@@ -45,6 +46,8 @@ shell::Builder get_app_builder(shell::Builder builder) {
         [](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app.context()); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::LogPlugin>(); });
+    builder.plugin(
+        [](shell::Application&) { return std::make_unique<plugins::SentryPlugin>(crash::Client::current()); });
     builder.setup(setup_application);
     builder.on_menu_event(handle_menu_event);
     builder.invoke_handler(commands::dispatch_command);

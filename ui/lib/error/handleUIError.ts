@@ -1,5 +1,6 @@
 import { toast } from "sonner";
-import { invoke, isDesktopShell } from "@/ipc/core";
+import { isDesktopShell } from "@/ipc/core";
+import { relaunch } from "@/ipc/process";
 import { LogManager } from "@/lib/log/LogManager";
 import { useAppStore } from "@/store";
 import { initErrorReporter, type ReportContextSource } from "./errorReport";
@@ -50,7 +51,7 @@ function scheduleRelaunch(): boolean {
   }
   relaunchTimer = setTimeout(() => {
     rememberRelaunch(Date.now());
-    invoke("plugin:process|restart").catch((error: unknown) => {
+    relaunch().catch((error: unknown) => {
       console.error("Failed to restart app:", error);
       relaunchTimer = undefined;
     });

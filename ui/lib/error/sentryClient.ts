@@ -1,6 +1,8 @@
 import * as Sentry from "@sentry/browser";
 import type { Breadcrumb, BrowserOptions, Event } from "@sentry/browser";
+import * as app from "@/ipc/app";
 import { invoke, isDesktopShell, type InvokeArgs, type InvokeOptions } from "@/ipc/core";
+import * as os from "@/ipc/os";
 import type { ErrorReport, ReportClient, ReportContextSource } from "./errorReport";
 
 type Call = (command: string, args?: InvokeArgs, options?: InvokeOptions) => Promise<unknown>;
@@ -75,21 +77,21 @@ export interface ShellFacts {
   arch?: string;
 }
 
-async function readShellFacts(call: Call): Promise<ShellFacts> {
+async function readShellFacts(): Promise<ShellFacts> {
   if (!isDesktopShell()) return {};
-  const commands = {
-    appName: "plugin:app|name",
-    appVersion: "plugin:app|version",
-    shellVersion: "plugin:app|shell_version",
-    osType: "plugin:os|os_type",
-    platform: "plugin:os|platform",
-    osVersion: "plugin:os|version",
-    arch: "plugin:os|arch",
-  } as const;
+  const asks: Record<keyof ShellFacts, () => Promise<string>> = {
+    appName: app.getName,
+    appVersion: app.getVersion,
+    shellVersion: app.getShellVersion,
+    osType: os.osType,
+    platform: os.platform,
+    osVersion: os.version,
+    arch: os.arch,
+  };
   const entries = await Promise.all(
-    Object.entries(commands).map(async ([key, command]) => {
+    Object.entries(asks).map(async ([key, ask]) => {
       try {
-        const value = await call(command);
+        const value: unknown = await ask();
         return [key, typeof value === "string" ? value : undefined] as const;
       } catch {
         return [key, undefined] as const;
@@ -171,7 +173,7 @@ const FACTS_WAIT_MS = 1000;
 /** Starts the Sentry browser client with the relay transport. */
 export function startSentry(dsn: string, readContext: () => ReportContextSource): ReportClient {
   const relay = createRelay();
-  const facts = readShellFacts(invoke);
+  const facts = readShellFacts();
   const factsOrNothing = () =>
     Promise.race([facts, new Promise<ShellFacts>((resolve) => setTimeout(() => resolve({}), FACTS_WAIT_MS))]);
 

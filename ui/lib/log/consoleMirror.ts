@@ -1,11 +1,5 @@
-import { listen } from "@/ipc/core";
+import { onLogRecord } from "@/ipc/log";
 import { NativeLogLevel } from "./logLine";
-
-/** A record of the native log as its event carries it. */
-interface NativeLogRecord {
-  level: number;
-  message: string;
-}
 
 // Built from the character code: a control character in a pattern literal trips the linter.
 const TERMINAL_COLOUR = new RegExp(`${String.fromCharCode(27)}\\[[0-9;]*m`, "g");
@@ -30,9 +24,9 @@ function consoleMethodFor(level: number): (...data: unknown[]) => void {
 
 /** Copies each native log record to the page console at its level. */
 export function attachConsoleMirror(): void {
-  listen<NativeLogRecord>("log://log", ({ payload }) => {
-    if (typeof payload?.message !== "string") return;
-    consoleMethodFor(payload.level)(stripTerminalColours(payload.message));
+  onLogRecord((record) => {
+    if (typeof record?.message !== "string") return;
+    consoleMethodFor(record.level)(stripTerminalColours(record.message));
   }).catch((error: unknown) => {
     console.warn("[LogManager] Console mirror not attached:", error);
   });
