@@ -16,7 +16,8 @@ static std::string os_release_value(const std::string& key) {
         if (!line.starts_with(key + "="))
             continue;
         auto value = line.substr(key.size() + 1);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return value;
     }

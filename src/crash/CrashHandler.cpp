@@ -241,7 +241,8 @@ ErrorOr<std::unique_ptr<CrashHandler>> CrashHandler::install(const std::shared_p
         config["session"] = *session;
     // The breadcrumbs may not all fit in one message; the newest are kept.
     while (config.dump(-1, ' ', false, Json::error_handler_t::replace).size() >
-               channel::max_scope_message - 1024 && !config["breadcrumbs"].empty())
+               channel::max_scope_message - 1024 &&
+           !config["breadcrumbs"].empty())
         config["breadcrumbs"].erase(0);
     if (auto sent = send_scope(fds[0], config); sent.is_error()) {
         close(fds[0]);

@@ -81,8 +81,8 @@ std::string Dsn::envelope_url() const {
 }
 
 std::string Dsn::auth_header(std::string_view client) const {
-    std::string header = "Sentry sentry_version=7, sentry_client=" + std::string(client) +
-                         ", sentry_key=" + m_public_key;
+    std::string header =
+        "Sentry sentry_version=7, sentry_client=" + std::string(client) + ", sentry_key=" + m_public_key;
     if (!m_secret_key.empty())
         header += ", sentry_secret=" + m_secret_key;
     return header;

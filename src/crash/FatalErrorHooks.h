@@ -18,7 +18,8 @@ public:
 
     // The event of a fatal message (a fatal stop, a fatal GLib message), with
     // the current stack.
-    static Json message_event(const std::string& type, const std::string& message, const std::string& mechanism);
+    static Json message_event(const std::string& type, const std::string& message,
+                              const std::string& mechanism);
 };
 
 } // namespace tessivar::crash

@@ -149,7 +149,8 @@ static Json crash_event(const channel::CrashReport& report, const ProcessSnapsho
                      {"handled", false},
                      {"synthetic", true},
                      {"meta", {{"signal", signal}}}}}};
-    Json event{{"level", "fatal"}, {"platform", "native"}, {"exception", {{"values", Json::array({exception})}}}};
+    Json event{
+        {"level", "fatal"}, {"platform", "native"}, {"exception", {{"values", Json::array({exception})}}}};
     // The crashed process's images, not ours.
     event["debug_meta"] = Json{{"images", snapshot ? debug_images(snapshot->modules) : Json::array()}};
     return event;
@@ -230,7 +231,8 @@ int HandlerProcess::run(int fd) {
                                                static_cast<std::size_t>(n) - sizeof header));
             continue;
         }
-        if (header.kind != channel::Kind::Crash || static_cast<std::size_t>(n) != sizeof(channel::CrashReport))
+        if (header.kind != channel::Kind::Crash ||
+            static_cast<std::size_t>(n) != sizeof(channel::CrashReport))
             continue;
         auto report = std::make_unique<channel::CrashReport>();
         std::memcpy(report.get(), buffer.data(), sizeof *report);

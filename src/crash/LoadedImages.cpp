@@ -98,7 +98,8 @@ Json debug_images(const std::vector<LoadedImage>& images) {
     char address[24];
     for (const auto& image : images) {
         std::snprintf(address, sizeof address, "0x%llx", static_cast<unsigned long long>(image.base));
-        Json entry{{"type", "elf"}, {"code_file", image.path}, {"image_addr", address}, {"image_size", image.size}};
+        Json entry{
+            {"type", "elf"}, {"code_file", image.path}, {"image_addr", address}, {"image_size", image.size}};
         if (!image.build_id.empty()) {
             entry["code_id"] = code_id_of(image.build_id);
             entry["debug_id"] = debug_id_of(image.build_id);

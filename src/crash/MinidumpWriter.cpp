@@ -150,7 +150,8 @@ enum Stream : std::uint32_t {
 constexpr std::uint16_t architecture_amd64 = 9;
 constexpr std::uint32_t platform_linux = 0x8201;
 constexpr std::uint32_t context_amd64 = 0x00100000;
-constexpr std::uint32_t context_all = context_amd64 | 0x1 | 0x2 | 0x4 | 0x8; // control, integer, segments, float
+constexpr std::uint32_t context_all =
+    context_amd64 | 0x1 | 0x2 | 0x4 | 0x8; // control, integer, segments, float
 constexpr std::uint32_t misc_process_id = 0x1;
 constexpr std::uint32_t codeview_elf = 0x4270454c; // "BpEL": an ELF build id
 
@@ -194,7 +195,11 @@ private:
         for (std::size_t i = 0; i < text.size();) {
             auto c = static_cast<unsigned char>(text[i]);
             std::uint32_t point = 0xfffd;
-            std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+            std::size_t length = c < 0x80           ? 1
+                                 : (c >> 5) == 0x6  ? 2
+                                 : (c >> 4) == 0xe  ? 3
+                                 : (c >> 3) == 0x1e ? 4
+                                                    : 1;
             if (i + length > text.size())
                 length = 1;
             if (length == 1 && c < 0x80) {
@@ -260,7 +265,9 @@ static SystemInfo system_info(Buffer& buffer) {
     info.processor_architecture = architecture_amd64;
     info.platform_id = platform_linux;
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    info.number_of_processors = static_cast<std::uint8_t>(processors > 255 ? 255 : processors < 1 ? 1 : processors);
+    info.number_of_processors = static_cast<std::uint8_t>(processors > 255 ? 255
+                                                          : processors < 1 ? 1
+                                                                           : processors);
 #if defined(__x86_64__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(0, &eax, &ebx, &ecx, &edx)) {
@@ -355,7 +362,8 @@ Bytes MinidumpWriter::write(const ProcessSnapshot& snapshot) {
             Bytes record(4 + image.build_id.size());
             std::memcpy(record.data(), &codeview_elf, 4);
             std::memcpy(record.data() + 4, image.build_id.data(), image.build_id.size());
-            entry.cv_record = {static_cast<std::uint32_t>(record.size()), buffer.append(record.data(), record.size())};
+            entry.cv_record = {static_cast<std::uint32_t>(record.size()),
+                               buffer.append(record.data(), record.size())};
         }
         modules.push_back(entry);
     }

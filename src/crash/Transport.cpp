@@ -144,11 +144,10 @@ Transport::Outcome Transport::deliver(Job& job) {
     }
     auto now = RateLimits::Clock::now();
     auto& items = envelope.items();
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const Envelope::Item& item) {
-                                   return m_limits.is_limited(item.category(), now);
-                               }),
-                items.end());
+    items.erase(
+        std::remove_if(items.begin(), items.end(),
+                       [&](const Envelope::Item& item) { return m_limits.is_limited(item.category(), now); }),
+        items.end());
     if (items.empty())
         return Outcome::Dropped;
     return post(envelope.serialize());
