@@ -9,10 +9,12 @@
 #include "log/GLibLogWriter.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
+#include "plugins/dialog/DialogTestAnswers.h"
 #include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -24,6 +26,12 @@ static shell::RunOptions parse_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--automation") == 0)
             options.automation = true;
+    }
+    // A test seam: queued dialog answers are honoured only together with --automation.
+    if (options.automation) {
+        const char* answers = std::getenv(plugins::DialogTestAnswers::environment_variable);
+        if (answers && *answers)
+            options.dialog_answers = answers;
     }
     return options;
 }

@@ -8,9 +8,13 @@
 #include "platform/Launcher.h"
 #include "plugins/app/AppPlugin.h"
 #include "plugins/clipboard-manager/ClipboardPlugin.h"
+#include "plugins/dialog/DialogPlugin.h"
 #include "plugins/event/EventPlugin.h"
+#include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/PickedPaths.h"
 #include "plugins/log/LogPlugin.h"
 #include "plugins/os/OsPlugin.h"
+#include "plugins/path/PathPlugin.h"
 #include "plugins/process/ProcessPlugin.h"
 #include "plugins/sentry/SentryPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
@@ -32,14 +36,23 @@ const std::optional<std::filesystem::path>& app_data_handle() {
 }
 
 shell::Builder get_app_builder(shell::Builder builder) {
+    // Files and folders picked in a dialog join the fs scope for the rest of the run.
+    auto picked = std::make_shared<plugins::PickedPaths>();
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::EventPlugin>(app); });
+    builder.plugin(
+        [](shell::Application& app) { return std::make_unique<plugins::PathPlugin>(app.folders()); });
     builder.plugin(
         [](shell::Application& app) { return std::make_unique<plugins::AppPlugin>(app.context()); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::WindowPlugin>(app); });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::OsPlugin>(); });
+    builder.plugin(
+        [picked](shell::Application& app) { return std::make_unique<plugins::DialogPlugin>(app, picked); });
     builder.plugin([](shell::Application&) {
         return std::make_unique<plugins::ShellPlugin>(
             [](const std::string& address) { return platform::open_with_system(address); });
+    });
+    builder.plugin([picked](shell::Application& app) {
+        return std::make_unique<plugins::FsPlugin>(app.folders(), picked);
     });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
     builder.plugin(

@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ namespace tessivar::shell {
 struct RunOptions {
     // Lets WebKitWebDriver drive the window (end-to-end tests).
     bool automation{false};
+    // Queued answers for the dialog plugin (end-to-end tests); set only together with automation.
+    std::filesystem::path dialog_answers;
 };
 
 class Application;
@@ -64,6 +67,7 @@ public:
 
     const config::ApplicationContext& context() const { return m_context; }
     const platform::Folders& folders() const { return m_folders; }
+    const RunOptions& options() const { return m_options; }
     ipc::CommandRouter& router() { return m_router; }
     EventHub& events() { return m_events; }
     GtkApplication* gtk_application() const { return m_app.get(); }

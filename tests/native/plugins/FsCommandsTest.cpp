@@ -1,0 +1,309 @@
+// The fs command bodies: bytes round-trip exactly, options do what they say,
+// and bad input is answered with an error, never a crash.
+
+#include "FsTestSupport.h"
+
+#include "ipc/CommandRouter.h"
+#include "plugins/fs/FsCommands.h"
+#include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/PickedPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <random>
+
+using namespace tessivar;
+using namespace tessivar::plugins;
+using fs_testing::FsSandbox;
+
+namespace {
+
+class FsCommandsTest : public ::testing::Test {
+protected:
+    ipc::Reply run(std::string_view command, Json args, std::optional<Bytes> body = std::nullopt) {
+        return commands.run(command, args, std::move(body));
+    }
+    std::string app(std::string_view relative = "") const {
+        auto path = sandbox.folders.app_data;
+        return relative.empty() ? path.string() : (path / relative).string();
+    }
+    static Json at(std::string path) { return Json{{"path", std::move(path)}}; }
+
+    FsSandbox sandbox;
+    std::shared_ptr<PickedPaths> picked = std::make_shared<PickedPaths>();
+    FsCommands commands{sandbox.folders, picked};
+};
+
+Bytes random_bytes(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    std::mt19937_64 random(seed);
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        auto word = random();
+        std::memcpy(bytes.data() + i, &word, 8);
+    }
+    for (std::size_t i = size - size % 8; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+TEST_F(FsCommandsTest, BytesRoundTripExactly) {
+    Bytes every_value(256 * 4);
+    for (std::size_t i = 0; i < every_value.size(); ++i)
+        every_value[i] = static_cast<std::uint8_t>(i);
+    // A missing folder fails the write and creates nothing.
+    EXPECT_NE(fs_testing::rejection(run("write_file", at(app("art/blob.bin")), every_value)), "");
+    EXPECT_FALSE(std::filesystem::exists(app("art")));
+    ASSERT_EQ(fs_testing::json(run("mkdir", at(app("art")))), Json(nullptr));
+
+    const Bytes samples[] = {Bytes{}, every_value, random_bytes(1 << 20, 1), random_bytes(65536 + 17, 2)};
+    for (const auto& bytes : samples) {
+        ASSERT_EQ(fs_testing::json(run("write_file", at(app("art/blob.bin")), bytes)), Json(nullptr));
+        auto read = run("read_file", at(app("art/blob.bin")));
+        ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << fs_testing::rejection(read);
+        EXPECT_EQ(std::get<Bytes>(read), bytes);
+    }
+}
+
+TEST_F(FsCommandsTest, HundredMegabyteFileRoundTrips) {
+    Bytes bytes = random_bytes(100u << 20, 3);
+    ASSERT_EQ(fs_testing::json(run("write_file", at(app("world.mcworld")), bytes)), Json(nullptr));
+    EXPECT_EQ(std::filesystem::file_size(app("world.mcworld")), bytes.size());
+    auto read = run("read_file", at(app("world.mcworld")));
+    ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << fs_testing::rejection(read);
+    const Bytes& back = std::get<Bytes>(read);
+    ASSERT_EQ(back.size(), bytes.size());
+    EXPECT_EQ(std::memcmp(back.data(), bytes.data(), bytes.size()), 0);
+}
+
+TEST_F(FsCommandsTest, TextFilesWithBaseFolders) {
+    std::string text = "Pack Name=Café ✓ 🎮\nline two\r\n";
+    Json args{{"path", "logs/2026-03-01.log"}, {"options", {{"baseDir", "AppLocalData"}}}};
+    ASSERT_EQ(
+        fs_testing::json(run(
+            "mkdir", {{"path", "logs"}, {"options", {{"baseDir", "AppLocalData"}, {"recursive", true}}}})),
+        Json(nullptr));
+    ASSERT_EQ(fs_testing::json(run("write_text_file", args, Bytes(text.begin(), text.end()))), Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("read_text_file", args)), Json(text));
+    EXPECT_EQ(FsSandbox::read(sandbox.folders.app_data / "logs/2026-03-01.log"), text);
+}
+
+TEST_F(FsCommandsTest, WriteOptions) {
+    auto file = app("log.txt");
+    auto with = [&](Json options) { return Json{{"path", file}, {"options", std::move(options)}}; };
+    auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+
+    EXPECT_NE(fs_testing::rejection(run("write_file", with({{"create", false}}), bytes("x"))), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(fs_testing::json(run("write_file", with({{"append", true}}), bytes("a"))), Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("write_file", with({{"append", true}}), bytes("b"))), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(file), "ab");
+    EXPECT_NE(fs_testing::rejection(run("write_file", with({{"createNew", true}}), bytes("c"))), "");
+    EXPECT_EQ(FsSandbox::read(file), "ab");
+    EXPECT_EQ(fs_testing::json(run("write_file", with(Json::object()), bytes("replaced"))), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(file), "replaced");
+}
+
+TEST_F(FsCommandsTest, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
+    auto file = app("settings.json");
+    FsSandbox::write(file, "old");
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    std::string text = "{\"language\":\"en\"}";
+    ASSERT_EQ(fs_testing::json(run("write_text_file", at(file), Bytes(text.begin(), text.end()))),
+              Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(file), text);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+    auto entries = fs_testing::json(run("read_dir", at(app())));
+    ASSERT_EQ(entries.size(), 1u) << entries.dump();
+    EXPECT_EQ(entries[0]["name"], "settings.json");
+}
+
+TEST_F(FsCommandsTest, ExistsAndTheForbiddenPathMessage) {
+    EXPECT_EQ(fs_testing::json(run("exists", at(app()))), Json(true));
+    EXPECT_EQ(fs_testing::json(run("exists", at(app("missing/deeper")))), Json(false));
+    auto documents = (sandbox.home / "Documents/secret.txt").string();
+    FsSandbox::write(documents, "secret");
+    EXPECT_EQ(fs_testing::rejection(run("read_file", at(documents))), "forbidden path: " + documents);
+    EXPECT_EQ(fs_testing::rejection(run("exists", at(documents))), "forbidden path: " + documents);
+    // A refused write leaves nothing behind.
+    auto outside = (sandbox.outside / "planted.txt").string();
+    EXPECT_EQ(fs_testing::rejection(run("write_file", at(outside), Bytes{'x'})),
+              "forbidden path: " + outside);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+TEST_F(FsCommandsTest, FolderListingAndMetadata) {
+    FsSandbox::write(app("Projects/p1/project.json"), "{}");
+    FsSandbox::write(app("Projects/notes.txt"), "12345");
+    std::filesystem::create_symlink("notes.txt", app("Projects/link"));
+
+    auto entries = fs_testing::json(run("read_dir", at(app("Projects"))));
+    ASSERT_TRUE(entries.is_array());
+    std::map<std::string, Json> by_name;
+    for (const auto& entry : entries)
+        by_name[entry["name"]] = entry;
+    ASSERT_EQ(by_name.size(), 3u);
+    EXPECT_EQ(by_name["p1"],
+              (Json{{"name", "p1"}, {"isDirectory", true}, {"isFile", false}, {"isSymlink", false}}));
+    EXPECT_EQ(by_name["notes.txt"]["isFile"], true);
+    EXPECT_EQ(by_name["link"]["isSymlink"], true);
+    EXPECT_EQ(by_name["link"]["isFile"], false);
+
+    auto info = fs_testing::json(run("stat", at(app("Projects/link"))));
+    EXPECT_EQ(info["isFile"], true);
+    EXPECT_EQ(info["size"], 5);
+    EXPECT_TRUE(info["mtime"].is_number_integer());
+    auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    EXPECT_NEAR(info["mtime"].get<double>(), static_cast<double>(now_ms), 60'000.0);
+    auto link_info = fs_testing::json(run("lstat", at(app("Projects/link"))));
+    EXPECT_EQ(link_info["isSymlink"], true);
+    EXPECT_EQ(fs_testing::json(run("stat", at(app("Projects"))))["isDirectory"], true);
+
+    EXPECT_EQ(fs_testing::json(run("size", at(app("Projects/notes.txt")))), 5);
+    // A folder's size is the sum of its files; the link is not counted again.
+    EXPECT_EQ(fs_testing::json(run("size", at(app("Projects")))), 7);
+}
+
+TEST_F(FsCommandsTest, CopyRenameTruncateCreate) {
+    FsSandbox::write(app("a.txt"), "content");
+    EXPECT_EQ(fs_testing::json(run("copy_file", {{"fromPath", app("a.txt")}, {"toPath", app("b.txt")}})),
+              Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("b.txt")), "content");
+    EXPECT_EQ(
+        fs_testing::json(
+            run("copy_file", {{"fromPath", "a.txt"},
+                              {"toPath", "c.txt"},
+                              {"options", {{"fromPathBaseDir", "AppData"}, {"toPathBaseDir", "AppData"}}}})),
+        Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("c.txt")), "content");
+
+    std::filesystem::create_directories(app("Marketing Art"));
+    EXPECT_EQ(fs_testing::json(
+                  run("rename", {{"oldPath", app("b.txt")}, {"newPath", app("Marketing Art/final.txt")}})),
+              Json(nullptr));
+    EXPECT_FALSE(std::filesystem::exists(app("b.txt")));
+    EXPECT_EQ(FsSandbox::read(app("Marketing Art/final.txt")), "content");
+
+    EXPECT_EQ(fs_testing::json(run("truncate", {{"path", app("a.txt")}, {"len", 3}})), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("a.txt")), "con");
+    EXPECT_EQ(fs_testing::json(run("truncate", at(app("a.txt")))), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("a.txt")), "");
+
+    EXPECT_EQ(fs_testing::json(run("create", at(app("c.txt")))), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("c.txt")), "");
+
+    // Neither end of a copy or a move may lie outside.
+    auto outside = (sandbox.outside / "x.txt").string();
+    EXPECT_EQ(fs_testing::rejection(run("copy_file", {{"fromPath", app("a.txt")}, {"toPath", outside}})),
+              "forbidden path: " + outside);
+    EXPECT_EQ(fs_testing::rejection(run("rename", {{"oldPath", app("a.txt")}, {"newPath", outside}})),
+              "forbidden path: " + outside);
+    EXPECT_TRUE(std::filesystem::exists(app("a.txt")));
+}
+
+TEST_F(FsCommandsTest, MkdirAndRemove) {
+    EXPECT_NE(fs_testing::rejection(run("mkdir", at(app("Projects/p1/out")))), "") << "parents are missing";
+    EXPECT_EQ(fs_testing::json(
+                  run("mkdir", {{"path", app("Projects/p1/out")}, {"options", {{"recursive", true}}}})),
+              Json(nullptr));
+    EXPECT_EQ(fs_testing::json(
+                  run("mkdir", {{"path", app("Projects/p1/out")}, {"options", {{"recursive", true}}}})),
+              Json(nullptr))
+        << "an existing folder is fine when recursive";
+    EXPECT_NE(fs_testing::rejection(run("mkdir", at(app("Projects/p1/out")))), "");
+    FsSandbox::write(app("Projects/p1/out/Content/x.json"), "{}");
+
+    EXPECT_NE(fs_testing::rejection(run("remove", at(app("Projects/p1")))), "") << "not empty";
+    EXPECT_NE(fs_testing::rejection(run("remove", at(app("Projects/missing")))), "");
+
+    // Removing a link that points outside removes the link, not its target.
+    FsSandbox::write(sandbox.outside / "keep/file.txt", "keep");
+    std::filesystem::create_directory_symlink(sandbox.outside / "keep", app("Projects/p1/out/keep"));
+    EXPECT_EQ(
+        fs_testing::json(run("remove", {{"path", app("Projects/p1")}, {"options", {{"recursive", true}}}})),
+        Json(nullptr));
+    EXPECT_FALSE(std::filesystem::exists(app("Projects/p1")));
+    EXPECT_EQ(FsSandbox::read(sandbox.outside / "keep/file.txt"), "keep");
+}
+
+TEST_F(FsCommandsTest, BadInputIsAnErrorReply) {
+    const std::string huge(100'000, 'a');
+    const std::pair<const char*, Json> calls[] = {
+        {"read_file", Json::array({app("x")})},
+        {"read_file", Json("path")},
+        {"read_file", Json(nullptr)},
+        {"read_file", Json(42)},
+        {"read_file", Json::object()},
+        {"read_file", {{"path", 42}}},
+        {"read_file", {{"path", Json::array({"a"})}}},
+        {"read_file", {{"path", ""}}},
+        {"read_file", {{"path", app() + "/" + huge}}},
+        {"read_file", {{"path", app() + std::string("/a\0b", 4)}}},
+        {"read_file", {{"path", app("x")}, {"options", "AppData"}}},
+        {"read_file", {{"path", "x"}, {"options", {{"baseDir", "Nowhere"}}}}},
+        {"read_file", {{"path", "x"}, {"options", {{"baseDir", 1}}}}},
+        {"read_file", {{"path", app("settings.json")}, {"options", {{"baseDir", "AppData"}}}}},
+        {"read_file", {{"path", "settings.json"}}},
+        {"read_file", {{"path", app()}}},
+        {"read_dir", {{"path", app("missing")}}},
+        {"mkdir", {{"path", app("d")}, {"options", {{"recursive", "yes"}}}}},
+        {"remove", {{"path", app("d")}, {"options", {{"recursive", 1}}}}},
+        {"truncate", {{"path", app("x")}, {"len", -1}}},
+        {"truncate", {{"path", app("x")}, {"len", "3"}}},
+        {"copy_file", {{"fromPath", app("x")}}},
+        {"rename", {{"oldPath", app("x")}, {"newPath", nullptr}}},
+        {"write_file", {{"path", app("x")}}}, // no body
+        {"write_file", {{"path", app("x")}, {"data", Json::array({1, 2, 3})}}},
+        {"read_text_file_lines", {{"path", app("x")}}},
+    };
+    for (const auto& [command, args] : calls) {
+        auto reply = run(command, args);
+        EXPECT_NE(fs_testing::rejection(reply), "") << command << " " << args.dump().substr(0, 200);
+    }
+    EXPECT_EQ(fs_testing::rejection(run("read_file", {{"path", 42}})),
+              "invalid argument `path` for command `plugin:fs|read_file`: expected a string, found number");
+    EXPECT_EQ(fs_testing::rejection(run("read_file", {{"path", "x"}, {"options", {{"baseDir", "Nowhere"}}}})),
+              "unknown base directory: Nowhere");
+    EXPECT_FALSE(std::filesystem::exists(app("x")));
+}
+
+TEST_F(FsCommandsTest, PluginAnswersFromItsWorkers) {
+    FsSandbox::write(app("settings.json"), "{\"debug\":false}");
+    ipc::CommandRouter router(ipc::AccessPolicy(config::Capability::main(), "tessivar://localhost"));
+    router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked));
+
+    auto call = [&](std::string command, Json args, std::optional<Bytes> body = std::nullopt) {
+        auto reply = std::make_shared<std::optional<ipc::Reply>>();
+        ipc::Call request;
+        request.command = std::move(command);
+        request.args = std::move(args);
+        request.body = std::move(body);
+        request.origin = "tessivar://localhost";
+        request.window_label = "main";
+        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
+        router.dispatch(std::move(request));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+    };
+
+    EXPECT_EQ(fs_testing::json(call("plugin:fs|read_text_file", at(app("settings.json")))),
+              Json("{\"debug\":false}"));
+    EXPECT_EQ(fs_testing::json(call("plugin:fs|write_file", at(app("b.bin")), Bytes{0, 255})), Json(nullptr));
+    auto bytes = call("plugin:fs|read_file", at(app("b.bin")));
+    ASSERT_TRUE(std::holds_alternative<Bytes>(bytes));
+    EXPECT_EQ(std::get<Bytes>(bytes), (Bytes{0, 255}));
+    EXPECT_EQ(fs_testing::rejection(call("plugin:fs|watch", at(app()))),
+              "Command plugin:fs|watch is not implemented");
+    EXPECT_EQ(fs_testing::rejection(call("plugin:fs|hostname", at(app()))),
+              "Command plugin:fs|hostname not allowed by ACL");
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+/**
+ * File-system access through the desktop shell (plugin "fs").
+ *
+ * A path is either absolute, or relative to a named folder given as `baseDir`:
+ * `readTextFile("settings.json", { baseDir: BaseDirectory.AppData })` sends
+ * `{ path: "settings.json", options: { baseDir: "AppData" } }`. A relative path
+ * without `baseDir`, or an absolute one with it, is refused.
+ *
+ * The shell only reaches the application data folder, the download folder and
+ * the files and folders the user picked in an open or save dialog; anything else
+ * rejects with "forbidden path: <path>". File contents travel as raw bytes both
+ * ways, never as JSON number lists, so large files (a 300 MB world) are cheap.
+ */
+import { invoke } from "./core";
+import { BaseDirectory } from "./path";
+
+export { BaseDirectory };
+
+export interface FsOptions {
+  /** The folder a relative path starts from. */
+  baseDir?: BaseDirectory;
+}
+
+export interface WriteFileOptions extends FsOptions {
+  /** Add to the end of the file instead of replacing it (default false). */
+  append?: boolean;
+  /** Create the file when it is missing (default true). */
+  create?: boolean;
+  /** Fail when the file already exists (default false). */
+  createNew?: boolean;
+}
+
+export interface MkdirOptions extends FsOptions {
+  /** Create the missing parent folders too, and accept an existing folder (default false). */
+  recursive?: boolean;
+}
+
+export interface RemoveOptions extends FsOptions {
+  /** Remove a folder with everything in it (default false: only files and empty folders). */
+  recursive?: boolean;
+}
+
+export interface CopyFileOptions {
+  fromPathBaseDir?: BaseDirectory;
+  toPathBaseDir?: BaseDirectory;
+}
+
+export interface RenameOptions {
+  oldPathBaseDir?: BaseDirectory;
+  newPathBaseDir?: BaseDirectory;
+}
+
+/** One entry of a folder listing; a symbolic link is reported as a link, not followed. */
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+/** What `stat` and `lstat` answer. Times are null when the file system does not keep them. */
+export interface FileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: Date | null;
+  atime: Date | null;
+  birthtime: Date | null;
+  readonly: boolean;
+  fileAttributes: number | null;
+  dev: number | null;
+  ino: number | null;
+  mode: number | null;
+  nlink: number | null;
+  uid: number | null;
+  gid: number | null;
+  rdev: number | null;
+  blksize: number | null;
+  blocks: number | null;
+}
+
+type WireFileInfo = Omit<FileInfo, "mtime" | "atime" | "birthtime"> & {
+  mtime: number | null;
+  atime: number | null;
+  birthtime: number | null;
+};
+
+function request(path: string, options: object) {
+  return { path, options };
+}
+
+/** The whole file as bytes. */
+export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
+  const bytes = await invoke<unknown>("plugin:fs|read_file", request(path, options));
+  if (bytes instanceof Uint8Array) return bytes;
+  throw new TypeError(`plugin:fs|read_file answered ${typeof bytes} instead of bytes`);
+}
+
+/** The whole file as UTF-8 text (invalid sequences become U+FFFD). */
+export function readTextFile(path: string, options: FsOptions = {}): Promise<string> {
+  return invoke<string>("plugin:fs|read_text_file", request(path, options));
+}
+
+/**
+ * Writes bytes to a file. A plain write replaces the file in one step: a failure
+ * half-way leaves the old content, never a cut-off file.
+ */
+export async function writeFile(
+  path: string,
+  data: Uint8Array,
+  options: WriteFileOptions = {},
+): Promise<void> {
+  await invoke("plugin:fs|write_file", request(path, options), { body: data });
+}
+
+/** Writes text as UTF-8; the options are those of `writeFile`. */
+export async function writeTextFile(
+  path: string,
+  text: string,
+  options: WriteFileOptions = {},
+): Promise<void> {
+  await invoke("plugin:fs|write_text_file", request(path, options), { body: new TextEncoder().encode(text) });
+}
+
+/** True when something exists at the path (a dangling link counts as missing). */
+export function exists(path: string, options: FsOptions = {}): Promise<boolean> {
+  return invoke<boolean>("plugin:fs|exists", request(path, options));
+}
+
+export async function mkdir(path: string, options: MkdirOptions = {}): Promise<void> {
+  await invoke("plugin:fs|mkdir", request(path, options));
+}
+
+/** Removes a file, an empty folder or (with `recursive`) a whole folder; a link itself, not its target. */
+export async function remove(path: string, options: RemoveOptions = {}): Promise<void> {
+  await invoke("plugin:fs|remove", request(path, options));
+}
+
+/** The entries directly inside a folder, in the order the system lists them. */
+export function readDir(path: string, options: FsOptions = {}): Promise<DirEntry[]> {
+  return invoke<DirEntry[]>("plugin:fs|read_dir", request(path, options));
+}
+
+function toFileInfo(wire: WireFileInfo | null, command: string): FileInfo {
+  if (typeof wire !== "object" || wire === null) {
+    throw new TypeError(`${command} answered ${String(wire)} instead of file information`);
+  }
+  const date = (ms: number | null | undefined) => (typeof ms === "number" ? new Date(ms) : null);
+  return { ...wire, mtime: date(wire.mtime), atime: date(wire.atime), birthtime: date(wire.birthtime) };
+}
+
+/** Metadata of what the path names, links followed. */
+export async function stat(path: string, options: FsOptions = {}): Promise<FileInfo> {
+  return toFileInfo(await invoke<WireFileInfo>("plugin:fs|stat", request(path, options)), "plugin:fs|stat");
+}
+
+/** Metadata of the path itself: a link is described as a link. */
+export async function lstat(path: string, options: FsOptions = {}): Promise<FileInfo> {
+  return toFileInfo(await invoke<WireFileInfo>("plugin:fs|lstat", request(path, options)), "plugin:fs|lstat");
+}
+
+/** Copies a file, replacing the target when it exists. */
+export async function copyFile(
+  fromPath: string,
+  toPath: string,
+  options: CopyFileOptions = {},
+): Promise<void> {
+  await invoke("plugin:fs|copy_file", { fromPath, toPath, options });
+}
+
+/** Moves a file or folder (within one file system). */
+export async function rename(oldPath: string, newPath: string, options: RenameOptions = {}): Promise<void> {
+  await invoke("plugin:fs|rename", { oldPath, newPath, options });
+}
+
+/** A file's size in bytes, or the total size of the files below a folder. */
+export function size(path: string, options: FsOptions = {}): Promise<number> {
+  return invoke<number>("plugin:fs|size", request(path, options));
+}
+
+/** Cuts (or extends with zeros) a file to `len` bytes, 0 by default. */
+export async function truncate(path: string, len = 0, options: FsOptions = {}): Promise<void> {
+  await invoke("plugin:fs|truncate", { path, len, options });
+}
+
+/**
+ * Creates an empty file, or empties an existing one. The shell offers no open
+ * file handles: write content with `writeFile`.
+ */
+export async function create(path: string, options: FsOptions = {}): Promise<void> {
+  await invoke("plugin:fs|create", request(path, options));
+}
