@@ -1,5 +1,6 @@
 // The menu hook, the window plugin and the clipboard in the running program.
-// Needs a display: CTest runs this executable under scripts/with-display.sh.
+// Needs a display: CTest runs each case in its own process under scripts/with-display.sh,
+// since one process holds one application.
 #include "ShellPluginCallSupport.h"
 #include "app/AppBuilder.h"
 #include "core/MainLoop.h"
@@ -144,14 +145,16 @@ TEST(ShellWindow, ClipboardTextRoundTrip) {
     EXPECT_EQ(read, "héllo ✓ 🧱");
 }
 
-TEST(ShellWindow, ProcessExitAndRestartEndTheLoop) {
+TEST(ShellWindow, ProcessExitEndsTheLoopWithItsCode) {
     int code = run_program([](shell::Application& application) {
         call_through(application.router(), "plugin:process|exit", {{"code", 7}});
     });
     EXPECT_EQ(code, 7);
     EXPECT_FALSE(plugins::ProcessPlugin::restart_requested());
+}
 
-    code = run_program([](shell::Application& application) {
+TEST(ShellWindow, ProcessRestartEndsTheLoopAndAsksForANewRun) {
+    int code = run_program([](shell::Application& application) {
         call_through(application.router(), "plugin:process|restart");
     });
     EXPECT_EQ(code, 0);
