@@ -1,13 +1,30 @@
+import "@fontsource/catamaran/latin-400.css";
+import "@fontsource/catamaran/latin-600.css";
+import "@fontsource/catamaran/latin-700.css";
+import "@fontsource/catamaran/latin-800.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { HomePlaceholder } from "./app/HomePlaceholder";
+import { createBrowserRouter, RouterProvider } from "react-router";
+import { GlobalErrorBoundary } from "@/components/ErrorPage";
+import { startErrorLayer } from "@/lib/error/handleUIError";
+import { traceRouteChange } from "@/lib/error/errorReport";
+import { connectStore } from "./app/connectStore";
+import { routes } from "./app/routes";
 import "./styles.css";
+
+void startErrorLayer();
+connectStore();
+
+const router = createBrowserRouter(routes);
+router.subscribe((state) => traceRouteChange(state.location.pathname));
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <HomePlaceholder />
+      <GlobalErrorBoundary>
+        <RouterProvider router={router} />
+      </GlobalErrorBoundary>
     </StrictMode>,
   );
 }

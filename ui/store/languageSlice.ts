@@ -1,6 +1,60 @@
+import { LogManager } from "@/lib/log/LogManager";
+import { loadDictionary } from "./dictionaryLoader";
+import { translate, type Messages, type TranslationValues } from "./translate";
 import type { SliceCreator } from "./types";
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type
-export interface LanguageSlice {}
+/** Languages of the user interface, in the order the language selector lists them. */
+export const AVAILABLE_LANGUAGES = ["en", "es", "fr"] as const;
+export type Language = (typeof AVAILABLE_LANGUAGES)[number];
 
-export const createLanguageSlice: SliceCreator<LanguageSlice> = () => ({});
+/** Names of the languages in their own language. */
+export const LANGUAGE_LABELS: Record<Language, string> = {
+  en: "English",
+  es: "Español",
+  fr: "Français",
+};
+
+export function isLanguage(code: unknown): code is Language {
+  return typeof code === "string" && (AVAILABLE_LANGUAGES as readonly string[]).includes(code);
+}
+
+export interface LanguageSlice {
+  /** The code asked for last ("en" at start); kept even when English was loaded in its place. */
+  language: string;
+  /** The loaded dictionary; empty until one is loaded. */
+  messages: Messages;
+  isLanguageLoaded: boolean;
+  /** The text of a key, with its placeholders filled; the key itself when there is no text. */
+  t: (key: string, values?: TranslationValues) => string;
+  /** Loads the dictionary of a language and, unless `save` is false, writes the settings. */
+  changeLanguage: (code: string, save?: boolean) => Promise<void>;
+}
+
+export const createLanguageSlice: SliceCreator<LanguageSlice> = (set, get) => {
+  // Numbers each request, so that a dictionary arriving after a later choice is dropped.
+  let latestRequest = 0;
+
+  return {
+    language: "en",
+    messages: {},
+    isLanguageLoaded: false,
+    t: (key, values) => translate(get().messages, key, values),
+    changeLanguage: async (code, save = true) => {
+      const request = ++latestRequest;
+      const { isLanguageLoaded, language } = get();
+      if (isLanguageLoaded && code === language) return;
+
+      let messages: Messages;
+      try {
+        messages = await loadDictionary(code);
+      } catch {
+        void LogManager.warn("Loading Default Messages for EN_US");
+        messages = await loadDictionary("en").catch((): Messages => ({}));
+      }
+      if (request !== latestRequest) return;
+
+      set({ language: code, messages, isLanguageLoaded: true });
+      if (save) await get().saveSettings();
+    },
+  };
+};

@@ -1,0 +1,40 @@
+import { Outlet } from "react-router";
+import { ErrorHandler } from "@/components/ErrorPage";
+import { AppBootstrap } from "@/components/layout/AppBootstrap";
+import { StepsProvider } from "@/components/layout/StepsProvider";
+import { ThemeRoot, useTheme } from "@/components/layout/ThemeRoot";
+import { TipsProvider } from "@/components/layout/TipsProvider";
+import { ModalProvider } from "@/components/modals/ModalProvider";
+import { Toaster } from "@/components/ui/toaster";
+import { TooltipProvider } from "@/components/ui/tooltip";
+
+function ThemedToaster() {
+  return <Toaster theme={useTheme().resolvedTheme} />;
+}
+
+/** The wrappers around every page, outermost first. */
+export function RootLayout() {
+  return (
+    <ThemeRoot>
+      <TooltipProvider>
+        <ModalProvider>
+          <div className="flex h-full flex-col">
+            {/* The window bar (title bar, menus and shortcuts) mounts here, above the page. */}
+            <div className="min-h-0 flex-1">
+              <TipsProvider>
+                <StepsProvider>
+                  <ErrorHandler>
+                    <AppBootstrap>
+                      <Outlet />
+                    </AppBootstrap>
+                  </ErrorHandler>
+                </StepsProvider>
+              </TipsProvider>
+            </div>
+          </div>
+          <ThemedToaster />
+        </ModalProvider>
+      </TooltipProvider>
+    </ThemeRoot>
+  );
+}

@@ -1,0 +1,12 @@
+import { connectSteps } from "@/store/ports";
+import { useStepsStore } from "@/store/stepsStore";
+
+/** Connects the central store's project actions to the wizard's steps store. */
+export function connectStore(): void {
+  connectSteps({
+    // The browser router keeps the page's path in the window's location.
+    showStepsFor: (type) => useStepsStore.getState().installSteps(type, window.location.pathname),
+    reset: () => useStepsStore.getState().setDefaultState(),
+    currentStep: () => useStepsStore.getState().currentStep,
+  });
+}

@@ -1,0 +1,79 @@
+import { useEffect, useRef } from "react";
+import { TILE_FRAME_COUNT, tileFrameUrl } from "./tiles";
+import { TileAnimator } from "./tileAnimator";
+
+export interface TileCanvasProps {
+  folder: string;
+  choosable: boolean;
+  active: boolean;
+  /** Becomes true while the pointer is over the tile. */
+  hovered: boolean;
+}
+
+function loadFrames(folder: string): HTMLImageElement[] {
+  return Array.from({ length: TILE_FRAME_COUNT }, (_, index) => {
+    const image = new Image();
+    image.decoding = "async";
+    image.src = tileFrameUrl(folder, index);
+    return image;
+  });
+}
+
+/** The animated picture of a tile, filling it. */
+export function TileCanvas({ folder, choosable, active, hovered }: TileCanvasProps) {
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const animatorRef = useRef<TileAnimator | null>(null);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const frames = loadFrames(folder);
+
+    const draw = (frame: number) => {
+      canvas.dataset.frame = String(frame);
+      const image = frames[frame];
+      if (!image.complete || image.naturalWidth === 0) {
+        // Drawn as soon as it arrives, unless another frame was asked for meanwhile.
+        image.onload = () => {
+          if (canvas.dataset.frame === String(frame)) draw(frame);
+        };
+        return;
+      }
+      const ratio = window.devicePixelRatio || 1;
+      const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      const context = canvas.getContext("2d");
+      if (!context) return;
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = "high";
+      context.clearRect(0, 0, width, height);
+      context.drawImage(image, 0, 0, width, height);
+    };
+
+    const animator = new TileAnimator({ frameCount: TILE_FRAME_COUNT, show: draw });
+    animatorRef.current = animator;
+    draw(0);
+    return () => {
+      animator.dispose();
+      animatorRef.current = null;
+      for (const image of frames) image.onload = null;
+    };
+  }, [folder]);
+
+  useEffect(() => {
+    animatorRef.current?.update(choosable, active);
+  }, [folder, choosable, active]);
+
+  useEffect(() => {
+    const animator = animatorRef.current;
+    if (!animator) return;
+    if (hovered) animator.pointerEnter();
+    else animator.pointerLeave();
+  }, [folder, hovered]);
+
+  return <canvas ref={canvasRef} aria-hidden className="size-full" data-testid="tile-canvas" />;
+}
