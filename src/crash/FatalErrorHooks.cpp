@@ -102,9 +102,7 @@ static void on_glib_message(const gchar* domain, GLogLevelFlags level, const gch
     if (auto client = hooked_client(); client && client->enabled()) {
         std::string text = message ? message : "";
         if (level & G_LOG_FLAG_FATAL) {
-            std::string type = std::string(domain ? domain : "GLib") + " fatal error";
-            client->capture_fatal(FatalErrorHooks::message_event(type, text, "glib"));
-            CrashHandler::note_fatal_reported();
+            FatalErrorHooks::report_glib_fatal(domain, text);
         } else if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
             client->add_breadcrumb(Json{{"type", "default"},
                                         {"category", domain ? domain : "glib"},
@@ -123,6 +121,15 @@ static void on_glib_message(const gchar* domain, GLogLevelFlags level, const gch
         previous(domain, level, message, data);
     else
         g_log_default_handler(domain, level, message, nullptr);
+}
+
+void FatalErrorHooks::report_glib_fatal(const char* domain, const std::string& message) {
+    auto client = hooked_client();
+    if (!client || !client->enabled())
+        return;
+    std::string type = std::string(domain ? domain : "GLib") + " fatal error";
+    client->capture_fatal(message_event(type, message, "glib"));
+    CrashHandler::note_fatal_reported();
 }
 
 void FatalErrorHooks::install(std::shared_ptr<Client> client) {

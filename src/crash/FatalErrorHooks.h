@@ -16,6 +16,10 @@ public:
     static void install(std::shared_ptr<Client> client);
     static void uninstall();
 
+    // A fatal GLib message: a structured-log writer calls this for records with
+    // G_LOG_FLAG_FATAL (the default handler installed here covers g_log()).
+    static void report_glib_fatal(const char* domain, const std::string& message);
+
     // The event of a fatal message (a fatal stop, a fatal GLib message), with
     // the current stack.
     static Json message_event(const std::string& type, const std::string& message,

@@ -2,12 +2,13 @@
 // application does, with the DSN and spool folder given on its command line,
 // then ends the way the test asks.
 //
-//   crash_test_app <dsn> <spool folder> segv|abort|terminate|fatal-stop|exit|exit-call
+//   crash_test_app <dsn> <spool folder> segv|abort|terminate|glib-error|fatal-stop|exit|exit-call
 
 #include "crash/Client.h"
 #include "crash/HandlerProcess.h"
 #include "crash/Reporting.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
         std::abort();
     } else if (mode == "terminate") {
         std::thread([] { throw std::runtime_error("the test asked for it"); }).join();
+    } else if (mode == "glib-error") {
+        g_log("TestDomain", G_LOG_LEVEL_ERROR, "%s", "glib says no");
     } else if (mode == "fatal-stop") {
         reporting.fatal_stop("Failed to setup app: error encountered during setup hook: test");
         _exit(101);

@@ -214,6 +214,18 @@ TEST_F(CrashNative, UncaughtExceptionIsOneFatalEvent) {
     EXPECT_EQ(sessions[1]["status"], "crashed");
 }
 
+TEST_F(CrashNative, FatalGLibMessageIsOneFatalEvent) {
+    StandInServer server;
+    auto outcome = run(server.dsn(), "glib-error");
+    ASSERT_TRUE(WIFSIGNALED(outcome.status)) << "GLib ends the process after a fatal message";
+    EXPECT_FALSE(server.wait_for(3, 1500ms));
+    auto events = json_items(server.envelopes(), "event");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["level"], "fatal");
+    EXPECT_EQ(events[0]["exception"]["values"][0]["type"], "TestDomain fatal error");
+    EXPECT_EQ(events[0]["exception"]["values"][0]["value"], "glib says no");
+}
+
 TEST_F(CrashNative, FatalStopReachesTheServerBeforeExitCode101) {
     StandInServer server;
     auto outcome = run(server.dsn(), "fatal-stop");
