@@ -157,11 +157,15 @@ ErrorOr<void> ZipReader::read_central_directory() {
         return damaged_directory();
     std::uint64_t offset = end.directory_offset;
     std::uint64_t shift = 0;
-    std::uint64_t actual = end.position - end.directory_size;
-    if (offset > actual)
-        return damaged_directory();
+    const std::uint64_t actual = end.position - end.directory_size;
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(end.directory_size));
-    if (offset != actual && !directory.empty()) {
+    if (offset == max_u32 && offset > actual) {
+        // A saturated offset without a Zip64 record (Info-ZIP's zip -fz writing to a
+        // pipe): the directory can only be the bytes right before its end record.
+        offset = actual;
+    } else if (offset > actual) {
+        return damaged_directory();
+    } else if (offset != actual && !directory.empty()) {
         // Either bytes were prepended to the archive (every stored offset is short by
         // their count) or something sits between the directory and its end record.
         TRY(source.read_exact(offset, std::span(directory).first(4)));

@@ -1,6 +1,7 @@
 #include "commands/CopyLog.h"
 
-#include <cstdio>
+#include "log/Log.h"
+
 #include <mutex>
 
 namespace tessivar::commands {
@@ -21,9 +22,10 @@ static void emit(CopyLogLevel level, const std::string& message) {
         sink()(level, message);
         return;
     }
-    std::fprintf(stdout, "[%s] copy_utils: %s\n", level == CopyLogLevel::Warn ? "WARN" : "ERROR",
-                 message.c_str());
-    std::fflush(stdout);
+    if (level == CopyLogLevel::Warn)
+        log::warn("copy_utils", message);
+    else
+        log::error("copy_utils", message);
 }
 
 void copy_log_warn(const std::string& message) {

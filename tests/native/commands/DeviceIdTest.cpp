@@ -104,7 +104,7 @@ TEST(QuotedName, EscapesLikeADebugString) {
     const std::pair<std::string, std::string> cases[] = {
         {"/dev/sda1", R"("/dev/sda1")"},
         {"a\"b\\c'd", R"("a\"b\\c'd")"},
-        {std::string("t\tr\rn\nz\0e", 10), R"("t\tr\rn\nz\0e")"},
+        {std::string("t\tr\rn\nz\0e", 9), R"("t\tr\rn\nz\0e")"},
         {"caf\xc3\xa9 \xf0\x9f\x92\xbe", "\"caf\xc3\xa9 \xf0\x9f\x92\xbe\""}, // printable non-ASCII stays
         {"e\xcc\x81", R"("e\u{301}")"},                                       // combining acute accent
         {"a\xc2\xa0"

@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers for tests that build their own archives and folder trees.
+
+#include "archive/ZipFormat.h"
+#include "archive/ZipWriter.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivar::testing {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+private:
+    std::string m_path;
+};
+
+std::string read_file(const std::string& path);
+// Creates missing parent folders.
+void write_file(const std::string& path, std::string_view content);
+bool exists(const std::string& path);
+
+// Reproducible content: random bytes (incompressible) or repetitive text.
+std::string random_bytes(std::size_t size, std::uint32_t seed);
+std::string text_bytes(std::size_t size, std::uint32_t seed);
+
+struct FixtureEntry {
+    std::string name; // raw bytes as stored
+    std::string data;
+    archive::ZipMethod method{archive::ZipMethod::Deflate};
+    bool directory{false};
+};
+
+// Writes the entries with our writer; `base` supplies the options every entry shares.
+void write_zip(const std::string& path, const std::vector<FixtureEntry>& entries,
+               archive::ZipEntryOptions base = {});
+
+// Every entry read back through our reader: name -> content ("/"-ending names hold "").
+std::map<std::string, std::string> read_zip(const std::string& path);
+
+// Sets general-purpose flag bits in both the local and the central header of the entry.
+void add_entry_flags(const std::string& path, std::string_view raw_name, std::uint16_t flags);
+// Offset of the entry's data in the archive.
+std::uint64_t entry_data_offset(const std::string& path, std::string_view raw_name);
+
+// A program run to its end, with what it printed.
+struct ToolRun {
+    int status{-1}; // exit status, -1 when it could not start or was killed
+    std::string out;
+    std::string err;
+};
+ToolRun run_tool(const std::vector<std::string>& argv);
+bool have_tool(const std::string& name);
+
+// The temporary test home: HOME, XDG_DATA_HOME and XDG_STATE_HOME point into it.
+void use_test_home();
+
+} // namespace tessivar::testing

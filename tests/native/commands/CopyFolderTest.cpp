@@ -1,0 +1,225 @@
+#include "ZipFixtures.h"
+
+#include "commands/CopyLog.h"
+#include "commands/CopyUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+
+using namespace tessivar;
+using namespace tessivar::testing;
+using commands::copy_folder_command;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CopyFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        use_test_home();
+        commands::set_copy_log_sink([this](commands::CopyLogLevel level, const std::string& message) {
+            records.push_back({level, message});
+        });
+    }
+    void TearDown() override { commands::set_copy_log_sink({}); }
+
+    std::string source() const { return dir / "source"; }
+    std::string target() const { return dir / "target"; }
+
+    bool copy(std::optional<std::string> prefix = std::nullopt, std::optional<std::string> bp = std::nullopt,
+              std::optional<std::string> rp = std::nullopt) {
+        ::testing::internal::CaptureStderr();
+        bool result = copy_folder_command(source(), target(), prefix, bp, rp);
+        printed = ::testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    static std::set<std::string> tree(const std::string& root) {
+        std::set<std::string> found;
+        if (!fs::exists(root))
+            return found;
+        for (const auto& item : fs::recursive_directory_iterator(root)) {
+            auto relative = fs::relative(item.path(), root).string();
+            found.insert(item.is_directory() ? relative + "/" : relative);
+        }
+        return found;
+    }
+
+    TempDir dir;
+    std::vector<std::pair<commands::CopyLogLevel, std::string>> records;
+    std::string printed;
+};
+
+TEST_F(CopyFolder, AMissingSourceIsFalseWithOneWarning) {
+    EXPECT_FALSE(copy());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, commands::CopyLogLevel::Warn);
+    EXPECT_EQ(records[0].second, "Source path does not exist: " + source());
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(exists(target()));
+}
+
+TEST_F(CopyFolder, AnEmptySourceLeavesTheTargetUncreated) {
+    fs::create_directories(source());
+    EXPECT_TRUE(copy());
+    EXPECT_FALSE(exists(target()));
+}
+
+TEST_F(CopyFolder, CopiesContentAndSkipsByName) {
+    struct Case {
+        const char* path;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"world/level.dat", true},
+        {"world/level.dat_old", false},
+        {"world/world_behavior_pack_history.json", false},
+        {"world/world_resource_pack_history.json", false},
+        {".mcattributes", false},
+        {"README.md", false},
+        {"readme.md", true},
+        {".git/config", false},
+        {"deep/er/.hidden", false},
+        {"x.DS_Store.bak", false},
+        {"__MACOSX/._a", false},
+        {"scripts/main.ts", false},
+        {"scripts/types.d.ts", false},
+        {"scripts/main.js", true},
+        {"backup.zip", false},
+        {"backup.ZIP", true},
+        {"old.rar", false},
+        {"folder.zip/inside.txt", false}, // a folder matching a pattern, with its content
+        {"build/out.txt", false},
+        {"deep/target/x.txt", false},
+        {"deep/node_modules/y.js", false},
+        {"deep/build", true}, // a file named like a skipped folder
+    };
+    for (const auto& c : cases)
+        write_file(source() + "/" + c.path, c.path);
+    ASSERT_TRUE(copy());
+    auto copied = tree(target());
+    for (const auto& c : cases)
+        EXPECT_EQ(copied.contains(c.path), c.copied) << c.path;
+    EXPECT_EQ(read_file(target() + "/world/level.dat"), "world/level.dat");
+    EXPECT_FALSE(copied.contains("build/"));
+    EXPECT_FALSE(copied.contains(".git/"));
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(CopyFolder, PackFoldersAreMappedAtEveryLevel) {
+    write_file(source() + "/MyBP/manifest.json", "bp");
+    write_file(source() + "/MyRP/textures/a.png", "rp");
+    write_file(source() + "/MyRP/MyBP-notes.txt", "both names"); // own name holds the BP's name
+    write_file(source() + "/other/MyRP.txt", "rp again");
+    write_file(source() + "/MyBP_MyRP.txt", "bp wins");
+    ASSERT_TRUE(copy(std::nullopt, std::string("MyBP"), std::string("MyRP")));
+    EXPECT_EQ(tree(target()), (std::set<std::string>{
+                                  "behavior_packs/",
+                                  "behavior_packs/MyBP/",
+                                  "behavior_packs/MyBP/manifest.json",
+                                  "resource_packs/",
+                                  "resource_packs/MyRP/",
+                                  "resource_packs/MyRP/textures/",
+                                  "resource_packs/MyRP/textures/a.png",
+                                  "resource_packs/MyRP/behavior_packs/",
+                                  "resource_packs/MyRP/behavior_packs/MyBP-notes.txt",
+                                  "other/",
+                                  "other/resource_packs/",
+                                  "other/resource_packs/MyRP.txt",
+                                  "behavior_packs/MyBP_MyRP.txt",
+                              }));
+}
+
+TEST_F(CopyFolder, APrefixIsRemovedFromOwnNamesAtAnyDepth) {
+    write_file(source() + "/pre_world/pre_level.dat", "1");
+    write_file(source() + "/keep/pre_x.txt", "2");
+    write_file(source() + "/keep/x_pre.txt", "3");
+    write_file(source() + "/a/b.txt", "4");
+    ASSERT_TRUE(copy(std::string("pre_")));
+    EXPECT_EQ(tree(target()), (std::set<std::string>{"world/", "world/level.dat", "keep/", "keep/x.txt",
+                                                     "keep/x_pre.txt", "a/", "a/b.txt"}));
+    // A prefix with "/" never matches a single name.
+    fs::remove_all(target());
+    ASSERT_TRUE(copy(std::string("pre_world/")));
+    EXPECT_TRUE(exists(target() + "/pre_world/pre_level.dat"));
+}
+
+TEST_F(CopyFolder, ANameThatIsNotUtf8EndsTheCopy) {
+    write_file(source() + "/bad\xff.txt", "x");
+    EXPECT_FALSE(copy());
+    EXPECT_EQ(printed, "Error copying folder: " + source() + "/bad\xff.txt: file name is not valid UTF-8\n");
+}
+
+TEST_F(CopyFolder, AFileThatCannotBeOpenedEndsTheCopy) {
+    write_file(source() + "/a.txt", "a");
+    fs::create_symlink(dir / "nowhere", source() + "/dangling");
+    EXPECT_FALSE(copy());
+    EXPECT_EQ(printed, "Error copying folder: " + source() + "/dangling: No such file or directory\n");
+}
+
+TEST_F(CopyFolder, SymbolicLinksAreFollowedAndLoopsCutShort) {
+    write_file(dir / "elsewhere/shared.txt", "shared");
+    write_file(source() + "/a.txt", "a");
+    fs::create_directory_symlink(dir / "elsewhere", source() + "/linked");
+    fs::create_directory_symlink(source(), source() + "/loop");
+    fs::create_symlink(source() + "/a.txt", source() + "/alias.txt");
+    ASSERT_TRUE(copy());
+    EXPECT_EQ(tree(target()), (std::set<std::string>{"a.txt", "alias.txt", "linked/", "linked/shared.txt"}));
+    EXPECT_FALSE(fs::is_symlink(target() + "/linked"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, commands::CopyLogLevel::Warn);
+}
+
+TEST_F(CopyFolder, ATargetInsideTheSourceIsRefused) {
+    write_file(source() + "/a.txt", "a");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(
+        copy_folder_command(source(), source() + "/sub/copy", std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_FALSE(copy_folder_command(source(), source(), std::nullopt, std::nullopt, std::nullopt));
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Error copying folder: the target folder"), std::string::npos) << errors;
+    EXPECT_EQ(tree(source()), std::set<std::string>{"a.txt"});
+
+    // Reached through a link inside the source, the copy does not descend into its own output.
+    fs::create_directories(target());
+    fs::create_directory_symlink(target(), source() + "/to-target");
+    ASSERT_TRUE(copy());
+    EXPECT_EQ(tree(target()), std::set<std::string>{"a.txt"});
+}
+
+TEST_F(CopyFolder, FoldersThatCannotBeCreatedAreLoggedAndTheCopyStopsAtTheFile) {
+    write_file(source() + "/blocked/inside.txt", "x");
+    write_file(target() + "/blocked", "a file where a folder should be");
+    EXPECT_FALSE(copy());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].first, commands::CopyLogLevel::Error);
+    EXPECT_TRUE(records[0].second.starts_with("Error creating directory " + target() + "/blocked: "))
+        << records[0].second;
+    EXPECT_TRUE(printed.starts_with("Error copying folder: " + target() + "/blocked/inside.txt: "))
+        << printed;
+}
+
+TEST_F(CopyFolder, ExistingFilesAreReplacedAndLinksInTheWayAreNotFollowed) {
+    write_file(source() + "/a.txt", "new");
+    write_file(source() + "/link.txt", "not through the link");
+    write_file(target() + "/a.txt", std::string(5000, 'x'));
+    write_file(dir / "outside.txt", "untouched");
+    fs::create_symlink(dir / "outside.txt", target() + "/link.txt");
+    ASSERT_TRUE(copy());
+    EXPECT_EQ(read_file(target() + "/a.txt"), "new");
+    EXPECT_EQ(read_file(dir / "outside.txt"), "untouched");
+    EXPECT_EQ(read_file(target() + "/link.txt"), "not through the link");
+}
+
+TEST_F(CopyFolder, LargeFilesAreCopiedWhole) {
+    std::string big = random_bytes(9 << 20, 3);
+    write_file(source() + "/db/big.ldb", big);
+    ASSERT_TRUE(copy());
+    EXPECT_TRUE(read_file(target() + "/db/big.ldb") == big);
+}
+
+} // namespace
