@@ -29,6 +29,11 @@ ErrorOr<BedrockWindowsVersions> get_bedrock_windows_versions() {
 
 static constexpr std::string_view log_target = "game_versions";
 
+static void log_completed(long status) {
+    auto level = status >= 500 ? log::Level::Error : status >= 400 ? log::Level::Warn : log::Level::Info;
+    log::write(level, log_target, "game_versions: request completed with status " + std::to_string(status));
+}
+
 static void ensure_curl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -162,18 +167,19 @@ ErrorOr<BedrockWindowsVersions> fetch_bedrock_windows_versions(std::string_view 
     CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
         std::string cause = error_text[0] ? error_text : curl_easy_strerror(code);
-        if (transfer.too_large)
-            return Error(std::string(read_failure) + "the response is larger than 8 MiB");
-        if (transfer.response_started)
+        if (transfer.response_started) {
+            log_completed(transfer.status);
+            if (transfer.too_large)
+                return Error(std::string(read_failure) + "the response is larger than 8 MiB");
             return Error(std::string(read_failure) + cause);
+        }
         log::error(log_target, "game_versions: request failed: " + cause);
         return Error(std::string(fetch_failure) + cause);
     }
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    auto level = status >= 500 ? log::Level::Error : status >= 400 ? log::Level::Warn : log::Level::Info;
-    log::write(level, log_target, "game_versions: request completed with status " + std::to_string(status));
+    log_completed(status);
 
     // The status is deliberately not looked at: an error page fails when it is parsed.
     const char* content_type = nullptr;
