@@ -1,5 +1,6 @@
 #include "log/GLibLogWriter.h"
 
+#include "crash/FatalErrorHooks.h"
 #include "log/Log.h"
 
 #include <glib.h>
@@ -32,16 +33,22 @@ static GLogWriterOutput write_glib_message(GLogLevelFlags flags, const GLogField
                                            gpointer) {
     std::string_view domain = "GLib";
     std::string_view message;
+    bool from_g_log = false;
     for (gsize i = 0; i < count; ++i) {
         if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
             domain = field_text(fields[i]);
         else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
             message = field_text(fields[i]);
+        else if (std::strcmp(fields[i].key, "GLIB_OLD_LOG_API") == 0)
+            from_g_log = true;
     }
     std::string text(domain);
     text += ": ";
     text += message;
     write(level_of(flags), domain, text);
+    // g_log() records were reported by the crash hooks' default handler already.
+    if ((flags & G_LOG_FLAG_FATAL) && !from_g_log)
+        crash::FatalErrorHooks::report_glib_fatal(std::string(domain).c_str(), std::string(message));
     return G_LOG_WRITER_HANDLED;
 }
 
