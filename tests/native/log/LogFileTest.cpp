@@ -1,5 +1,5 @@
-#include "LogTestSupport.h"
 #include "log/LogFile.h"
+#include "LogTestSupport.h"
 #include "log/Logger.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,8 @@ TEST_F(LogFileTest, ConcurrentWritersLeaveWholeLines) {
         fields >> t >> i;
         std::getline(fields, body);
         ASSERT_TRUE(t >= 0 && t < threads && i >= 0 && i < lines) << line.substr(0, 120);
-        EXPECT_EQ(body, " " + std::string(static_cast<std::size_t>((i * 37) % 9000), static_cast<char>('a' + t)));
+        EXPECT_EQ(body,
+                  " " + std::string(static_cast<std::size_t>((i * 37) % 9000), static_cast<char>('a' + t)));
         seen.emplace(t, i);
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * lines));

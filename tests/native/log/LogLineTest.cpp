@@ -1,5 +1,5 @@
-#include "LogTestSupport.h"
 #include "log/LogLine.h"
+#include "LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(LogLine, LevelNamesAndColours) {
         bool written;
     };
     const Case cases[] = {
-        {log::Level::Error, "ERROR", 31, true}, {log::Level::Warn, "WARN", 33, true},
-        {log::Level::Info, "INFO", 92, true},   {log::Level::Debug, "DEBUG", 34, false},
+        {log::Level::Error, "ERROR", 31, true},  {log::Level::Warn, "WARN", 33, true},
+        {log::Level::Info, "INFO", 92, true},    {log::Level::Debug, "DEBUG", 34, false},
         {log::Level::Trace, "TRACE", 36, false},
     };
     for (const auto& c : cases) {
@@ -43,14 +43,10 @@ TEST(LogLine, TargetFilter) {
         bool kept;
     };
     const Case cases[] = {
-        {"mdns_sd", false},
-        {"mdns_sd::service_daemon", false},
-        {"mdns_s", true},
-        {"mdns", true},
-        {"", true},
-        {"webview:tessivar://localhost/index.html", true},
-        {"session", true},
-        {"xmdns_sd", true},
+        {"mdns_sd", false}, {"mdns_sd::service_daemon", false},
+        {"mdns_s", true},   {"mdns", true},
+        {"", true},         {"webview:tessivar://localhost/index.html", true},
+        {"session", true},  {"xmdns_sd", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(log::log_target_filter(c.target), c.kept) << c.target;
@@ -68,7 +64,9 @@ TEST(LogLine, ControlCharactersAreEscaped) {
         {"carriage\rreturn", "carriage\\x0dreturn"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
-        {"c1 \xc2\x9b" "2J", "c1 \\u009b2J"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\u009b2J"},
         {"latin \xc2\xa0 nbsp", "latin \xc2\xa0 nbsp"},
         {"cut \xc2", "cut \xc2"},
     };

@@ -1,9 +1,9 @@
 // The page's records through the log plugin into the process-wide native log.
+#include "plugins/log/LogPlugin.h"
 #include "../plugins/ShellPluginCallSupport.h"
 #include "LogTestSupport.h"
 #include "log/GLibLogWriter.h"
 #include "log/Log.h"
-#include "plugins/log/LogPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,12 @@ TEST(LogPlugin, PageRecordsPassTheLevelAndReachTheFile) {
     EXPECT_TRUE(value_of(log_call({{"level", 4}, {"message", "warn line"}})).is_null());
     EXPECT_TRUE(value_of(log_call({{"level", 5}, {"message", "error \x1b[2J line"}})).is_null());
     // A page cannot pass the mDNS filter's prefix off as its own target.
-    EXPECT_TRUE(value_of(log_call({{"level", 5}, {"message", "page mdns"}, {"location", "mdns_sd"}})).is_null());
+    EXPECT_TRUE(
+        value_of(log_call({{"level", 5}, {"message", "page mdns"}, {"location", "mdns_sd"}})).is_null());
 
-    for (Json bad : {Json{{"level", 0}, {"message", "x"}}, Json{{"level", 6}, {"message", "x"}},
-                     Json{{"level", "3"}, {"message", "x"}}, Json{{"level", 3}}, Json{{"level", 3}, {"message", 7}}})
+    for (Json bad :
+         {Json{{"level", 0}, {"message", "x"}}, Json{{"level", 6}, {"message", "x"}},
+          Json{{"level", "3"}, {"message", "x"}}, Json{{"level", 3}}, Json{{"level", 3}, {"message", 7}}})
         EXPECT_FALSE(rejection_of(log_call(bad)).empty()) << bad.dump();
 
     log::route_glib_messages();
@@ -48,7 +50,8 @@ TEST(LogPlugin, PageRecordsPassTheLevelAndReachTheFile) {
     EXPECT_NE(text.find("\x1b[31mERROR\x1b[0m][TESSIVAR] error \\x1b[2J line\n"), std::string::npos) << text;
     EXPECT_NE(text.find("page mdns"), std::string::npos) << text;
     EXPECT_EQ(text.find("filtered native line"), std::string::npos);
-    EXPECT_NE(text.find("\x1b[33mWARN\x1b[0m][TESSIVAR] Gtk: toolkit warning 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\x1b[33mWARN\x1b[0m][TESSIVAR] Gtk: toolkit warning 1\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("toolkit debug"), std::string::npos);
     // The target is not part of the line.
     EXPECT_EQ(text.find(where), std::string::npos);

@@ -83,7 +83,8 @@ TEST(MenuModel, FourSubmenusWithTheirItemsInOrder) {
         EXPECT_EQ(string_attribute(model, i, G_MENU_ATTRIBUTE_LABEL), labels[static_cast<std::size_t>(i)]);
         g_autoptr(GMenuModel) submenu = g_menu_model_get_item_link(model, i, G_MENU_LINK_SUBMENU);
         ASSERT_NE(submenu, nullptr);
-        EXPECT_EQ(flatten(submenu), expected[static_cast<std::size_t>(i)]) << labels[static_cast<std::size_t>(i)];
+        EXPECT_EQ(flatten(submenu), expected[static_cast<std::size_t>(i)])
+            << labels[static_cast<std::size_t>(i)];
     }
 }
 
@@ -122,7 +123,8 @@ TEST(MenuModel, ActionsReachTheMenuHookOrTheEditingCommands) {
 
     for (const char* id : {"quit", "save_file", "hide"})
         g_action_group_activate_action(G_ACTION_GROUP(group), "menu", g_variant_new_string(id));
-    for (const char* action : {"edit-undo", "edit-redo", "edit-copy", "edit-paste", "edit-cut", "edit-select-all"})
+    for (const char* action :
+         {"edit-undo", "edit-redo", "edit-copy", "edit-paste", "edit-cut", "edit-select-all"})
         g_action_group_activate_action(G_ACTION_GROUP(group), action, nullptr);
 
     EXPECT_EQ(chosen, (std::vector<std::string>{"quit", "save_file", "hide"}));

@@ -22,7 +22,8 @@ class EchoWindowPlugin final : public ipc::Plugin {
 public:
     EchoWindowPlugin() : Plugin("window") {
         for (const char* name : {"title", "set_title"})
-            add_command(name, ipc::RunOn::MainThread, [](ipc::Call& call) { call.responder.resolve("reached"); });
+            add_command(name, ipc::RunOn::MainThread,
+                        [](ipc::Call& call) { call.responder.resolve("reached"); });
     }
 };
 
@@ -56,12 +57,16 @@ TEST_F(RouterTest, AccessCheck) {
         const char* refusal; // empty: the plugin is reached
     };
     const Case cases[] = {
-        {"plugin:window|set_title", "tessivar://localhost", "main", "Command plugin:window|set_title not allowed by ACL"},
+        {"plugin:window|set_title", "tessivar://localhost", "main",
+         "Command plugin:window|set_title not allowed by ACL"},
         {"plugin:window|title", "tessivar://localhost", "main", ""},
-        {"plugin:window|title", "tessivar://localhost", "second", "Command plugin:window|title not allowed by ACL"},
-        {"plugin:window|title", "https://remote.example", "main", "Command plugin:window|title not allowed by ACL"},
+        {"plugin:window|title", "tessivar://localhost", "second",
+         "Command plugin:window|title not allowed by ACL"},
+        {"plugin:window|title", "https://remote.example", "main",
+         "Command plugin:window|title not allowed by ACL"},
         {"plugin:window|title", "", "main", "Command plugin:window|title not allowed by ACL"},
-        {"plugin:os|hostname", "tessivar://localhost", "main", "Command plugin:os|hostname not allowed by ACL"},
+        {"plugin:os|hostname", "tessivar://localhost", "main",
+         "Command plugin:os|hostname not allowed by ACL"},
         {"plugin:os|platform", "tessivar://localhost", "main", ""},
     };
     for (const auto& c : cases) {
