@@ -78,9 +78,24 @@ static void hand_over(int signal_number, siginfo_t* info, void* raw_context, pid
     }
     // The handler process may only read us while we are dumpable.
     prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-    if (send(fd, &report, sizeof report, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof report))
-        return;
     long deadline = monotonic_ms() + channel::dump_timeout_ms;
+    // A channel full of scope updates drains as the handler reads; a handler that
+    // is stuck must not keep the crashed program alive forever.
+    while (true) {
+        long left = deadline - monotonic_ms();
+        pollfd writable{fd, POLLOUT, 0};
+        int ready = left > 0 ? poll(&writable, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(writable.revents & POLLOUT))
+            return;
+        auto sent = send(fd, &report, sizeof report, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (sent != static_cast<ssize_t>(sizeof report))
+            return;
+        break;
+    }
     while (true) {
         long left = deadline - monotonic_ms();
         if (left <= 0)
