@@ -59,8 +59,9 @@ shell::Builder get_app_builder(shell::Builder builder) {
         [](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app.context()); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::LogPlugin>(); });
-    builder.plugin(
-        [](shell::Application&) { return std::make_unique<plugins::SentryPlugin>(crash::Client::current()); });
+    builder.plugin([](shell::Application&) {
+        return std::make_unique<plugins::SentryPlugin>(crash::Client::current());
+    });
     builder.setup(setup_application);
     builder.on_menu_event(handle_menu_event);
     builder.invoke_handler(commands::dispatch_command);
