@@ -1,4 +1,7 @@
 import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/core";
+import * as fs from "@/ipc/fs";
+import { locale as systemLocale } from "@/ipc/os";
+import { appDataDir } from "@/ipc/path";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -55,37 +58,37 @@ export interface StepsPort {
 /** Posts a usage event; never fails towards the caller. */
 export type UsageTracker = (name: string, value: unknown) => void;
 
-export class ShellNotConnectedError extends Error {
-  override name = "ShellNotConnectedError";
-  readonly code = "NOT_CONNECTED" as const;
-  constructor(what: string) {
-    super(`The store's file access is not connected (${what})`);
-  }
-}
-
-function notConnected(what: string): () => Promise<never> {
-  return () => Promise.reject(new ShellNotConnectedError(what));
-}
-
-const unconnectedFiles: FileStore = {
-  exists: notConnected("exists"),
-  readTextFile: notConnected("readTextFile"),
-  readFile: notConnected("readFile"),
-  writeTextFile: notConnected("writeTextFile"),
-  rename: notConnected("rename"),
-  mkdir: notConnected("mkdir"),
-  remove: notConnected("remove"),
-  readDir: notConnected("readDir"),
-  lstat: notConnected("lstat"),
+/** The shell's file-system plugin, as the store uses it. */
+const shellFiles: FileStore = {
+  exists: (path) => fs.exists(path),
+  readTextFile: (path) => fs.readTextFile(path),
+  readFile: (path) => fs.readFile(path),
+  writeTextFile: (path, text) => fs.writeTextFile(path, text),
+  rename: (from, to) => fs.rename(from, to),
+  mkdir: (path, options) => fs.mkdir(path, options),
+  remove: (path, options) => fs.remove(path, options),
+  readDir: (path) => fs.readDir(path),
+  lstat: async (path) => {
+    const info = await fs.lstat(path);
+    return { isDirectory: info.isDirectory, isSymlink: info.isSymlink, mtime: info.mtime };
+  },
 };
+
+/** The address under which the shell serves a file of the application data folder. */
+export function assetUrl(path: string): string {
+  return `asset://localhost${path.split("/").map(encodeURIComponent).join("/")}`;
+}
 
 let shell: StoreShell = {
   isDesktopShell: shellPresent,
-  appDataDir: notConnected("appDataDir"),
-  files: unconnectedFiles,
+  appDataDir,
+  files: shellFiles,
   invoke: (command, args) => shellInvoke(command, args),
-  convertFileSrc: (path) => path,
-  locale: async () => (typeof navigator === "undefined" ? null : navigator.language || null),
+  convertFileSrc: assetUrl,
+  locale: async () => {
+    if (shellPresent()) return systemLocale().catch(() => null);
+    return typeof navigator === "undefined" ? null : navigator.language || null;
+  },
 };
 
 let steps: StepsPort = { showStepsFor: () => undefined, reset: () => undefined, currentStep: () => 0 };
