@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     crash::Client::current()->add_breadcrumb({{"category", "test"}, {"message", "before the end"}});
 
     std::string mode = argv[3];
+    // The session start is on the server before anything ends, so that the test
+    // sees the whole session whatever the machine's load.
+    crash::Client::current()->flush(std::chrono::seconds(5));
     if (mode == "segv") {
         // Threads that are merely waiting, to be listed beside the crashed one.
         std::thread([] { std::this_thread::sleep_for(std::chrono::hours(1)); }).detach();
