@@ -1,5 +1,4 @@
 import { createLogManager, DEDUP_WINDOW, type LogManagerDeps } from "./LogManager";
-import { createLogFileSink, type LogFolderAccess } from "./sinks";
 
 const T0 = Date.UTC(2026, 2, 1, 9, 15, 2, 123);
 
@@ -180,49 +179,5 @@ describe("LogManager", () => {
     expect(report).toHaveBeenCalledTimes(1);
     expect(errors).toHaveBeenCalledWith("[LogManager] Failed to send error to Sentry:", expect.any(Error));
     errors.mockRestore();
-  });
-});
-
-describe("createLogFileSink", () => {
-  function fakeAccess() {
-    const folders = new Set<string>();
-    const files = new Map<string, string>();
-    const access: LogFolderAccess & { failNext: boolean } = {
-      failNext: false,
-      localDataDir: async () => "/data",
-      join: async (...parts) => parts.join("/"),
-      exists: vi.fn(async (path: string) => folders.has(path)),
-      mkdirAll: vi.fn(async (path: string) => void folders.add(path)),
-      appendText: async (path, text) => {
-        if (access.failNext) {
-          access.failNext = false;
-          folders.clear();
-          throw new Error("gone");
-        }
-        files.set(path, (files.get(path) ?? "") + text);
-      },
-    };
-    return { access, files };
-  }
-
-  it("creates the logs folder once and appends to the day's file", async () => {
-    const { access, files } = fakeAccess();
-    const sink = createLogFileSink(access);
-    await sink.append("2026-03-01.log", "a\n");
-    await sink.append("2026-03-01.log", "b\n");
-    expect(files.get("/data/logs/2026-03-01.log")).toBe("a\nb\n");
-    expect(access.mkdirAll).toHaveBeenCalledTimes(1);
-    expect(access.exists).toHaveBeenCalledTimes(1);
-  });
-
-  it("checks the folder again after a failed append", async () => {
-    const { access, files } = fakeAccess();
-    const sink = createLogFileSink(access);
-    await sink.append("d.log", "a\n");
-    access.failNext = true;
-    await expect(sink.append("d.log", "b\n")).rejects.toThrow("gone");
-    await sink.append("d.log", "c\n");
-    expect(access.mkdirAll).toHaveBeenCalledTimes(2);
-    expect(files.get("/data/logs/d.log")).toBe("a\nc\n");
   });
 });

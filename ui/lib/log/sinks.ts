@@ -1,4 +1,6 @@
-import { invoke } from "@/ipc/core";
+import * as fs from "@/ipc/fs";
+import { log as nativeLog } from "@/ipc/log";
+import { appLocalDataDir, join } from "@/ipc/path";
 import type { LogFileSink, NativeLogSink } from "./LogManager";
 import { LOG_FOLDER } from "./logLine";
 
@@ -39,20 +41,14 @@ export function createLogFileSink(access: LogFolderAccess): LogFileSink {
   };
 }
 
-// FIXME: replace with the file-system and path wrappers of ui/ipc once they land.
-const unwired = (): Promise<never> => Promise.reject(new Error("File access is not wired yet"));
 const ipcFolderAccess: LogFolderAccess = {
-  localDataDir: unwired,
-  join: unwired,
-  exists: unwired,
-  mkdirAll: unwired,
-  appendText: unwired,
+  localDataDir: appLocalDataDir,
+  join,
+  exists: (path) => fs.exists(path),
+  mkdirAll: (path) => fs.mkdir(path, { recursive: true }),
+  appendText: (path, text) => fs.writeTextFile(path, text, { append: true, create: true }),
 };
 
 export const ipcLogFileSink: LogFileSink = createLogFileSink(ipcFolderAccess);
 
-export const ipcNativeLogSink: NativeLogSink = {
-  async log(level, message) {
-    await invoke("plugin:log|log", { level, message, location: window.location.pathname });
-  },
-};
+export const ipcNativeLogSink: NativeLogSink = { log: (level, message) => nativeLog(level, message) };
