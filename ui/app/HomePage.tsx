@@ -53,12 +53,12 @@ export function HomePage() {
     >
       <HomeBackground animated={animatedLayout} />
       <div className="relative z-10 mx-auto flex h-full w-full max-w-[44rem] flex-col justify-center gap-5 px-6 py-6">
-        <div className="flex h-14 items-center justify-center">
+        <div className="-mx-40 flex h-20 items-end justify-center">
           <AnimatePresence mode="wait" initial={false}>
             <motion.h1
               key={title}
               data-testid="home-title"
-              className="text-center text-4xl font-extrabold tracking-wide whitespace-pre-wrap text-white uppercase [text-shadow:4px_4px_0_rgb(12_22_36)]"
+              className="text-center text-[2rem] leading-[2.4rem] font-extrabold tracking-wide text-balance whitespace-pre-wrap text-white uppercase [text-shadow:3px_3px_0_rgb(12_22_36)]"
               initial={{ opacity: 0, scale: 0.96 }}
               animate={{ opacity: 1, scale: 1 }}
               exit={{ opacity: 0, scale: 0.96 }}
@@ -84,7 +84,7 @@ export function HomePage() {
         <div className="mt-2 flex items-center justify-between">
           <Button
             variant="night-skye"
-            className={cn(SIDE_BUTTON, "w-32")}
+            className={cn(SIDE_BUTTON, "min-w-32 px-6")}
             data-testid="home-import"
             onClick={() => openImportModal("NORMAL")}
           >
@@ -92,7 +92,7 @@ export function HomePage() {
           </Button>
           <Button
             variant="night-skye"
-            className={cn(SIDE_BUTTON, canStart ? "w-32" : "w-72")}
+            className={cn(SIDE_BUTTON, canStart ? "min-w-32" : "min-w-72", "px-6")}
             data-testid="home-start"
             disabled={!canStart}
             onClick={start}

@@ -20,8 +20,9 @@ export function PackTile({ tile, state, onChoose }: PackTileProps) {
   return (
     <div className="flex flex-col items-stretch">
       <div
+        title={name}
         className={cn(
-          "mx-auto -mb-[3px] w-4/5 truncate border-[3px] border-b-0 border-black px-3 py-0.5 text-center text-sm font-extrabold tracking-wide text-white uppercase",
+          "mx-auto -mb-[3px] w-[90%] truncate border-[3px] border-b-0 border-black px-2 pt-0.5 text-center text-xs leading-5 font-extrabold tracking-wide text-white uppercase",
           active ? "bg-raspberry" : "bg-slate-500",
           !partOfCombination && "opacity-50",
         )}
