@@ -13,6 +13,7 @@ debian_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
   zip unzip libarchive-tools python3 lldb hyperfine ca-certificates
+  chromium
 )
 
 missing=()
