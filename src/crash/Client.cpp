@@ -199,6 +199,11 @@ ErrorOr<void> Client::relay_envelope(std::span<const std::uint8_t> bytes) {
     auto& items = envelope.items();
     for (auto it = items.begin(); it != items.end();) {
         auto type = it->type();
+        // The process has one release-health session, the native one.
+        if (type == "session" || type == "sessions") {
+            it = items.erase(it);
+            continue;
+        }
         if (type != "event" && type != "transaction") {
             ++it;
             continue;

@@ -65,7 +65,8 @@ public:
     void add_breadcrumb(Json breadcrumb);
 
     // An envelope from the page: it goes to our DSN whatever its header names,
-    // and its events pass the before-send hook.
+    // its events pass the before-send hook, and session items are left out (the
+    // native session is the process's only one).
     ErrorOr<void> relay_envelope(std::span<const std::uint8_t> bytes);
     // An envelope built elsewhere (the crash-handler process), sent as it is.
     void send_envelope(Envelope envelope);

@@ -71,7 +71,8 @@ TEST(CrashRelay, PageEnvelopesReachOurServerWithoutHostName) {
 
     auto as_string = call_plugin(plugin, "envelope", Json{{"envelope", page_envelope("as text")}});
     EXPECT_TRUE(std::holds_alternative<Json>(as_string)) << rejection_of(as_string);
-    auto text = page_envelope("as bytes");
+    auto text = page_envelope("as bytes") + Json{{"type", "session"}}.dump() + "\n" +
+                Json{{"sid", "page"}, {"status", "ok"}}.dump() + "\n";
     auto as_bytes = call_plugin(plugin, "envelope", Json::object(), Bytes(text.begin(), text.end()));
     EXPECT_TRUE(std::holds_alternative<Json>(as_bytes)) << rejection_of(as_bytes);
     ASSERT_TRUE(server.wait_for(2, 5s));
@@ -80,6 +81,7 @@ TEST(CrashRelay, PageEnvelopesReachOurServerWithoutHostName) {
     ASSERT_EQ(envelopes.size(), 2u);
     for (const auto& envelope : envelopes)
         EXPECT_EQ(envelope.header()["dsn"], server.dsn()) << "our DSN, whatever the page wrote";
+    EXPECT_TRUE(json_items(envelopes, "session").empty()) << "the native session is the only one";
     auto events = json_items(envelopes, "event");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["message"], "as text");
