@@ -15,6 +15,11 @@ import "./styles.css";
 void startErrorLayer();
 connectStore();
 
+// The window opens the page as "/index.html"; the home route is "/".
+if (window.location.pathname === "/index.html") {
+  window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
+}
+
 const router = createBrowserRouter(routes);
 router.subscribe((state) => traceRouteChange(state.location.pathname));
 

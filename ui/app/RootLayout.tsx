@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Outlet } from "react-router";
 import { ErrorHandler } from "@/components/ErrorPage";
 import { AppBootstrap } from "@/components/layout/AppBootstrap";
@@ -7,6 +8,17 @@ import { TipsProvider } from "@/components/layout/TipsProvider";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
+import { useAppStore } from "@/store";
+
+/** Marks the loaded language on the page, for end-to-end tests. */
+function LanguageMark({ children }: { children: ReactNode }) {
+  const language = useAppStore((state) => (state.isLanguageLoaded ? state.language : ""));
+  return (
+    <div className="flex h-full flex-col" data-testid="app" data-language={language}>
+      {children}
+    </div>
+  );
+}
 
 function ThemedToaster() {
   return <Toaster theme={useTheme().resolvedTheme} />;
@@ -18,7 +30,7 @@ export function RootLayout() {
     <ThemeRoot>
       <TooltipProvider>
         <ModalProvider>
-          <div className="flex h-full flex-col">
+          <LanguageMark>
             {/* The window bar (title bar, menus and shortcuts) mounts here, above the page. */}
             <div className="min-h-0 flex-1">
               <TipsProvider>
@@ -31,7 +43,7 @@ export function RootLayout() {
                 </StepsProvider>
               </TipsProvider>
             </div>
-          </div>
+          </LanguageMark>
           <ThemedToaster />
         </ModalProvider>
       </TooltipProvider>
