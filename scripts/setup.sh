@@ -9,7 +9,7 @@ debian_packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev uuid-dev
-  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
+  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libdeflate-dev clang
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
   zip unzip libarchive-tools python3 lldb hyperfine ca-certificates

@@ -77,9 +77,9 @@ inline void store_u64(std::uint8_t* p, std::uint64_t v) {
 // Appends little-endian fields to a growing record.
 class RecordBuilder {
 public:
-    void u16(std::uint16_t v) { store_u16(grow(2), v); }
-    void u32(std::uint32_t v) { store_u32(grow(4), v); }
-    void u64(std::uint64_t v) { store_u64(grow(8), v); }
+    void u16(std::uint16_t v) { put(v, 2); }
+    void u32(std::uint32_t v) { put(v, 4); }
+    void u64(std::uint64_t v) { put(v, 8); }
     void bytes(std::string_view text) { m_data.insert(m_data.end(), text.begin(), text.end()); }
     void bytes(std::span<const std::uint8_t> data) { m_data.insert(m_data.end(), data.begin(), data.end()); }
 
@@ -87,9 +87,9 @@ public:
     std::size_t size() const { return m_data.size(); }
 
 private:
-    std::uint8_t* grow(std::size_t width) {
-        m_data.resize(m_data.size() + width);
-        return m_data.data() + m_data.size() - width;
+    void put(std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i)
+            m_data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     std::vector<std::uint8_t> m_data;
 };

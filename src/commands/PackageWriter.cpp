@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -17,8 +18,16 @@ namespace tessivar::commands {
 // Compression has a pool of its own: a package task already holds a thread of
 // the shared pool, and pieces must never wait behind the tasks that wait for them.
 static WorkerPool& compression_pool() {
+    // Sized by the processors this process may run on, not all that are online.
+    static const std::size_t threads = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            return static_cast<std::size_t>(CPU_COUNT(&set));
+        return static_cast<std::size_t>(std::thread::hardware_concurrency());
+    }();
     // Intentionally leaked, like the shared pool.
-    static auto* pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()), "deflate");
+    static auto* pool = new WorkerPool(std::max<std::size_t>(2, threads), "deflate");
     return *pool;
 }
 
@@ -26,6 +35,18 @@ struct PackageWriter::Shared {
     std::mutex mutex;
     std::condition_variable done;
     std::atomic<bool> cancelled{false};
+    // Output buffers handed back once written, so pieces do not fault in fresh memory.
+    std::vector<std::vector<std::uint8_t>> spare_outputs;
+
+    std::vector<std::uint8_t> take_output() {
+        std::lock_guard lock(mutex);
+        if (spare_outputs.empty())
+            return {};
+        auto output = std::move(spare_outputs.back());
+        spare_outputs.pop_back();
+        output.clear();
+        return output;
+    }
 };
 
 struct PackageWriter::Piece {
@@ -40,10 +61,11 @@ struct PackageWriter::Piece {
     std::vector<std::uint8_t> output;
     std::uint32_t crc{0};
 
-    void run() {
+    void run(Shared& shared) {
         const std::size_t window =
             static_cast<std::size_t>(std::min<std::uint64_t>(offset, archive::deflate_window));
-        std::vector<std::uint8_t> input(window + length);
+        thread_local std::vector<std::uint8_t> input;
+        input.resize(window + length);
         auto got = file->read_at(offset - window, input);
         if (got.is_error()) {
             error = got.release_error();
@@ -56,7 +78,7 @@ struct PackageWriter::Piece {
         std::span<const std::uint8_t> all(input);
         auto data = all.subspan(window);
         crc = archive::crc32_update(0, data);
-        output.reserve(data.size() / 2 + 64);
+        output = shared.take_output();
         auto deflated = archive::deflate_piece(all.first(window), data, last, level, output);
         if (deflated.is_error())
             error = deflated.release_error();
@@ -105,7 +127,7 @@ ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<archive::FileHandle> fil
     ++m_in_flight;
     compression_pool().post([piece, shared = m_shared] {
         if (!shared->cancelled)
-            piece->run();
+            piece->run(*shared);
         else
             piece->error = Error("cancelled");
         std::lock_guard lock(shared->mutex);
@@ -148,7 +170,10 @@ ErrorOr<void> PackageWriter::write_front() {
         return *piece.error;
     m_crc = archive::crc32_combine(m_crc, piece.crc, piece.length);
     m_size += piece.length;
-    return m_writer.write_raw(piece.output);
+    TRY(m_writer.write_raw(piece.output));
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->spare_outputs.push_back(std::move(piece.output));
+    return {};
 }
 
 ErrorOr<void> PackageWriter::write_ready() {

@@ -82,3 +82,56 @@ TEST(Zip64, HeaderOffsetsPast4GiB) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Zip64, AnEntryLargerThan4GiB) {
+    // Zstandard keeps this quick: 4 GiB of zeros shrink to a few hundred KiB each way.
+    TempDir dir;
+    constexpr std::uint64_t size = (4ull << 30) + 4096 + 7;
+    const std::string path = dir / "huge.zip";
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        auto writer = archive::ZipWriter::create(fd);
+        archive::ZipEntryOptions options;
+        options.method = ZipMethod::Zstd;
+        options.level = 1;
+        options.large_file = true;
+        ASSERT_FALSE(writer.value()->start_file("zeros.bin", options).is_error());
+        std::vector<std::uint8_t> block(8 << 20, 0);
+        block.back() = 1;
+        for (std::uint64_t written = 0; written < size;) {
+            auto part = std::min<std::uint64_t>(block.size(), size - written);
+            ASSERT_FALSE(writer.value()->write(std::span(block).first(part)).is_error());
+            written += part;
+        }
+        ASSERT_FALSE(writer.value()->start_file("after.txt", {}).is_error());
+        ASSERT_FALSE(writer.value()->write({reinterpret_cast<const std::uint8_t*>("after"), 5}).is_error());
+        ASSERT_FALSE(writer.value()->finish().is_error());
+        ::close(fd);
+    }
+    auto reader = archive::ZipReader::open_file(path);
+    ASSERT_FALSE(reader.is_error()) << reader.error().message();
+    EXPECT_EQ(reader.value()->entry(0).uncompressed_size, size);
+    auto opened = reader.value()->open_entry(0);
+    ASSERT_FALSE(opened.is_error());
+    std::vector<std::uint8_t> buffer(8 << 20);
+    std::uint64_t total = 0;
+    for (;;) {
+        auto got = opened.value().read(buffer);
+        ASSERT_FALSE(got.is_error()) << got.error().message();
+        if (got.value() == 0)
+            break;
+        total += got.value();
+    }
+    EXPECT_EQ(total, size);
+    EXPECT_EQ(read_entry(path, "after.txt"), "after");
+    if (have_tool("zipinfo")) {
+        auto run = run_tool({"zipinfo", "-l", path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::to_string(size)), std::string::npos) << run.out;
+    }
+}
+
+} // namespace

@@ -105,31 +105,44 @@ void write_zip(const std::string& path, const std::vector<FixtureEntry>& entries
     ::close(fd);
 }
 
+static std::string read_all(const archive::ZipReader& zip, std::size_t index) {
+    const auto& entry = zip.entry(index);
+    std::string data;
+    if (entry.is_directory())
+        return data;
+    auto opened = zip.open_entry(index);
+    if (opened.is_error())
+        throw std::runtime_error(entry.name + ": " + opened.error().message());
+    std::vector<std::uint8_t> buffer(7777);
+    for (;;) {
+        auto got = opened.value().read(buffer);
+        if (got.is_error())
+            throw std::runtime_error(entry.name + ": " + got.error().message());
+        if (got.value() == 0)
+            return data;
+        data.append(reinterpret_cast<const char*>(buffer.data()), got.value());
+    }
+}
+
 std::map<std::string, std::string> read_zip(const std::string& path) {
     auto reader = archive::ZipReader::open_file(path);
     if (reader.is_error())
         throw std::runtime_error(reader.error().message());
     std::map<std::string, std::string> contents;
-    std::vector<std::uint8_t> buffer(7777);
-    for (std::size_t i = 0; i < reader.value()->entry_count(); ++i) {
-        const auto& entry = reader.value()->entry(i);
-        std::string data;
-        if (!entry.is_directory()) {
-            auto opened = reader.value()->open_entry(i);
-            if (opened.is_error())
-                throw std::runtime_error(entry.name + ": " + opened.error().message());
-            for (;;) {
-                auto got = opened.value().read(buffer);
-                if (got.is_error())
-                    throw std::runtime_error(entry.name + ": " + got.error().message());
-                if (got.value() == 0)
-                    break;
-                data.append(reinterpret_cast<const char*>(buffer.data()), got.value());
-            }
-        }
-        contents[entry.name] = data;
-    }
+    for (std::size_t i = 0; i < reader.value()->entry_count(); ++i)
+        contents[reader.value()->entry(i).name] = read_all(*reader.value(), i);
     return contents;
+}
+
+std::string read_entry(const std::string& path, std::string_view name) {
+    auto reader = archive::ZipReader::open_file(path);
+    if (reader.is_error())
+        throw std::runtime_error(reader.error().message());
+    for (std::size_t i = 0; i < reader.value()->entry_count(); ++i) {
+        if (reader.value()->entry(i).name == name)
+            return read_all(*reader.value(), i);
+    }
+    throw std::runtime_error("no entry " + std::string(name));
 }
 
 static std::vector<std::size_t> header_positions(const std::string& bytes, std::string_view raw_name) {

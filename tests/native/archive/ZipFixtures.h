@@ -51,6 +51,9 @@ void write_zip(const std::string& path, const std::vector<FixtureEntry>& entries
 // Every entry read back through our reader: name -> content ("/"-ending names hold "").
 std::map<std::string, std::string> read_zip(const std::string& path);
 
+// One entry's content through our reader.
+std::string read_entry(const std::string& path, std::string_view name);
+
 // Sets general-purpose flag bits in both the local and the central header of the entry.
 void add_entry_flags(const std::string& path, std::string_view raw_name, std::uint16_t flags);
 // Offset of the entry's data in the archive.
