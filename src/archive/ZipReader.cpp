@@ -158,6 +158,8 @@ ErrorOr<void> ZipReader::read_central_directory() {
     std::uint64_t offset = end.directory_offset;
     std::uint64_t shift = 0;
     const std::uint64_t actual = end.position - end.directory_size;
+    if (end.directory_size != 0 && end.directory_size < central_header_size)
+        return damaged_directory();
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(end.directory_size));
     if (offset == max_u32 && offset > actual) {
         // A saturated offset without a Zip64 record (Info-ZIP's zip -fz writing to a
