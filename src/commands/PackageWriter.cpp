@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,10 +128,15 @@ ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<archive::FileHandle> fil
     m_steps.push_back({Step::Kind::Piece, {}, piece});
     ++m_in_flight;
     compression_pool().post([piece, shared = m_shared] {
-        if (!shared->cancelled)
-            piece->run(*shared);
-        else
-            piece->error = Error("cancelled");
+        // The writer waits for every piece, so a piece must finish whatever happens.
+        try {
+            if (!shared->cancelled)
+                piece->run(*shared);
+            else
+                piece->error = Error("cancelled");
+        } catch (const std::exception& exception) {
+            piece->error = Error(std::string("deflate: ") + exception.what());
+        }
         std::lock_guard lock(shared->mutex);
         piece->finished = true;
         shared->done.notify_all();
