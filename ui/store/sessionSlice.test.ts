@@ -46,6 +46,18 @@ afterEach(() => {
 });
 
 describe("session and project files", () => {
+  it("save a project chosen before the session had loaded once it has", async () => {
+    const { store, shell } = setup();
+    await store.getState().createProject("skin");
+    await flushWrites();
+    expect(JSON.parse(must(shell.files.text(SESSION))).project).toBeUndefined();
+
+    await store.getState().loadSession();
+    await flushWrites();
+    expect(JSON.parse(must(shell.files.text(SESSION))).project.packType).toBe("skin");
+    expect(shell.files.text(PROJECT)).toBeDefined();
+  });
+
   it("rewrite the native record with the project last, four spaces, and project.json compact", async () => {
     const { store, shell } = setup();
     const art = new File([new Uint8Array([1])], "defaultPartnerArt.jpg");

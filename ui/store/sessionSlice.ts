@@ -100,6 +100,9 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
           const text = await shell.files.readTextFile(path).catch(() => "");
           if (text === "") return;
           set({ session: parseSession(text), loadedSession: true });
+          // A project chosen while the session was still loading could not be
+          // saved then; save it now so it is not lost.
+          if (get().project) await get().saveAllData();
           return;
         }
         set({ loadedSession: true });
