@@ -16,7 +16,12 @@ export const tests = [
     name: "window main shows the embedded page and answers commands",
     run: () =>
       withSession(async (session) => {
-        assert.equal(await session.title(), "Tessivar By Orlenmoor");
+        // The window carries the product name; every page the lower-case "by".
+        assert.deepEqual(await session.invoke("plugin:window|title"), {
+          ok: true,
+          value: "Tessivar By Orlenmoor",
+        });
+        assert.equal(await session.title(), "Tessivar by Orlenmoor");
         assert.match(await session.url(), /^tessivar:\/\/localhost\//);
 
         const uuid = await waitUntil(

@@ -103,7 +103,14 @@ export class Session {
 
   async click(selector) {
     const element = await this.waitFor(selector);
-    await this.command("POST", `/element/${element}/click`, {});
+    try {
+      await this.command("POST", `/element/${element}/click`, {});
+    } catch (error) {
+      // WebKitWebDriver on GTK 4 answers "unsupported operation" for pointer
+      // input in some set-ups; a DOM click then stands in for it.
+      if (!String(error).includes("unsupported operation")) throw error;
+      await this.execute("arguments[0].click();", [{ "element-6066-11e4-a52e-4f735466cecf": element }]);
+    }
   }
 
   async text(selector) {
@@ -131,8 +138,13 @@ export class Session {
     } catch {
       // The driver may already be gone.
     }
-    this.driver.kill("SIGTERM");
-    if (!keepHome) rmSync(this.home, { recursive: true, force: true });
+    if (this.driver.exitCode === null) {
+      const exited = new Promise((done) => this.driver.once("exit", done));
+      this.driver.kill("SIGTERM");
+      await Promise.race([exited, sleep(5000)]);
+    }
+    // The program may still be finishing a write as it goes down.
+    if (!keepHome) rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
