@@ -12,8 +12,7 @@ debian_packages=(
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libdeflate-dev clang
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
-  zip unzip libarchive-tools python3 lldb hyperfine ca-certificates
-  chromium
+  zip unzip libarchive-tools python3 lldb hyperfine ca-certificates xdg-utils
 )
 
 missing=()
