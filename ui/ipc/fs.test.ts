@@ -43,9 +43,13 @@ describe("fs wrappers", () => {
 
   it("answers the bytes the bridge returns and refuses anything else", async () => {
     const bytes = new Uint8Array(3);
-    installFakeBridge(() => bytes);
+    const { calls } = installFakeBridge((command) =>
+      command === "plugin:fs|stat" ? { isFile: true, size: 3 } : bytes,
+    );
     await expect(fs.readFile("/a")).resolves.toBe(bytes);
-    installFakeBridge(() => [1, 2, 3]);
+    expect(calls.map((call) => call.command)).toEqual(["plugin:fs|stat", "plugin:fs|read_file"]);
+    expect(calls[1].args).toEqual({ path: "/a", options: {} });
+    installFakeBridge((command) => (command === "plugin:fs|stat" ? { isFile: true, size: 3 } : [1, 2, 3]));
     await expect(fs.readFile("/a")).rejects.toBeInstanceOf(TypeError);
   });
 
@@ -100,6 +104,117 @@ describe("fs wrappers", () => {
       { command: "plugin:fs|create", args: { path: "/d/new.json", options: {} } },
       { command: "plugin:fs|size", args: { path: "/d", options: {} } },
       { command: "plugin:fs|lstat", args: { path: "/d/link", options: {} } },
+    ]);
+  });
+});
+
+/** A file on the fake native side, served and written by parts as the shell does. */
+function installFakeDisk(content: Uint8Array, { changesOnEveryStat = false } = {}) {
+  let file = content;
+  let mtime = 1;
+  let inFlight = 0;
+  let mostInFlight = 0;
+  const parts = new Map<string, { total: number; bytes: Uint8Array; received: number }>();
+  const fake = installFakeBridge(() => null);
+  fake.bridge.invoke.mockImplementation(
+    async (command: string, args: Record<string, unknown>, body?: Uint8Array) => {
+      fake.calls.push({ command, args });
+      const options = args.options as {
+        offset?: number;
+        length?: number;
+        chunk?: { id: string; offset: number; total: number };
+      };
+      inFlight++;
+      mostInFlight = Math.max(mostInFlight, inFlight);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      inFlight--;
+      if (command === "plugin:fs|stat") {
+        if (changesOnEveryStat) mtime++;
+        return { isFile: true, size: file.length, mtime, ino: 7, dev: 1 };
+      }
+      if (command === "plugin:fs|read_file") {
+        if (options.offset === undefined) return file;
+        return file.slice(options.offset, options.offset + (options.length ?? file.length));
+      }
+      if (command === "plugin:fs|write_file" && options.chunk && body) {
+        const { id, offset, total } = options.chunk;
+        const upload = parts.get(id) ?? { total, bytes: new Uint8Array(total), received: 0 };
+        parts.set(id, upload);
+        upload.bytes.set(body, offset);
+        upload.received += body.length;
+        if (upload.received === total) file = upload.bytes;
+        return null;
+      }
+      throw new Error(`unexpected ${command}`);
+    },
+  );
+  return {
+    ...fake,
+    file: () => file,
+    mostInFlight: () => mostInFlight,
+  };
+}
+
+/** Byte-by-byte equality; `toEqual` is far too slow for arrays of this size. */
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function pattern(size: number): Uint8Array {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >> 16)) & 255;
+  return bytes;
+}
+
+describe("large files", () => {
+  const size = fs.TRANSFER_CHUNK * 5 + 123;
+
+  it("reads a large file in parts, a few at a time, and puts it together in order", async () => {
+    const content = pattern(size);
+    const disk = installFakeDisk(content);
+    const bytes = await fs.readFile("/data/world.mcworld");
+    expect(bytes.length).toBe(size);
+    expect(sameBytes(bytes, content)).toBe(true);
+    const reads = disk.calls.filter((call) => call.command === "plugin:fs|read_file");
+    expect(reads.map((call) => (call.args.options as { offset: number }).offset)).toEqual(
+      [0, 1, 2, 3, 4, 5].map((n) => n * fs.TRANSFER_CHUNK),
+    );
+    expect(disk.mostInFlight()).toBe(fs.TRANSFER_PARALLEL);
+  });
+
+  it("starts over once when the file changes while it is read, then gives up", async () => {
+    const disk = installFakeDisk(pattern(size));
+    disk.bridge.invoke.mockImplementationOnce(async () => ({ isFile: true, size, mtime: 0, ino: 7, dev: 1 }));
+    await expect(fs.readFile("/data/a.bin")).resolves.toHaveLength(size);
+    expect(disk.calls.filter((call) => call.command === "plugin:fs|stat")).toHaveLength(3);
+
+    installFakeDisk(pattern(size), { changesOnEveryStat: true });
+    await expect(fs.readFile("/data/a.bin")).rejects.toThrow("changed while it was read");
+  });
+
+  it("writes a large file in parts of one transfer that cover it exactly", async () => {
+    const content = pattern(size);
+    const disk = installFakeDisk(new Uint8Array());
+    await fs.writeFile("/data/world.mcworld", content);
+    expect(sameBytes(disk.file(), content)).toBe(true);
+    const writes = disk.calls.filter((call) => call.command === "plugin:fs|write_file");
+    expect(writes).toHaveLength(6);
+    const chunks = writes.map(
+      (call) => (call.args.options as { chunk: { id: string; total: number } }).chunk,
+    );
+    expect(new Set(chunks.map((chunk) => chunk.id)).size).toBe(1);
+    expect(chunks[0].id).toMatch(/^[0-9a-f]{32}$/);
+    expect(chunks.every((chunk) => chunk.total === size)).toBe(true);
+    expect(disk.mostInFlight()).toBe(fs.TRANSFER_PARALLEL);
+  });
+
+  it("appends a large file in one request", async () => {
+    const { calls } = installFakeBridge();
+    await fs.writeFile("/data/log.txt", new Uint8Array(fs.TRANSFER_CHUNK + 1), { append: true });
+    expect(calls).toEqual([
+      { command: "plugin:fs|write_file", args: { path: "/data/log.txt", options: { append: true } } },
     ]);
   });
 });

@@ -90,11 +90,67 @@ function request(path: string, options: object) {
   return { path, options };
 }
 
-/** The whole file as bytes. */
+/**
+ * Files larger than this travel in parts of this size, a few at a time: the
+ * webview (WebKitGTK 2.50) moves one huge request or response body far slower
+ * than several moderate ones.
+ */
+export const TRANSFER_CHUNK = 16 * 1024 * 1024;
+/** How many parts are on their way at once. */
+export const TRANSFER_PARALLEL = 4;
+
+/** Runs the jobs, at most `limit` at a time; rejects with the first failure. */
+async function inParallel(jobs: (() => Promise<void>)[], limit: number): Promise<void> {
+  let next = 0;
+  const worker = async () => {
+    while (next < jobs.length) await jobs[next++]();
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, jobs.length) }, worker));
+}
+
+function asBytes(value: unknown): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  throw new TypeError(`plugin:fs|read_file answered ${typeof value} instead of bytes`);
+}
+
+function sameFile(a: FileInfo, b: FileInfo): boolean {
+  return a.size === b.size && a.ino === b.ino && a.dev === b.dev && a.mtime?.getTime() === b.mtime?.getTime();
+}
+
+/**
+ * The whole file as bytes. A large file is read in parts; should it change
+ * meanwhile (another write replaced it), the read starts over once and then fails.
+ */
 export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
-  const bytes = await invoke<unknown>("plugin:fs|read_file", request(path, options));
-  if (bytes instanceof Uint8Array) return bytes;
-  throw new TypeError(`plugin:fs|read_file answered ${typeof bytes} instead of bytes`);
+  for (let attempt = 0; attempt < 2; attempt++) {
+    const before = await stat(path, options);
+    if (!before.isFile || before.size <= TRANSFER_CHUNK) {
+      return asBytes(await invoke<unknown>("plugin:fs|read_file", request(path, options)));
+    }
+    const bytes = new Uint8Array(before.size);
+    const jobs: (() => Promise<void>)[] = [];
+    for (let offset = 0; offset < before.size; offset += TRANSFER_CHUNK) {
+      jobs.push(async () => {
+        const part = asBytes(
+          await invoke<unknown>(
+            "plugin:fs|read_file",
+            request(path, { ...options, offset, length: TRANSFER_CHUNK }),
+          ),
+        );
+        const expected = Math.min(TRANSFER_CHUNK, before.size - offset);
+        if (part.length !== expected) throw new Error(`${path} changed while it was read`);
+        bytes.set(part, offset);
+      });
+    }
+    try {
+      await inParallel(jobs, TRANSFER_PARALLEL);
+    } catch (error) {
+      if (error instanceof Error && error.message.endsWith("changed while it was read")) continue;
+      throw error;
+    }
+    if (sameFile(before, await stat(path, options))) return bytes;
+  }
+  throw new Error(`${path} changed while it was read`);
 }
 
 /** The whole file as UTF-8 text (invalid sequences become U+FFFD). */
@@ -102,16 +158,38 @@ export function readTextFile(path: string, options: FsOptions = {}): Promise<str
   return invoke<string>("plugin:fs|read_text_file", request(path, options));
 }
 
+function transferId(): string {
+  const random = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(random, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
 /**
- * Writes bytes to a file. A plain write replaces the file in one step: a failure
- * half-way leaves the old content, never a cut-off file.
+ * Writes bytes to a file. A plain write replaces the file in one step, also
+ * when a large file travels in parts: a failure half-way leaves the old
+ * content, never a cut-off file.
  */
-export async function writeFile(
-  path: string,
-  data: Uint8Array,
-  options: WriteFileOptions = {},
-): Promise<void> {
-  await invoke("plugin:fs|write_file", request(path, options), { body: data });
+export function writeFile(path: string, data: Uint8Array, options: WriteFileOptions = {}): Promise<void> {
+  return writeBytes("plugin:fs|write_file", path, data, options);
+}
+
+async function writeBytes(command: string, path: string, data: Uint8Array, options: WriteFileOptions) {
+  const replaces = !options.append && !options.createNew && options.create !== false;
+  if (!replaces || data.byteLength <= TRANSFER_CHUNK) {
+    await invoke(command, request(path, options), { body: data });
+    return;
+  }
+  const id = transferId();
+  const total = data.byteLength;
+  const jobs: (() => Promise<void>)[] = [];
+  for (let offset = 0; offset < total; offset += TRANSFER_CHUNK) {
+    const part = data.subarray(offset, offset + TRANSFER_CHUNK);
+    jobs.push(async () => {
+      await invoke(command, request(path, { ...options, chunk: { id, offset, total } }), {
+        body: part,
+      });
+    });
+  }
+  await inParallel(jobs, TRANSFER_PARALLEL);
 }
 
 /** Writes text as UTF-8; the options are those of `writeFile`. */
@@ -120,7 +198,7 @@ export async function writeTextFile(
   text: string,
   options: WriteFileOptions = {},
 ): Promise<void> {
-  await invoke("plugin:fs|write_text_file", request(path, options), { body: new TextEncoder().encode(text) });
+  await writeBytes("plugin:fs|write_text_file", path, new TextEncoder().encode(text), options);
 }
 
 /** True when something exists at the path (a dangling link counts as missing). */

@@ -80,6 +80,39 @@ ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
+ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length) {
+    if (length > max_file_size)
+        return Error("file too large: " + path.string());
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return system_error("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return system_error("cannot read", path, errno);
+    if (S_ISDIR(info.st_mode))
+        return system_error("cannot read", path, EISDIR);
+    if (S_ISREG(info.st_mode)) {
+        auto size = static_cast<std::uint64_t>(info.st_size);
+        length = offset >= size ? 0 : std::min(length, size - offset);
+    }
+    Bytes bytes(static_cast<std::size_t>(length));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = ::pread(fd.get(), bytes.data() + filled, bytes.size() - filled,
+                              static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return system_error("cannot read", path, errno);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 static ErrorOr<void> write_all(int fd, std::span<const std::uint8_t> data,
                                const std::filesystem::path& path) {
     while (!data.empty()) {
@@ -115,35 +148,50 @@ static std::string temporary_name() {
     return name;
 }
 
-static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                             const struct stat* existing) {
-    const std::filesystem::path folder = path.parent_path();
-    std::filesystem::path temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temporary = folder / temporary_name();
+ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto path = folder / temporary_name();
         // 0666 lets the umask decide a new file's mode, as a plain create would.
-        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST)
-            return system_error("cannot create", path, errno);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return TemporaryFile(std::move(path), fd);
+        if (errno != EEXIST)
+            return system_error("cannot create", target, errno);
     }
-    if (raw < 0)
-        return system_error("cannot create", path, EEXIST);
-    Descriptor fd(raw);
-    auto fail = [&](Error error) -> ErrorOr<void> {
-        ::unlink(temporary.c_str());
-        return error;
-    };
-    if (existing && ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
-        return fail(system_error("cannot write", path, errno));
-    auto written = write_all(fd.get(), data, path);
-    if (written.is_error())
-        return fail(written.release_error());
-    if (fd.close() != 0)
-        return fail(system_error("cannot write", path, errno));
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(system_error("cannot write", path, errno));
+    return system_error("cannot create", target, EEXIST);
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) {
+    other.m_path.clear();
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+}
+
+ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
+        return system_error("cannot write", target, errno);
+    int fd = std::exchange(m_fd, -1);
+    // close() is where a late write error (a full disk over NFS) shows up.
+    if (::close(fd) != 0)
+        return system_error("cannot write", target, errno);
+    if (::rename(m_path.c_str(), target.c_str()) != 0)
+        return system_error("cannot write", target, errno);
+    m_path.clear();
     return {};
+}
+
+static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    auto temporary = TRY(TemporaryFile::create_beside(path));
+    TRY(write_all(temporary.fd(), data, path));
+    return temporary.replace(path);
 }
 
 ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> data,
@@ -159,14 +207,14 @@ ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std:
             return system_error("cannot write", path, errno);
         if (!mode.create)
             return system_error("cannot open", path, ENOENT);
-        return replace(path, data, nullptr);
+        return replace(path, data);
     }
     if (S_ISDIR(existing.st_mode))
         return system_error("cannot write", path, EISDIR);
     // Pipes and devices cannot be replaced by a rename.
     if (!S_ISREG(existing.st_mode))
         return write_in_place(path, data, O_TRUNC);
-    return replace(path, data, &existing);
+    return replace(path, data);
 }
 
 ErrorOr<Json> list_directory(const std::filesystem::path& path) {

@@ -23,6 +23,33 @@ struct WriteMode {
 // or "file too large" past max_file_size.
 ErrorOr<Bytes> read_file(const std::filesystem::path& path);
 
+// At most `length` bytes from `offset` on; fewer at the end of the file.
+ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length);
+
+// A new file beside `target`, hidden and uniquely named, that is to replace it.
+class TemporaryFile {
+public:
+    static ErrorOr<TemporaryFile> create_beside(const std::filesystem::path& target);
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // An unfinished file is removed.
+    ~TemporaryFile();
+
+    int fd() const { return m_fd; }
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Renames the file over `target`, taking over the target's permission bits
+    // when it exists; afterwards this object owns nothing.
+    ErrorOr<void> replace(const std::filesystem::path& target);
+
+private:
+    TemporaryFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    std::filesystem::path m_path;
+    int m_fd{-1};
+};
+
 // Writes `data`. A replacing write goes through a temporary file in the same
 // folder that is renamed over the target, so a failure half-way never leaves a
 // cut-off file in place of the old one; appends and new files are written in place.

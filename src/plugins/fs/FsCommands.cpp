@@ -1,6 +1,7 @@
 #include "plugins/fs/FsCommands.h"
 
 #include "ipc/Arguments.h"
+#include "plugins/fs/ChunkedWrites.h"
 #include "plugins/fs/FileIo.h"
 #include "plugins/fs/PickedPaths.h"
 #include "plugins/path/BaseDirectory.h"
@@ -28,6 +29,7 @@ struct Request {
     const Json* options;
     const platform::Folders& folders;
     const PathScope& scope;
+    ChunkedWrites& chunked;
 };
 
 } // namespace
@@ -45,6 +47,21 @@ static ErrorOr<std::optional<bool>> flag(const Request& request, std::string_vie
     if (!it->is_boolean())
         return invalid(request, key, std::string("expected a boolean, found ") + it->type_name());
     return std::optional<bool>(it->get<bool>());
+}
+
+// A byte count or offset: an integer from 0 to 2^53 (what a JSON number holds exactly).
+static ErrorOr<std::optional<std::uint64_t>> byte_count(const Request& request, const Json* object,
+                                                        std::string_view key) {
+    if (!object)
+        return std::optional<std::uint64_t>();
+    auto it = object->find(key);
+    if (it == object->end() || it->is_null())
+        return std::optional<std::uint64_t>();
+    bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= (std::uint64_t(1) << 53)
+                                         : it->is_number_integer() && it->get<std::int64_t>() >= 0;
+    if (!fits)
+        return invalid(request, key, "expected a whole number of bytes, 0 or more");
+    return std::optional<std::uint64_t>(it->get<std::uint64_t>());
 }
 
 // The absolute path a path key and its base-folder option name, before the scope check.
@@ -107,8 +124,13 @@ static Error system_error(std::string_view what, const std::filesystem::path& pa
 using Body = std::optional<Bytes>;
 
 static ErrorOr<ipc::Reply> run_read_file(const Request& request, Body&) {
+    auto offset = TRY(byte_count(request, request.options, "offset"));
+    auto length = TRY(byte_count(request, request.options, "length"));
     auto path = TRY(target(request));
-    return ipc::Reply(TRY(file_io::read_file(path)));
+    if (!offset && !length)
+        return ipc::Reply(TRY(file_io::read_file(path)));
+    return ipc::Reply(
+        TRY(file_io::read_range(path, offset.value_or(0), length.value_or(file_io::max_file_size))));
 }
 
 static ErrorOr<ipc::Reply> run_read_text_file(const Request& request, Body&) {
@@ -116,6 +138,25 @@ static ErrorOr<ipc::Reply> run_read_text_file(const Request& request, Body&) {
     auto bytes = TRY(file_io::read_file(path));
     // Invalid UTF-8 is replaced when the answer is encoded, never rejected.
     return ipc::Reply(Json(std::string(bytes.begin(), bytes.end())));
+}
+
+// One part of a file sent in several: {"chunk": {"id", "offset", "total"}}.
+static ErrorOr<ipc::Reply> write_chunk(const Request& request, const Json& chunk, const Bytes& body,
+                                       const file_io::WriteMode& mode) {
+    if (!chunk.is_object())
+        return invalid(request, "chunk", std::string("expected an object, found ") + chunk.type_name());
+    if (mode.append || mode.create_new || !mode.create)
+        return invalid(request, "chunk", "a file sent in parts always replaces the file");
+    auto id = chunk.find("id");
+    if (id == chunk.end() || !id->is_string())
+        return invalid(request, "chunk", "expected an `id` string");
+    auto offset = TRY(byte_count(request, &chunk, "offset"));
+    auto total = TRY(byte_count(request, &chunk, "total"));
+    if (!offset || !total)
+        return invalid(request, "chunk", "expected `offset` and `total`");
+    auto path = TRY(target(request));
+    TRY(request.chunked.write(path, ChunkedWrites::Part{id->get<std::string>(), *offset, *total}, body));
+    return ipc::Reply(Json(nullptr));
 }
 
 static ErrorOr<ipc::Reply> run_write_file(const Request& request, Body& body) {
@@ -126,6 +167,10 @@ static ErrorOr<ipc::Reply> run_write_file(const Request& request, Body& body) {
     mode.append = TRY(flag(request, "append")).value_or(false);
     mode.create = TRY(flag(request, "create")).value_or(true);
     mode.create_new = TRY(flag(request, "createNew")).value_or(false);
+    if (request.options) {
+        if (auto chunk = request.options->find("chunk"); chunk != request.options->end() && !chunk->is_null())
+            return write_chunk(request, *chunk, *body, mode);
+    }
     auto path = TRY(target(request));
     TRY(file_io::write_file(path, *body, mode));
     return ipc::Reply(Json(nullptr));
@@ -212,18 +257,9 @@ static ErrorOr<ipc::Reply> run_size(const Request& request, Body&) {
 }
 
 static ErrorOr<ipc::Reply> run_truncate(const Request& request, Body&) {
-    off_t length = 0;
-    auto it = request.args.find("len");
-    if (it != request.args.end() && !it->is_null()) {
-        // JSON numbers are exact up to 2^53.
-        bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= (std::uint64_t(1) << 53)
-                                             : it->is_number_integer() && it->get<std::int64_t>() >= 0;
-        if (!fits)
-            return invalid(request, "len", "expected a length of 0 or more bytes");
-        length = static_cast<off_t>(it->get<std::int64_t>());
-    }
+    auto length = TRY(byte_count(request, &request.args, "len")).value_or(0);
     auto path = TRY(target(request));
-    if (::truncate(path.c_str(), length) != 0)
+    if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0)
         return system_error("cannot truncate", path, errno);
     return ipc::Reply(Json(nullptr));
 }
@@ -269,7 +305,10 @@ static constexpr auto command_names = [] {
 
 FsCommands::FsCommands(const platform::Folders& folders, std::shared_ptr<const PickedPaths> picked)
     : m_folders(folders),
-      m_scope(ScopeRoots{folders.app_data, folders.app_local_data, folders.download}, std::move(picked)) {}
+      m_scope(ScopeRoots{folders.app_data, folders.app_local_data, folders.download}, std::move(picked)),
+      m_chunked(std::make_unique<ChunkedWrites>()) {}
+
+FsCommands::~FsCommands() = default;
 
 std::span<const std::string_view> FsCommands::names() {
     return command_names;
@@ -290,7 +329,7 @@ ipc::Reply FsCommands::run(std::string_view command, const Json& args, std::opti
                     key, "options", std::string("expected an object, found ") + it->type_name())};
             options = &*it;
         }
-        Request request{command, key, args, options, m_folders, m_scope};
+        Request request{command, key, args, options, m_folders, m_scope, *m_chunked};
         auto reply = entry.handler(request, body);
         if (reply.is_error())
             return ipc::Rejection{reply.error().message()};

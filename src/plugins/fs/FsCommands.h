@@ -12,6 +12,7 @@
 
 namespace tessivar::plugins {
 
+class ChunkedWrites;
 class PickedPaths;
 
 // The bodies of the fs commands, runnable on any thread without a shell.
@@ -22,8 +23,11 @@ class PickedPaths;
 //   copy_file {"fromPath", "toPath", "options": {"fromPathBaseDir", "toPathBaseDir"}};
 //   rename {"oldPath", "newPath", "options": {"oldPathBaseDir", "newPathBaseDir"}};
 //   mkdir and remove take "options": {"recursive": bool}; truncate takes "len";
+//   read_file also takes "options": {"offset", "length"} to read a part of the file;
 //   write_file and write_text_file take the content as the raw request body and
-//   "options": {"append", "create" (default true), "createNew"}.
+//   "options": {"append", "create" (default true), "createNew"}, or
+//   "options": {"chunk": {"id", "offset", "total"}} for one part of a file sent in
+//   several (see ChunkedWrites): the file is replaced once every part has arrived.
 // Answers: read_file raw bytes; read_text_file a string; exists a boolean;
 //   read_dir [{"name", "isDirectory", "isFile", "isSymlink"}]; stat and lstat the
 //   record of file_io::file_info; size a number; the rest null.
@@ -33,6 +37,9 @@ class PickedPaths;
 class FsCommands {
 public:
     FsCommands(const platform::Folders& folders, std::shared_ptr<const PickedPaths> picked);
+    ~FsCommands();
+    FsCommands(const FsCommands&) = delete;
+    FsCommands& operator=(const FsCommands&) = delete;
 
     // The command names this plugin answers; the other fs keys of the capability
     // (file handles, line readers, watchers) are left to the router's "not implemented".
@@ -43,6 +50,7 @@ public:
 private:
     platform::Folders m_folders;
     PathScope m_scope;
+    std::unique_ptr<ChunkedWrites> m_chunked;
 };
 
 } // namespace tessivar::plugins

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
 
 using namespace tessivar;
 using namespace tessivar::plugins;
@@ -230,6 +231,100 @@ TEST_F(FsCommandsTest, MkdirAndRemove) {
         Json(nullptr));
     EXPECT_FALSE(std::filesystem::exists(app("Projects/p1")));
     EXPECT_EQ(FsSandbox::read(sandbox.outside / "keep/file.txt"), "keep");
+}
+
+TEST_F(FsCommandsTest, RangeReads) {
+    FsSandbox::write(app("a.bin"), "0123456789");
+    auto range = [&](Json options) {
+        auto reply = run("read_file", {{"path", app("a.bin")}, {"options", std::move(options)}});
+        auto* bytes = std::get_if<Bytes>(&reply);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "<" + fs_testing::rejection(reply) + ">";
+    };
+    EXPECT_EQ(range({{"offset", 2}, {"length", 3}}), "234");
+    EXPECT_EQ(range({{"offset", 8}, {"length", 100}}), "89");
+    EXPECT_EQ(range({{"offset", 50}, {"length", 3}}), "");
+    EXPECT_EQ(range({{"offset", 4}}), "456789");
+    EXPECT_NE(range({{"offset", -1}}), "");
+    EXPECT_EQ(range({{"offset", -1}}).front(), '<');
+}
+
+// The parts of one file, as the page sends them: {"chunk": {"id", "offset", "total"}}.
+static Json part(const std::string& path, std::string id, std::uint64_t offset, std::uint64_t total) {
+    return {{"path", path},
+            {"options", {{"chunk", {{"id", std::move(id)}, {"offset", offset}, {"total", total}}}}}};
+}
+
+TEST_F(FsCommandsTest, ChunkedWriteReplacesTheFileOnlyOnceComplete) {
+    auto file = app("world.mcworld");
+    FsSandbox::write(file, "old content");
+    Bytes content = random_bytes(3000, 4);
+    auto slice = [&](std::size_t from, std::size_t to) {
+        return Bytes(content.begin() + from, content.begin() + to);
+    };
+    const std::string id = "0123456789abcdef";
+
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 2000, 3000), slice(2000, 3000))),
+              Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 0, 3000), slice(0, 1000))), Json(nullptr));
+    // Until the last part the old file stays whole, and the parts wait beside it.
+    EXPECT_EQ(FsSandbox::read(file), "old content");
+    EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 2u);
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 1000, 3000), slice(1000, 2000))),
+              Json(nullptr));
+    auto written = FsSandbox::read(file);
+    EXPECT_EQ(written, std::string(content.begin(), content.end()));
+    EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 1u) << "no temporary file is left";
+}
+
+TEST_F(FsCommandsTest, ChunkedWritePartsFromSeveralWorkersAtOnce) {
+    auto file = app("big.bin");
+    const std::size_t piece = 1 << 20, pieces = 8;
+    Bytes content = random_bytes(piece * pieces, 5);
+    std::vector<std::thread> workers;
+    std::vector<std::string> errors(pieces);
+    for (std::size_t i = 0; i < pieces; ++i) {
+        workers.emplace_back([&, i] {
+            Bytes body(content.begin() + i * piece, content.begin() + (i + 1) * piece);
+            errors[i] = fs_testing::rejection(
+                commands.run("write_file", part(file, "parallel-write-1", i * piece, content.size()), body));
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& error : errors)
+        EXPECT_EQ(error, "");
+    auto read = run("read_file", at(file));
+    ASSERT_TRUE(std::holds_alternative<Bytes>(read));
+    EXPECT_EQ(std::get<Bytes>(read), content);
+}
+
+TEST_F(FsCommandsTest, ChunkedWriteRefusesPartsThatDoNotFit) {
+    auto file = app("x.bin");
+    Bytes four{1, 2, 3, 4};
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "short", 0, 8), four)), "");
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "../../etc/passwd", 0, 8), four)), "");
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000001", 6, 8), four)), "");
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000002", 9, 8), four)), "");
+    Json negative = part(file, "id-000003", 0, 8);
+    negative["options"]["chunk"]["offset"] = -4;
+    EXPECT_NE(fs_testing::rejection(run("write_file", negative, four)), "");
+    Json appended = part(file, "id-000004", 0, 8);
+    appended["options"]["append"] = true;
+    EXPECT_NE(fs_testing::rejection(run("write_file", appended, four)), "");
+
+    // Overlapping parts, or a part for another size, are refused and finish nothing.
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 0, 8), four)), Json(nullptr));
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000005", 2, 8), four)), "");
+    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000005", 4, 9), four)), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 4, 8), four)), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(file), std::string("\1\2\3\4\1\2\3\4"));
+
+    // Every part is checked against the scope.
+    auto outside = (sandbox.outside / "x.bin").string();
+    EXPECT_EQ(fs_testing::rejection(run("write_file", part(outside, "id-000006", 0, 4), four)),
+              "forbidden path: " + outside);
+    EXPECT_TRUE(std::filesystem::is_empty(sandbox.outside));
 }
 
 TEST_F(FsCommandsTest, BadInputIsAnErrorReply) {
