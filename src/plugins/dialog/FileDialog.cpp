@@ -1,9 +1,10 @@
 #include "plugins/dialog/FileDialog.h"
 
+#include "log/Log.h"
 #include "platform/gtk/GObjectPtr.h"
 
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace tessivar::plugins {
@@ -23,9 +24,9 @@ struct Pending {
         try {
             callback(std::move(paths));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "dialog: answering a file dialog failed: %s\n", error.what());
+            log::error("dialog", std::string("dialog: answering a file dialog failed: ") + error.what());
         } catch (...) {
-            std::fprintf(stderr, "dialog: answering a file dialog failed\n");
+            log::error("dialog", "dialog: answering a file dialog failed");
         }
     }
 };

@@ -1,7 +1,9 @@
 #include "plugins/dialog/MessageDialog.h"
 
-#include <cstdio>
+#include "log/Log.h"
+
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace tessivar::plugins {
@@ -19,9 +21,9 @@ struct Pending {
         try {
             callback(accepted);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "dialog: answering a message dialog failed: %s\n", error.what());
+            log::error("dialog", std::string("dialog: answering a message dialog failed: ") + error.what());
         } catch (...) {
-            std::fprintf(stderr, "dialog: answering a message dialog failed\n");
+            log::error("dialog", "dialog: answering a message dialog failed");
         }
     }
 };

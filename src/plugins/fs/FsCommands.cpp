@@ -1,6 +1,7 @@
 #include "plugins/fs/FsCommands.h"
 
 #include "ipc/Arguments.h"
+#include "log/Log.h"
 #include "plugins/fs/ChunkedWrites.h"
 #include "plugins/fs/FileIo.h"
 #include "plugins/fs/PickedPaths.h"
@@ -12,7 +13,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 
 namespace tessivar::plugins {
 
@@ -112,8 +112,7 @@ static ErrorOr<std::filesystem::path> target(const Request& request, std::string
     auto requested = TRY(requested_path(request, path_key, base_key));
     auto checked = request.scope.check(request.name, requested, follow);
     if (checked.is_error())
-        std::fprintf(stderr, "fs.%.*s: %s\n", static_cast<int>(request.name.size()), request.name.data(),
-                     checked.error().message().c_str());
+        log::warn("fs", "fs." + std::string(request.name) + ": " + checked.error().message());
     return checked;
 }
 
