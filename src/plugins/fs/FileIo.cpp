@@ -188,10 +188,18 @@ ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target) {
     return {};
 }
 
-static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    auto temporary = TRY(TemporaryFile::create_beside(path));
-    TRY(write_all(temporary.fd(), data, path));
-    return temporary.replace(path);
+static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
+                             bool exists) {
+    auto temporary = TemporaryFile::create_beside(path);
+    if (temporary.is_error()) {
+        // A writable file in a folder we may not add to (a picked file in a shared
+        // folder) can still be rewritten in place.
+        if (exists && ::access(path.parent_path().c_str(), W_OK) != 0 && ::access(path.c_str(), W_OK) == 0)
+            return write_in_place(path, data, O_TRUNC);
+        return temporary.release_error();
+    }
+    TRY(write_all(temporary.value().fd(), data, path));
+    return temporary.value().replace(path);
 }
 
 ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> data,
@@ -207,14 +215,14 @@ ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std:
             return system_error("cannot write", path, errno);
         if (!mode.create)
             return system_error("cannot open", path, ENOENT);
-        return replace(path, data);
+        return replace(path, data, false);
     }
     if (S_ISDIR(existing.st_mode))
         return system_error("cannot write", path, EISDIR);
     // Pipes and devices cannot be replaced by a rename.
     if (!S_ISREG(existing.st_mode))
         return write_in_place(path, data, O_TRUNC);
-    return replace(path, data);
+    return replace(path, data, true);
 }
 
 ErrorOr<Json> list_directory(const std::filesystem::path& path) {

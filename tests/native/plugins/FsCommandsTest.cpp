@@ -12,6 +12,7 @@
 
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -121,6 +122,21 @@ TEST_F(FsCommandsTest, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
     auto entries = fs_testing::json(run("read_dir", at(app())));
     ASSERT_EQ(entries.size(), 1u) << entries.dump();
     EXPECT_EQ(entries[0]["name"], "settings.json");
+}
+
+TEST_F(FsCommandsTest, PickedFileInAFolderWeMayNotWriteIsRewrittenInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root";
+    auto folder = sandbox.outside / "shared";
+    auto file = folder / "pack.zip";
+    FsSandbox::write(file, "old");
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    picked->add_file(file);
+    std::string text = "new content";
+    auto reply = run("write_file", at(file.string()), Bytes(text.begin(), text.end()));
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    EXPECT_EQ(fs_testing::json(reply), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(file), text);
 }
 
 TEST_F(FsCommandsTest, ExistsAndTheForbiddenPathMessage) {
