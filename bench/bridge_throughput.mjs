@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Session, WebDriverError, programPath } from "../tests/e2e/webdriver.mjs";
-import { bundleForPage } from "./page_bundle.mjs";
+import { bundleForPage } from "../tests/e2e/pageBundle.mjs";
 
 const sizeMiB = Number(process.argv[2] ?? 256);
 const size = sizeMiB * 1024 * 1024;

@@ -4,7 +4,7 @@
 //   (await bundleForPage("ui/ipc/fs.ts", "TessivarFs")) + "return TessivarFs.readFile(args[0]);"
 import { join } from "node:path";
 import { build } from "vite";
-import { repoRoot } from "../tests/e2e/webdriver.mjs";
+import { repoRoot } from "./webdriver.mjs";
 
 export async function bundleForPage(entry, name) {
   const result = await build({

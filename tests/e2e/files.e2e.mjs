@@ -1,0 +1,63 @@
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { bundleForPage } from "./pageBundle.mjs";
+import { startSession } from "./webdriver.mjs";
+
+// Deterministic bytes, made the same way in the page and here.
+const FILL = `function fill(size, seed) {
+  const bytes = new Uint8Array(size);
+  let x = seed >>> 0 || 1;
+  for (let i = 0; i < size; i++) {
+    x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0;
+    bytes[i] = x & 0xff;
+  }
+  return bytes;
+}`;
+const fill = new Function(`${FILL}; return fill;`)();
+
+function sha256(bytes) {
+  return createHash("sha256").update(bytes).digest("hex");
+}
+
+export const tests = [
+  {
+    name: "files written and read back through fs round-trip byte for byte, also 100 MB",
+    run: async () => {
+      const wrappers = await bundleForPage("ui/ipc/fs.ts", "TessivarFs");
+      const session = await startSession();
+      try {
+        await session.waitFor("[data-testid=home-page]");
+        for (const [name, size, seed] of [
+          ["every-byte.bin", 256, 0],
+          ["empty.bin", 0, 7],
+          ["big.bin", 100 * 1024 * 1024, 42],
+        ]) {
+          const path = join(session.dataDir, name);
+          const reply = await session.executeAsync(
+            `${wrappers}; ${FILL};
+            const [path, size, seed] = args;
+            const data = size === 256 ? Uint8Array.from({ length: 256 }, (_, i) => i) : fill(size, seed);
+            await TessivarFs.writeFile(path, data);
+            const back = await TessivarFs.readFile(path);
+            if (back.length !== data.length) return "length " + back.length;
+            for (let i = 0; i < data.length; i++) if (back[i] !== data[i]) return "differs at " + i;
+            return "same";`,
+            [path, size, seed],
+          );
+          assert.deepEqual(reply, { ok: true, value: "same" }, name);
+          const expected = size === 256 ? Uint8Array.from({ length: 256 }, (_, i) => i) : fill(size, seed);
+          assert.equal(sha256(readFileSync(path)), sha256(expected), `${name} on disk`);
+        }
+
+        const outside = await session.executeAsync(
+          `${wrappers}; await TessivarFs.readFile("/etc/hostname");`,
+        );
+        assert.deepEqual(outside, { ok: false, error: "forbidden path: /etc/hostname" });
+      } finally {
+        await session.close();
+      }
+    },
+  },
+];
