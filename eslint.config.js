@@ -26,7 +26,7 @@ export default tseslint.config(
     rules: { "no-restricted-properties": "off" },
   },
   {
-    files: ["tests/e2e/**/*.{js,mjs}"],
+    files: ["tests/e2e/**/*.{js,mjs}", "bench/**/*.{js,mjs}"],
     languageOptions: { globals: { ...globals.node } },
   },
 );

@@ -9,13 +9,10 @@
 //   TESSIVAR_BINARY=build/fs-release/tessivar node bench/bridge_throughput.mjs
 //
 // Needs a display: run it through scripts/with-display.sh.
-import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
-import { Session, WebDriverError, programPath } from "../tests/e2e/webdriver.mjs";
+import { programPath, startSession } from "../tests/e2e/webdriver.mjs";
 import { bundleForPage } from "../tests/e2e/pageBundle.mjs";
 
 const sizeMiB = Number(process.argv[2] ?? 256);
@@ -23,61 +20,6 @@ const size = sizeMiB * 1024 * 1024;
 const rounds = 3;
 const goal = 1 / 3;
 const binary = process.env.TESSIVAR_BINARY ? resolve(process.env.TESSIVAR_BINARY) : programPath;
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
-
-// The harness's session start, with the program's path as a choice.
-async function startSession() {
-  const home = mkdtempSync(join(tmpdir(), "tessivar-bench-"));
-  for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_STATE_HOME: join(home, "state"),
-      XDG_DOWNLOAD_DIR: join(home, "downloads"),
-      GTK_A11Y: "none",
-    },
-    stdio: ["ignore", "ignore", "inherit"],
-  });
-  const base = `http://127.0.0.1:${port}`;
-  for (const deadline = Date.now() + 15000; ; await sleep(100)) {
-    const ok = await fetch(`${base}/status`).then(
-      (r) => r.ok,
-      () => false,
-    );
-    if (ok) break;
-    if (Date.now() > deadline) {
-      driver.kill("SIGTERM");
-      throw new WebDriverError("WebKitWebDriver did not start");
-    }
-  }
-  const response = await fetch(`${base}/session`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({
-      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
-    }),
-    signal: AbortSignal.timeout(60000),
-  });
-  const json = await response.json();
-  if (!response.ok) {
-    driver.kill("SIGTERM");
-    throw new WebDriverError(`session: ${JSON.stringify(json.value)}`);
-  }
-  return new Session(base, json.value.sessionId, driver, home);
-}
 
 function timed(command, args) {
   const started = process.hrtime.bigint();
@@ -89,7 +31,7 @@ function timed(command, args) {
 const best = (values) => Math.min(...values);
 const speed = (ms) => size / (1024 * 1024) / (ms / 1000);
 
-const session = await startSession();
+const session = await startSession({ binary });
 try {
   await session.command("POST", "/timeouts", { script: 600000 });
   const file = join(session.dataDir, "bench.bin");

@@ -1,3 +1,4 @@
+/* global args, TessivarFs -- a WebDriver script body: the harness supplies both. */
 // Page side of bridge_throughput.mjs, run as the body of an async function in
 // window "main" with args = [path, size, rounds], after the bundle of
 // ui/ipc/fs.ts that defines `TessivarFs`. Moves one file from the page to the

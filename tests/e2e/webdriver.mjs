@@ -152,7 +152,7 @@ export class Session {
  * Starts a driver and the program under it. `home` lets a test start the
  * program twice on the same folders; `env` adds variables for the program.
  */
-export async function startSession({ home, env = {} } = {}) {
+export async function startSession({ home, env = {}, binary = programPath } = {}) {
   home ??= mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
   for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
   const port = await freePort();
@@ -189,7 +189,7 @@ export async function startSession({ home, env = {} } = {}) {
     body: JSON.stringify({
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": { binary: programPath, args: ["--automation"] },
+          "webkitgtk:browserOptions": { binary, args: ["--automation"] },
         },
       },
     }),
