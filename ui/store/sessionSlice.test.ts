@@ -46,15 +46,14 @@ afterEach(() => {
 });
 
 describe("session and project files", () => {
-  it("save a project chosen before the session had loaded once it has", async () => {
+  it("save a project chosen before the session had loaded, keeping the native keys", async () => {
     const { store, shell } = setup();
     await store.getState().createProject("skin");
     await flushWrites();
-    expect(JSON.parse(must(shell.files.text(SESSION))).project).toBeUndefined();
-
-    await store.getState().loadSession();
-    await flushWrites();
-    expect(JSON.parse(must(shell.files.text(SESSION))).project.packType).toBe("skin");
+    const record = JSON.parse(must(shell.files.text(SESSION)));
+    expect(record.project.packType).toBe("skin");
+    expect(record.date).toBe("2025-03-07");
+    expect(record.app_data_path).toBe(APP_DATA);
     expect(shell.files.text(PROJECT)).toBeDefined();
   });
 

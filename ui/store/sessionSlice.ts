@@ -81,41 +81,48 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
     }
   };
 
+  let loading: Promise<void> | null = null;
+
+  const loadOnce = async (): Promise<void> => {
+    const shell = ports.shell();
+    if (!shell.isDesktopShell() || get().loadedSession) return;
+    if (get().sessionUUID === "") set({ sessionUUID: await askSessionId() });
+    try {
+      const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
+      // No usable id yet: the next save asks again.
+      if (!path) return;
+      const text = (await shell.files.exists(path))
+        ? await shell.files.readTextFile(path).catch(() => "")
+        : "";
+      const session = text === "" ? null : parseSession(text);
+      // Marked loaded only with the record in hand, so no save can write over
+      // the native keys before they are read.
+      set({ session, loadedSession: true });
+      // Writes a missing record, and a project chosen while the session was loading.
+      if (!session || get().project) await get().saveAllData();
+    } catch (error) {
+      log.error("[load] [loadSession] → Couldn't load the session | ", error);
+    }
+  };
+
   return {
     sessionUUID: "",
     loadedSession: false,
     session: null,
 
-    loadSession: async () => {
-      const shell = ports.shell();
-      if (!shell.isDesktopShell() || get().loadedSession) return;
-      if (get().sessionUUID === "") {
-        set({ sessionUUID: await askSessionId(), loadedSession: true });
-      }
-      try {
-        const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
-        // No usable id yet: each save asks again until one comes.
-        if (!path) return;
-        if (await shell.files.exists(path)) {
-          const text = await shell.files.readTextFile(path).catch(() => "");
-          if (text === "") return;
-          set({ session: parseSession(text), loadedSession: true });
-          // A project chosen while the session was still loading could not be
-          // saved then; save it now so it is not lost.
-          if (get().project) await get().saveAllData();
-          return;
-        }
-        set({ loadedSession: true });
-        await get().saveAllData();
-      } catch (error) {
-        log.error("[load] [loadSession] → Couldn't load the session | ", error);
-      }
+    loadSession: () => {
+      // One load at a time: a save that finds the session unloaded joins it.
+      loading ??= loadOnce().finally(() => {
+        loading = null;
+      });
+      return loading;
     },
 
     saveSession: async () => {
       const shell = ports.shell();
-      if (!shell.isDesktopShell() || !get().loadedSession) return false;
-      if (get().sessionUUID === "") set({ sessionUUID: await askSessionId() });
+      if (!shell.isDesktopShell()) return false;
+      if (!get().loadedSession) await get().loadSession();
+      if (!get().loadedSession) return false;
       try {
         const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
         if (!path) return false;
@@ -134,15 +141,17 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       log.debug("[DEBUG] [saving] [saveProject] → Saving Project | ", get().project?.uuid);
       const shell = ports.shell();
       if (!shell.isDesktopShell() || !get().loadedSession || !get().project) return false;
+      const uuid = get().project?.uuid ?? "";
       try {
-        const folder = projectDir(await shell.appDataDir(), get().project?.uuid ?? "");
+        const folder = projectDir(await shell.appDataDir(), uuid);
         if (!folder) {
           log.warn("[saving] [saveProject] → The project's uuid names no project folder");
           return false;
         }
         if (!(await shell.files.exists(folder))) await shell.files.mkdir(folder, { recursive: true });
         const current = get().project;
-        if (!current) return false;
+        // Another project took its place meanwhile: never write it into this folder.
+        if (!current || current.uuid !== uuid) return false;
         // Taken after the last await, so no change made meanwhile is lost.
         const saved: Project = {
           ...current,
@@ -187,6 +196,8 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       try {
         const projectsDir = joinPath(await shell.appDataDir(), PROJECTS_DIR);
         if (!(await shell.files.exists(projectsDir))) return;
+        // A Projects folder that is a link leads somewhere else: never delete there.
+        if ((await shell.files.lstat(projectsDir)).isSymlink) return;
         await purgeOldProjects({
           files: shell.files,
           projectsDir,
