@@ -112,7 +112,11 @@ void IpcScheme::dispatch_body(WebKitURISchemeRequest* request, Bytes body) {
             finish_text(r, 400, std::get<ipc::Rejection>(reply).message, cors_headers());
         }
     });
-    m_dispatch(std::move(call));
+    // A dispatch that throws drops the call, and its responder then rejects it.
+    try {
+        m_dispatch(std::move(call));
+    } catch (...) {
+    }
 }
 
 } // namespace tessivar::schemes

@@ -28,6 +28,14 @@ void finish_text(WebKitURISchemeRequest* request, int status, std::string_view t
     finish_request(request, status, "text/plain; charset=utf-8", Bytes(text.begin(), text.end()), headers);
 }
 
+void finish_guarded(WebKitURISchemeRequest* request, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        finish_text(request, 500, "The request failed");
+    }
+}
+
 std::string request_header(WebKitURISchemeRequest* request, const char* name) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     if (!headers)

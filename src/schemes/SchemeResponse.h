@@ -4,6 +4,7 @@
 
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,10 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
 
 void finish_text(WebKitURISchemeRequest* request, int status, std::string_view text,
                  const HeaderList& headers = {});
+
+// Runs a handler that finishes the request itself; whatever it throws is answered
+// with status 500 instead of unwinding into WebKit.
+void finish_guarded(WebKitURISchemeRequest* request, const std::function<void()>& handler);
 
 // The value of a request header, or empty.
 std::string request_header(WebKitURISchemeRequest* request, const char* name);

@@ -5,6 +5,7 @@
 #include "platform/Launcher.h"
 #include "schemes/AppScheme.h"
 #include "schemes/AssetProtocol.h"
+#include "schemes/SchemeResponse.h"
 
 #include <unistd.h>
 
@@ -103,7 +104,9 @@ void Application::setup_web_context() {
     webkit_web_context_register_uri_scheme(
         context, schemes::app_scheme,
         +[](WebKitURISchemeRequest* request, gpointer data) {
-            schemes::handle_app_request(*static_cast<Application*>(data)->m_context.assets, request);
+            auto* self = static_cast<Application*>(data);
+            schemes::finish_guarded(request,
+                                    [&] { schemes::handle_app_request(*self->m_context.assets, request); });
         },
         this, nullptr);
 
@@ -113,14 +116,17 @@ void Application::setup_web_context() {
     webkit_web_context_register_uri_scheme(
         context, schemes::ipc_scheme,
         +[](WebKitURISchemeRequest* request, gpointer data) {
-            static_cast<schemes::IpcScheme*>(data)->handle(request);
+            auto* ipc = static_cast<schemes::IpcScheme*>(data);
+            schemes::finish_guarded(request, [&] { ipc->handle(request); });
         },
         m_ipc.get(), nullptr);
 
     webkit_web_context_register_uri_scheme(
         context, schemes::asset_scheme,
         +[](WebKitURISchemeRequest* request, gpointer data) {
-            schemes::handle_asset_request(static_cast<Application*>(data)->m_folders.app_data, request);
+            auto* self = static_cast<Application*>(data);
+            schemes::finish_guarded(
+                request, [&] { schemes::handle_asset_request(self->m_folders.app_data, request); });
         },
         this, nullptr);
 
