@@ -184,6 +184,9 @@ public:
     }
 
     ErrorOr<void> commit() {
+        // On disk before it replaces the earlier package, so a power cut leaves one of the two whole.
+        if (::fsync(m_file.fd()) != 0)
+            return errno_error(m_target, errno);
         TRY(m_file.close());
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
             return errno_error(m_target, errno);

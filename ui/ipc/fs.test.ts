@@ -142,8 +142,9 @@ function installFakeDisk(content: Uint8Array, { changesOnEveryStat = false } = {
         parts.set(id, upload);
         upload.bytes.set(body, offset);
         upload.received += body.length;
-        if (upload.received === total) file = upload.bytes;
-        return null;
+        if (upload.received !== total) return false;
+        file = upload.bytes;
+        return true;
       }
       throw new Error(`unexpected ${command}`);
     },
@@ -208,6 +209,13 @@ describe("large files", () => {
     expect(chunks[0].id).toMatch(/^[0-9a-f]{32}$/);
     expect(chunks.every((chunk) => chunk.total === size)).toBe(true);
     expect(disk.mostInFlight()).toBe(fs.TRANSFER_PARALLEL);
+  });
+
+  it("fails a large write that never came together", async () => {
+    installFakeBridge(() => false);
+    await expect(fs.writeFile("/data/world.mcworld", pattern(size))).rejects.toThrow(
+      "could not be written completely",
+    );
   });
 
   it("appends a large file in one request", async () => {

@@ -181,15 +181,21 @@ async function writeBytes(command: string, path: string, data: Uint8Array, optio
   const id = transferId();
   const total = data.byteLength;
   const jobs: (() => Promise<void>)[] = [];
+  let completed = false;
   for (let offset = 0; offset < total; offset += TRANSFER_CHUNK) {
     const part = data.subarray(offset, offset + TRANSFER_CHUNK);
     jobs.push(async () => {
-      await invoke(command, request(path, { ...options, chunk: { id, offset, total } }), {
-        body: part,
-      });
+      const done = await invoke<boolean | null>(
+        command,
+        request(path, { ...options, chunk: { id, offset, total } }),
+        { body: part },
+      );
+      if (done === true) completed = true;
     });
   }
   await inParallel(jobs, TRANSFER_PARALLEL);
+  // The part that completes the file says so; without it the file was never put in place.
+  if (!completed) throw new Error(`${path} could not be written completely`);
 }
 
 /** Writes text as UTF-8; the options are those of `writeFile`. */

@@ -110,9 +110,14 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
 
     std::unique_lock lock(m_mutex);
     upload->writing--;
+    // A retry may already hold the id again; only this write's own entry goes.
+    auto forget = [&] {
+        if (auto it = m_uploads.find(part.id); it != m_uploads.end() && it->second == upload)
+            m_uploads.erase(it);
+    };
     if (written.is_error() || upload->failed) {
         upload->failed = true;
-        m_uploads.erase(part.id);
+        forget();
         // The last part still writing takes the temporary file with it.
         if (upload->writing == 0)
             upload->file.reset();
@@ -123,7 +128,7 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
     upload->received += length;
     if (upload->received < upload->total)
         return false;
-    m_uploads.erase(part.id);
+    forget();
     lock.unlock();
     TRY(upload->file->replace(target));
     return true;

@@ -178,6 +178,9 @@ ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target) {
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
         return system_error("cannot write", target, errno);
+    // On disk before it replaces the old file, so a power cut leaves one of the two whole.
+    if (::fsync(m_fd) != 0)
+        return system_error("cannot write", target, errno);
     int fd = std::exchange(m_fd, -1);
     // close() is where a late write error (a full disk over NFS) shows up.
     if (::close(fd) != 0)

@@ -154,8 +154,11 @@ static ErrorOr<ipc::Reply> write_chunk(const Request& request, const Json& chunk
     if (!offset || !total)
         return invalid(request, "chunk", "expected `offset` and `total`");
     auto path = TRY(target(request));
-    TRY(request.chunked.write(path, ChunkedWrites::Part{id->get<std::string>(), *offset, *total}, body));
-    return ipc::Reply(Json(nullptr));
+    // True from the part that completed the file, so the page can tell a write
+    // that never came together from one that did.
+    bool complete =
+        TRY(request.chunked.write(path, ChunkedWrites::Part{id->get<std::string>(), *offset, *total}, body));
+    return ipc::Reply(Json(complete));
 }
 
 static ErrorOr<ipc::Reply> run_write_file(const Request& request, Body& body) {

@@ -279,14 +279,14 @@ TEST_F(FsCommandsTest, ChunkedWriteReplacesTheFileOnlyOnceComplete) {
     };
     const std::string id = "0123456789abcdef";
 
+    // Each part answers whether it completed the file.
     EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 2000, 3000), slice(2000, 3000))),
-              Json(nullptr));
-    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 0, 3000), slice(0, 1000))), Json(nullptr));
+              Json(false));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 0, 3000), slice(0, 1000))), Json(false));
     // Until the last part the old file stays whole, and the parts wait beside it.
     EXPECT_EQ(FsSandbox::read(file), "old content");
     EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 2u);
-    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 1000, 3000), slice(1000, 2000))),
-              Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 1000, 3000), slice(1000, 2000))), Json(true));
     auto written = FsSandbox::read(file);
     EXPECT_EQ(written, std::string(content.begin(), content.end()));
     EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 1u) << "no temporary file is left";
@@ -329,11 +329,11 @@ TEST_F(FsCommandsTest, ChunkedWriteRefusesPartsThatDoNotFit) {
     EXPECT_NE(fs_testing::rejection(run("write_file", appended, four)), "");
 
     // Overlapping parts, or a part for another size, are refused and finish nothing.
-    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 0, 8), four)), Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 0, 8), four)), Json(false));
     EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000005", 2, 8), four)), "");
     EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000005", 4, 9), four)), "");
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 4, 8), four)), Json(nullptr));
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "id-000005", 4, 8), four)), Json(true));
     EXPECT_EQ(FsSandbox::read(file), std::string("\1\2\3\4\1\2\3\4"));
 
     // Every part is checked against the scope.
