@@ -61,6 +61,18 @@ describe("error layer", () => {
     expect(localStorage.getItem(LAST_RELAUNCH_KEY)).toBe(String(Date.now()));
   });
 
+  it("shows the error page when the relaunch itself fails", async () => {
+    vi.mocked(invoke).mockRejectedValueOnce("Command plugin:process|restart not allowed by ACL");
+    const { container } = render(
+      <ErrorHandler>
+        <Broken />
+      </ErrorHandler>,
+    );
+    expect(container.innerHTML).toBe("");
+    await act(() => vi.advanceTimersByTimeAsync(RELAUNCH_DELAY_MS));
+    expect(screen.getByRole("alert").textContent).toBe(ERROR_PAGE_TEXT);
+  });
+
   it("shows the error page instead of relaunching again soon after a relaunch", async () => {
     localStorage.setItem(LAST_RELAUNCH_KEY, String(Date.now() - 3000));
     render(

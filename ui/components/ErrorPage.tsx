@@ -1,5 +1,5 @@
 import { Component, useEffect, type ReactNode } from "react";
-import { handleUIError, willRelaunchOnFailure } from "@/lib/error/handleUIError";
+import { handleUIError, onRelaunchFailed, willRelaunchOnFailure } from "@/lib/error/handleUIError";
 
 export const ERROR_PAGE_TEXT =
   "Application error: a client-side exception has occurred (see the browser console for more information).";
@@ -51,9 +51,17 @@ export class ErrorHandler extends Component<BoundaryProps, ErrorHandlerState> {
     return { failed: true, error, relaunching: willRelaunchOnFailure() };
   }
 
+  private stopListening?: () => void;
+
   override componentDidCatch(error: unknown): void {
     const relaunching = handleUIError("[ErrorHandler] Boundary caught", error, true);
     if (relaunching !== this.state.relaunching) this.setState({ relaunching });
+    // A relaunch that fails must not leave the window empty.
+    this.stopListening ??= onRelaunchFailed(() => this.setState({ relaunching: false }));
+  }
+
+  override componentWillUnmount(): void {
+    this.stopListening?.();
   }
 
   override render(): ReactNode {

@@ -37,6 +37,14 @@ function unknownErrorText(): string {
 
 let relaunchTimer: ReturnType<typeof setTimeout> | undefined;
 
+const relaunchFailedListeners = new Set<() => void>();
+
+/** Called when a pending relaunch could not happen, so a page can show the error instead. */
+export function onRelaunchFailed(listener: () => void): () => void {
+  relaunchFailedListeners.add(listener);
+  return () => relaunchFailedListeners.delete(listener);
+}
+
 /**
  * Relaunches the program after a delay, unless it was relaunched moments ago.
  * Returns whether a relaunch is pending.
@@ -54,6 +62,7 @@ function scheduleRelaunch(): boolean {
     relaunch().catch((error: unknown) => {
       console.error("Failed to restart app:", error);
       relaunchTimer = undefined;
+      for (const listener of [...relaunchFailedListeners]) listener();
     });
   }, RELAUNCH_DELAY_MS);
   return true;
