@@ -126,7 +126,8 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       );
       ports.track("language", language);
     }
-    if (!peers(get()).isLanguageLoaded) await changeLanguage(language, false);
+    // Also when a fallback dictionary was shown meanwhile: the stored choice wins.
+    await changeLanguage(language, false);
 
     const values: Partial<AppState> = {
       debug: fields.debug ?? defaults.debug,
