@@ -58,6 +58,16 @@ describe("loadSettings", () => {
     expect(test.shell.files.paths().some((path) => path.endsWith(".tmp"))).toBe(false);
   });
 
+  it("writes nothing over a file it could not reach", async () => {
+    const test = setup('{"language":"fr","debug":true}');
+    test.shell.files.exists = async () => {
+      throw new Error("the bridge is down");
+    };
+    await load(test);
+    expect(test.store.getState().loaded).toBe(true);
+    expect(test.shell.files.text(SETTINGS)).toBe('{"language":"fr","debug":true}');
+  });
+
   it("takes a file with only a language and rewrites it with every key", async () => {
     const test = setup('{"language":"fr"}');
     await load(test);

@@ -185,10 +185,11 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         }
         await applyFile(content);
       } catch (error) {
-        // Start-up never stops on the settings: carry on as without a usable file.
+        // Start-up never stops on the settings: carry on with the defaults, but
+        // write nothing, since the file may well be fine and only unreachable now.
         log.error("[load] [loadSettings] → Couldn't load the settings | ", error);
-        if (!get().loaded && !peers(get()).isLanguageLoaded)
-          await startWithoutUsableFile(path).catch(() => undefined);
+        if (!peers(get()).isLanguageLoaded) await changeLanguage("en", false).catch(() => undefined);
+        set({ loaded: true });
         return;
       }
 
