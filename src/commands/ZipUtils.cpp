@@ -176,7 +176,11 @@ public:
         }
         m_file = archive::FileHandle(fd);
         m_path = path.data();
-        ::fchmod(fd, mode);
+        // mkostemp creates the file private; without the mode the package would stay 0600.
+        if (::fchmod(fd, mode) != 0) {
+            std::puts("Error creating zip file");
+            return false;
+        }
         struct stat own {};
         if (::fstat(fd, &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};

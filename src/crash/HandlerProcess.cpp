@@ -70,7 +70,11 @@ static void read_scope(Scope& scope, std::string_view text) {
     Json message = Json::parse(text, nullptr, false);
     if (!message.is_object())
         return;
-    auto kind = message.value("kind", std::string());
+    // value() throws on a non-string; a malformed message is simply ignored.
+    auto kind_it = message.find("kind");
+    if (kind_it == message.end() || !kind_it->is_string())
+        return;
+    auto kind = kind_it->get<std::string>();
     if (kind == "config") {
         scope.config = message;
         if (message.contains("session"))
