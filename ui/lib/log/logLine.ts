@@ -1,15 +1,10 @@
+import { LogLevel as NativeLogLevel } from "@/ipc/log";
+
 /** The levels the log manager writes, with their names in the daily file. */
 export type LogLevel = "debug" | "info" | "warn" | "error";
 
-/** Level numbers of the native log plugin. The log manager never uses Trace. */
-export const NativeLogLevel = {
-  Trace: 1,
-  Debug: 2,
-  Info: 3,
-  Warn: 4,
-  Error: 5,
-} as const;
-export type NativeLogLevel = (typeof NativeLogLevel)[keyof typeof NativeLogLevel];
+// The native level numbers live beside the log plugin's wrapper; the log manager never uses Trace.
+export { NativeLogLevel };
 
 export const nativeLevelOf: Record<LogLevel, NativeLogLevel> = {
   debug: NativeLogLevel.Debug,
