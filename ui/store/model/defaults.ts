@@ -52,13 +52,20 @@ function worldManifest(dynamic: boolean): Manifest {
   };
 }
 
-function worldPart(dynamic: boolean): PackPart {
+/** The fields every new pack part starts with, before its manifest. */
+function partBasics(): Pick<PackPart, "file" | "filePath" | "defaultLangIndex" | "importType" | "texts"> {
   return {
     file: null,
     filePath: "",
     defaultLangIndex: 0,
     importType: ImportType.UNKNOWN,
     texts: [createDefaultText()],
+  };
+}
+
+function worldPart(dynamic: boolean): PackPart {
+  return {
+    ...partBasics(),
     manifest: worldManifest(dynamic),
   };
 }
@@ -73,11 +80,7 @@ export function createDefaultDynamicWorldPack(): WorldPack {
 
 export function createDefaultTexturePack(): PackPart {
   return {
-    file: null,
-    filePath: "",
-    defaultLangIndex: 0,
-    importType: ImportType.UNKNOWN,
-    texts: [createDefaultText()],
+    ...partBasics(),
     manifest: {
       format_version: 2,
       header: {
@@ -97,11 +100,7 @@ export function createDefaultTexturePack(): PackPart {
 
 function addonPart(moduleType: "data" | "resources"): PackPart {
   return {
-    file: null,
-    filePath: "",
-    defaultLangIndex: 0,
-    importType: ImportType.UNKNOWN,
-    texts: [createDefaultText()],
+    ...partBasics(),
     folderName: "Default_Pack",
     manifest: {
       format_version: 2,
