@@ -1,8 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { cn } from "@/components/ui/cn";
-import { useT } from "@/store/useT";
+import { ModalCloseButton } from "./ModalParts";
 
 export type ModalSize = "sm" | "md" | "lg" | "xl" | "2xl" | "full";
 
@@ -40,7 +39,6 @@ export function Modal({
   closeOnClickOutside = true,
   "data-testid": testId,
 }: ModalProps) {
-  const t = useT();
   // A title of one blank stands for "no header at all", close button included.
   const headerHidden = title === " ";
   const hasTitle = title !== undefined && title !== null && title !== "" && !headerHidden;
@@ -67,16 +65,7 @@ export function Modal({
           {showHeader ? (
             <div className="flex items-start justify-between gap-4 px-6 pt-5 pb-2">
               <Dialog.Title className="text-xl font-bold">{hasTitle ? title : null}</Dialog.Title>
-              {showCloseButton && (
-                <button
-                  type="button"
-                  onClick={onClose}
-                  aria-label={t("common.close")}
-                  className="cursor-pointer p-1 text-foreground/70 transition-colors hover:text-raspberry"
-                >
-                  <X className="size-5" />
-                </button>
-              )}
+              {showCloseButton && <ModalCloseButton onClose={onClose} />}
             </div>
           ) : (
             <Dialog.Title className="sr-only">{hasTitle ? title : ""}</Dialog.Title>
