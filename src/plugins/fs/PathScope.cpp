@@ -1,6 +1,7 @@
 #include "plugins/fs/PathScope.h"
 
 #include "plugins/fs/PickedPaths.h"
+#include "plugins/path/PosixPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +17,11 @@ namespace tessivar::plugins {
 // The kernel gives up on link chains longer than this as well (ELOOP).
 static constexpr int max_link_hops = 40;
 
-// Splits an absolute path into names with "." and ".." folded; ".." never climbs
-// above the root.
+// The names of an absolute path, ".." never climbing above the root; owned
+// because callers keep them past the text they came from.
 static std::vector<std::string> folded_names(std::string_view path) {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view name = path.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-            continue;
-        }
-        names.emplace_back(name);
-    }
-    return names;
+    auto names = posix_path::folded_names(path, /*above_root=*/false);
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 static ErrorOr<std::string> read_link(const std::string& path) {

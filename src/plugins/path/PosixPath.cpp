@@ -4,8 +4,7 @@
 
 namespace tessivar::plugins::posix_path {
 
-// Folds "." and ".." names; `above_root` keeps leading ".." of relative paths.
-static std::string fold_names(std::string_view path, bool above_root) {
+std::vector<std::string_view> folded_names(std::string_view path, bool above_root) {
     std::vector<std::string_view> names;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -25,6 +24,11 @@ static std::string fold_names(std::string_view path, bool above_root) {
         }
         names.push_back(name);
     }
+    return names;
+}
+
+static std::string fold_names(std::string_view path, bool above_root) {
+    auto names = folded_names(path, above_root);
     std::string folded;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i)

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessivar::plugins::posix_path {
 
@@ -34,5 +35,10 @@ std::string basename(std::string_view path, std::string_view extension = {});
 std::string extname(std::string_view path);
 
 bool is_absolute(std::string_view path);
+
+// The names of `path` with "." and empty names removed and each ".." folded into
+// the name before it; a ".." with nothing to fold into is kept when `above_root`
+// (relative paths) and dropped otherwise. The views point into `path`.
+std::vector<std::string_view> folded_names(std::string_view path, bool above_root);
 
 } // namespace tessivar::plugins::posix_path
