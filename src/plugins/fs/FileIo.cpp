@@ -23,6 +23,7 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
@@ -39,7 +40,14 @@ static Error system_error(std::string_view what, const std::filesystem::path& pa
     return Error::from_errno(std::string(what) + " " + path.string(), code);
 }
 
-ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
+// A file opened for reading with what fstat says of it, so the kind and size
+// checked are those of the file that is read.
+struct OpenedForReading {
+    Descriptor fd;
+    struct stat info;
+};
+
+static ErrorOr<OpenedForReading> open_for_reading(const std::filesystem::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return system_error("cannot open", path, errno);
@@ -48,6 +56,11 @@ ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
         return system_error("cannot read", path, errno);
     if (S_ISDIR(info.st_mode))
         return system_error("cannot read", path, EISDIR);
+    return OpenedForReading{std::move(fd), info};
+}
+
+ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
+    auto [fd, info] = TRY(open_for_reading(path));
 
     // Regular files are read into one buffer of their size; anything else (pipes,
     // files that report no size, files that grow meanwhile) grows as it is read.
@@ -83,14 +96,7 @@ ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
 ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length) {
     if (length > max_file_size)
         return Error("file too large: " + path.string());
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return system_error("cannot open", path, errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return system_error("cannot read", path, errno);
-    if (S_ISDIR(info.st_mode))
-        return system_error("cannot read", path, EISDIR);
+    auto [fd, info] = TRY(open_for_reading(path));
     if (S_ISREG(info.st_mode)) {
         auto size = static_cast<std::uint64_t>(info.st_size);
         length = offset >= size ? 0 : std::min(length, size - offset);
