@@ -2,6 +2,7 @@
 // cancelled dialog answers "nothing chosen". Needs a display: CTest runs it under
 // scripts/with-display.sh.
 
+#include "PrivateHomeSupport.h"
 #include "plugins/dialog/FileDialog.h"
 #include "plugins/dialog/MessageDialog.h"
 
@@ -155,15 +156,9 @@ TEST_F(DialogWindowTest, CancelledOpenDialogAnswersNothingOnce) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Never the real home folder; GTK's own file chooser, not a portal.
-    std::string root = (std::filesystem::temp_directory_path() / "tessivar-dialog-XXXXXX").string();
-    if (!mkdtemp(root.data()))
+    std::string root = tessivar::testing::make_private_home("tessivar-dialog-");
+    if (root.empty())
         return 1;
-    for (const char* name :
-         {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-        auto folder = std::filesystem::path(root) / name;
-        std::filesystem::create_directories(folder);
-        setenv(name, folder.c_str(), 1);
-    }
     setenv("GTK_USE_PORTAL", "0", 1);
     setenv("GTK_A11Y", "none", 1);
     if (!gtk_init_check())

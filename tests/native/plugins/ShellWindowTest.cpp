@@ -1,6 +1,7 @@
 // The menu hook, the window plugin and the clipboard in the running program.
 // Needs a display: CTest runs each case in its own process under scripts/with-display.sh,
 // since one process holds one application.
+#include "PrivateHomeSupport.h"
 #include "ShellPluginCallSupport.h"
 #include "app/AppBuilder.h"
 #include "core/MainLoop.h"
@@ -165,15 +166,9 @@ TEST(ShellWindow, ProcessRestartEndsTheLoopAndAsksForANewRun) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Never the real home folder.
-    std::string root = (std::filesystem::temp_directory_path() / "tessivar-window-XXXXXX").string();
-    if (!mkdtemp(root.data()))
+    std::string root = tessivar::testing::make_private_home("tessivar-window-");
+    if (root.empty())
         return 1;
-    for (const char* name :
-         {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-        auto folder = std::filesystem::path(root) / name;
-        std::filesystem::create_directories(folder);
-        setenv(name, folder.c_str(), 1);
-    }
     int status = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
