@@ -66,10 +66,13 @@ ErrorOr<std::size_t> FileHandle::read_at(std::uint64_t offset, std::span<std::ui
     return done;
 }
 
-ErrorOr<void> write_fully(int fd, std::span<const std::uint8_t> data) {
+// Calls `write_some(from, count, done)` (one write or pwrite, `done` bytes in)
+// until all of `data` is written, retrying on EINTR.
+template <typename WriteSome>
+static ErrorOr<void> write_until_done(std::span<const std::uint8_t> data, WriteSome write_some) {
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        ssize_t n = write_some(data.data() + done, data.size() - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -80,18 +83,17 @@ ErrorOr<void> write_fully(int fd, std::span<const std::uint8_t> data) {
     return {};
 }
 
+ErrorOr<void> write_fully(int fd, std::span<const std::uint8_t> data) {
+    return write_until_done(data, [fd](const std::uint8_t* from, std::size_t count, std::size_t) {
+        return ::write(fd, from, count);
+    });
+}
+
 ErrorOr<void> write_fully_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno_error("write", errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
+    return write_until_done(data,
+                            [fd, offset](const std::uint8_t* from, std::size_t count, std::size_t done) {
+                                return ::pwrite(fd, from, count, static_cast<off_t>(offset + done));
+                            });
 }
 
 ErrorOr<void> FileHandle::close() {
