@@ -87,7 +87,10 @@ export const tests = [
         );
         assert.equal(record.project.packType, "skin");
         assert.ok(record.project.skinPack, "the project holds a skin pack");
-        const settings = JSON.parse(readFileSync(join(session.dataDir, "settings.json"), "utf8"));
+        // The first-run settings are written behind the page, so they may land a moment later.
+        const settingsFile = join(session.dataDir, "settings.json");
+        await waitUntil(() => existsSync(settingsFile), { what: "settings.json" });
+        const settings = JSON.parse(readFileSync(settingsFile, "utf8"));
         assert.equal(typeof settings.language, "string");
         assert.equal(typeof settings.animatedLayout, "boolean");
         assert.equal(typeof settings.deleteProjectEveryTime, "number");
