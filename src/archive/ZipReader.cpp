@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 namespace tessivar::archive {
 
@@ -93,6 +95,23 @@ static ErrorOr<void> read_zip64_end(const ZipSource& source, EndRecord& end) {
     return {};
 }
 
+// The bodies of the extra fields with one tag, in order; a field whose length runs
+// past the end stops the walk.
+static std::vector<std::span<const std::uint8_t>> extra_fields(std::span<const std::uint8_t> extra,
+                                                               std::uint16_t wanted) {
+    std::vector<std::span<const std::uint8_t>> fields;
+    while (extra.size() >= 4) {
+        std::uint16_t tag = load_u16(extra.data());
+        std::uint16_t length = load_u16(extra.data() + 2);
+        if (4u + length > extra.size())
+            break;
+        if (tag == wanted)
+            fields.push_back(extra.subspan(4, length));
+        extra = extra.subspan(4u + length);
+    }
+    return fields;
+}
+
 // Applies the Zip64 extra field: each 32-bit field that is saturated has its 64-bit value there, in order.
 static ErrorOr<void> apply_zip64_extra(std::span<const std::uint8_t> extra, ZipEntry& entry,
                                        bool offset_saturated) {
@@ -100,15 +119,7 @@ static ErrorOr<void> apply_zip64_extra(std::span<const std::uint8_t> extra, ZipE
     bool need_compressed = entry.compressed_size == max_u32;
     if (!need_size && !need_compressed && !offset_saturated)
         return {};
-    while (extra.size() >= 4) {
-        std::uint16_t tag = load_u16(extra.data());
-        std::uint16_t length = load_u16(extra.data() + 2);
-        if (4u + length > extra.size())
-            break;
-        auto data = extra.subspan(4, length);
-        extra = extra.subspan(4u + length);
-        if (tag != zip64_extra_tag)
-            continue;
+    for (auto data : extra_fields(extra, zip64_extra_tag)) {
         auto take = [&data](std::uint64_t& field) -> bool {
             if (data.size() < 8)
                 return false;
@@ -127,14 +138,8 @@ static ErrorOr<void> apply_zip64_extra(std::span<const std::uint8_t> extra, ZipE
 
 // Info-ZIP's Unicode path field: a UTF-8 name for a header name stored in a legacy code page.
 static void apply_unicode_path(std::span<const std::uint8_t> extra, ZipEntry& entry) {
-    while (extra.size() >= 4) {
-        std::uint16_t tag = load_u16(extra.data());
-        std::uint16_t length = load_u16(extra.data() + 2);
-        if (4u + length > extra.size())
-            return;
-        auto data = extra.subspan(4, length);
-        extra = extra.subspan(4u + length);
-        if (tag != unicode_path_extra_tag || data.size() < 5 || data[0] != 1)
+    for (auto data : extra_fields(extra, unicode_path_extra_tag)) {
+        if (data.size() < 5 || data[0] != 1)
             continue;
         auto raw =
             std::span(reinterpret_cast<const std::uint8_t*>(entry.raw_name.data()), entry.raw_name.size());
