@@ -158,8 +158,11 @@ static void export_for_automation(GtkApplication* application) {
         log::warn("menu", std::string("menu: cannot export the menu actions: ") + error->message);
         return;
     }
-    g_bus_own_name_on_connection(bus, automation_bus_name, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
-                                 nullptr, nullptr);
+    // The newest instance takes the name: an instance still shutting down must not
+    // receive the choices meant for the one that just started.
+    auto flags = static_cast<GBusNameOwnerFlags>(G_BUS_NAME_OWNER_FLAGS_ALLOW_REPLACEMENT |
+                                                 G_BUS_NAME_OWNER_FLAGS_REPLACE);
+    g_bus_own_name_on_connection(bus, automation_bus_name, flags, nullptr, nullptr, nullptr, nullptr);
     log::info("menu", std::string("menu: actions exported for automation as ") + automation_bus_name);
 }
 
