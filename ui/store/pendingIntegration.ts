@@ -1,9 +1,8 @@
 // FIXME: Temporary adapter to store members that later work adds: the skin
-// masks and `editingSkin` (skins), `packageProject` (packaging) and the
-// pre-packaging checks. Each accessor reads the store loosely so the wizard
-// builds before they land; replace it with the real member, then delete this file.
+// masks and `editingSkin` (skins) and `packageProject` (packaging). Each
+// accessor reads the store loosely so the wizard builds before they land;
+// replace it with the real member, then delete this file.
 import type { AppState } from "./types";
-import type { Project } from "./model/types";
 
 interface PendingState {
   editingSkin?: unknown;
@@ -26,13 +25,4 @@ export async function loadMasks(state: AppState): Promise<void> {
 /** Packages whatever the open project holds, skipping the checks. */
 export async function packageUnfinishedProject(state: AppState): Promise<void> {
   await pending(state).packageProject?.(true);
-}
-
-/**
- * Whether the pre-packaging check of a wizard step passes on the open project.
- * Until the checks are wired in every step counts as failing, as the package
- * step always does.
- */
-export function checkStep(_title: string, _project: Project): boolean {
-  return false;
 }

@@ -14,10 +14,11 @@ import { useLocation, useNavigate } from "react-router";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { useSteps } from "@/components/layout/StepsProvider";
+import { checkWizardStep } from "@/packaging/projectChecks";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
 import type { Project } from "@/store/model/types";
-import { checkStep, selectEditingSkin } from "@/store/pendingIntegration";
+import { selectEditingSkin } from "@/store/pendingIntegration";
 import { AppRoutes } from "@/store/routes";
 import { findStepIndex, getSidebarSteps, useStepsStore } from "@/store/stepsStore";
 import { useT } from "@/store/useT";
@@ -55,7 +56,7 @@ function ProgressBar({ project }: { project: Project }) {
   const t = useT();
   const table = useMemo(() => getSidebarSteps(project.packType), [project.packType]);
   // Recomputed whenever the project changes.
-  const checks = useMemo(() => table.title.map((title) => checkStep(title, project)), [table, project]);
+  const checks = useMemo(() => table.title.map((title) => checkWizardStep(title, project)), [table, project]);
 
   const choose = (index: number) => {
     void navigate(table.stepsPath[index]);

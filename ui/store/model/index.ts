@@ -2,7 +2,12 @@
 export type * from "./types";
 export * from "./defaults";
 export { getPackTypeFromAnalysis, getProjectPropsByPacks, hasAnyPart, isDynamicPack } from "./packType";
-export { getDefaultTextLanguage, getProjectName, getProjectNameFormatted } from "./naming";
+export {
+  getDefaultLangIndex,
+  getDefaultTextLanguage,
+  getProjectName,
+  getProjectNameFormatted,
+} from "./naming";
 export { compareVersions, normalizeVersion, parseVersion, toVersionOptions } from "./versions";
 export { TextActionError } from "./texts";
 export { getUUIDs, randomUuid } from "../services/uuid";

@@ -14,6 +14,14 @@ export function getDefaultTextLanguage(part: HasTexts | null | undefined): PackT
   return texts.find((text) => text.packTextLanguage === "en_US.lang") ?? texts[0];
 }
 
+/** Index of the first text whose language, in any case, is "en_us.lang"; 0 when none is. */
+export function getDefaultLangIndex(
+  texts: readonly (PackText | null | undefined)[] | null | undefined,
+): number {
+  const index = texts?.findIndex((text) => text?.packTextLanguage?.toLowerCase() === "en_us.lang") ?? -1;
+  return index < 0 ? 0 : index;
+}
+
 const hasTexts = (part: HasTexts | null | undefined): boolean =>
   !!part && Array.isArray(part.texts) && part.texts.length > 0;
 
