@@ -33,41 +33,35 @@ async function checkManifest(
   }
 }
 
-/** Whether the manifest declares a behaviour pack (a module of type "data"). */
-export function checkForBehaviorPack(
-  archive: SourceArchive,
-  name: string,
-  basePath: string,
-): Promise<boolean> {
-  return checkManifest(
-    archive,
-    name,
-    basePath,
-    (manifest, text) => {
-      void LogManager.warn("|ANALYZE| Behavior Pack Manifest Content", text);
-      return hasModuleOfType(manifest, "data");
-    },
-    "[checking] [checkForBehaviorPack] → Error checking behavior pack: ",
-  );
+type ManifestCheck = (archive: SourceArchive, name: string, basePath: string) => Promise<boolean>;
+
+function packCheck(moduleType: string, logTitle: string, failure: string): ManifestCheck {
+  return (archive, name, basePath) =>
+    checkManifest(
+      archive,
+      name,
+      basePath,
+      (manifest, text) => {
+        void LogManager.warn(logTitle, text);
+        return hasModuleOfType(manifest, moduleType);
+      },
+      failure,
+    );
 }
 
+/** Whether the manifest declares a behaviour pack (a module of type "data"). */
+export const checkForBehaviorPack: ManifestCheck = packCheck(
+  "data",
+  "|ANALYZE| Behavior Pack Manifest Content",
+  "[checking] [checkForBehaviorPack] → Error checking behavior pack: ",
+);
+
 /** Whether the manifest declares a resource pack (a module of type "resources"). */
-export function checkForResourcePack(
-  archive: SourceArchive,
-  name: string,
-  basePath: string,
-): Promise<boolean> {
-  return checkManifest(
-    archive,
-    name,
-    basePath,
-    (manifest, text) => {
-      void LogManager.warn("|ANALYZE| Resource Pack Manifest Content", text);
-      return hasModuleOfType(manifest, "resources");
-    },
-    "[checking] [checkForResourcePack] → Error checking resource pack: ",
-  );
-}
+export const checkForResourcePack: ManifestCheck = packCheck(
+  "resources",
+  "|ANALYZE| Resource Pack Manifest Content",
+  "[checking] [checkForResourcePack] → Error checking resource pack: ",
+);
 
 /** Whether the world's manifest lets the game pick a random seed, which makes it a dynamic world. */
 export function checkForDynamicWorld(
