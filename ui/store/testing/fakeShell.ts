@@ -90,6 +90,14 @@ export class FakeFileStore implements FileStore {
     this.touch(path);
   }
 
+  async writeFile(path: string, bytes: Uint8Array) {
+    this.operations.push(`write ${path}`);
+    if (this.failing.has(path)) throw new Error(`write failed: ${path}`);
+    this.needParent(path);
+    this.nodes.set(path, { kind: "file", bytes: new Uint8Array(bytes), mtime: this.clock() });
+    this.touch(path);
+  }
+
   async rename(from: string, to: string) {
     this.operations.push(`rename ${from} ${to}`);
     if (this.failing.has(to)) throw new Error(`rename failed: ${to}`);
