@@ -90,12 +90,18 @@ export class FakeFileStore implements FileStore {
     this.touch(path);
   }
 
+  /** Writes bytes; the parent folder must exist. */
   async writeFile(path: string, bytes: Uint8Array) {
     this.operations.push(`write ${path}`);
     if (this.failing.has(path)) throw new Error(`write failed: ${path}`);
     this.needParent(path);
-    this.nodes.set(path, { kind: "file", bytes: new Uint8Array(bytes), mtime: this.clock() });
+    this.nodes.set(path, { kind: "file", bytes: bytes.slice(), mtime: this.clock() });
     this.touch(path);
+  }
+
+  bytes(path: string): Uint8Array | undefined {
+    const node = this.nodes.get(path);
+    return node?.kind === "file" ? node.bytes : undefined;
   }
 
   async rename(from: string, to: string) {
