@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createProjectSlice } from "./projectSlice";
@@ -17,4 +18,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
   ...createSkinSlice(...a),
+  ...createProjectArtSlice(...a),
 }));

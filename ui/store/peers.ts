@@ -1,4 +1,3 @@
-import type { PackType } from "./enums";
 import type { AppState } from "./types";
 
 /**
@@ -14,7 +13,6 @@ export interface PeerActions {
   changeLanguage(code: string, save?: boolean): Promise<void>;
   isLanguageLoaded: boolean;
   getLatestChangelogs(): Promise<unknown>;
-  deletePackPropsByType(type: PackType): Promise<void>;
   resetImport(): void;
 }
 

@@ -20,7 +20,7 @@ import {
   type TextUpdate,
 } from "./model/texts";
 import type { PackPart, PackText, Project, Translation, WorldPack } from "./model/types";
-import { peers, storeLog } from "./peers";
+import { storeLog } from "./peers";
 import { projectDir, stagingSubfolder } from "./persistence/paths";
 import { ports } from "./ports";
 import { randomUuid } from "./services/uuid";
@@ -173,7 +173,7 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => {
 
     if (plan.kind === "remove") {
       try {
-        await peers(get()).deletePackPropsByType?.(TYPE_OF_PART[plan.part]);
+        await get().deletePackPropsByType(TYPE_OF_PART[plan.part]);
       } catch (error) {
         log.error("[migrating] [createProject] → Couldn't delete the part's art | ", error);
       }

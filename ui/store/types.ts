@@ -1,4 +1,5 @@
 import type { StateCreator } from "zustand";
+import type { ProjectArtSlice } from "./artSlice";
 import type { BuildLogSlice } from "./buildLogSlice";
 import type { LanguageSlice } from "./languageSlice";
 import type { ProjectSlice } from "./projectSlice";
@@ -12,7 +13,8 @@ export type AppState = LanguageSlice &
   ProjectSlice &
   SettingsSlice &
   SessionSlice &
-  SkinSlice;
+  SkinSlice &
+  ProjectArtSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;
