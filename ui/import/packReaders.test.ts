@@ -153,7 +153,7 @@ describe("part readers from a folder", () => {
   it("reads from disk and packs nothing", async () => {
     const shell = fakeShell();
     shell.files
-      .file(`/packs/MyAddon/${BP}manifest.json`, manifestText)
+      .file(`/packs/MyAddon/${BP}manifest.json`, `\uFEFF${manifestText}`)
       .file(`/packs/MyAddon/${BP}texts/en_US.lang`, "pack.name=From disk");
     connectStoreShell(shell);
     const result = await importBehaviorPack(null, bpPaths(), null, "/packs/MyAddon");
