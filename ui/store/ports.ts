@@ -55,6 +55,8 @@ export interface StepsPort {
   /** Back to the home-only table. */
   reset(): void;
   currentStep(): number;
+  /** Puts the wizard on the step of that index. */
+  setCurrentStep(index: number): void;
 }
 
 /** The image work the store does: the webview's decoder and canvas, a fake in unit tests. */
@@ -115,7 +117,12 @@ let images: StoreImages = {
   },
 };
 
-let steps: StepsPort = { showStepsFor: () => undefined, reset: () => undefined, currentStep: () => 0 };
+let steps: StepsPort = {
+  showStepsFor: () => undefined,
+  reset: () => undefined,
+  currentStep: () => 0,
+  setCurrentStep: () => undefined,
+};
 let tracker: UsageTracker = () => undefined;
 
 export const ports = {

@@ -1,0 +1,211 @@
+// Readers of the behaviour pack, resource pack, world and dynamic world of an
+// analysed archive or folder.
+import { LogManager } from "@/lib/log/LogManager";
+import type { ZipArchive } from "@/lib/zip";
+import { ImportType } from "@/store/enums";
+import type { AnalysisPackPaths, PackAnalysis } from "@/store/model/analysis";
+import type { Manifest, PackPart } from "@/store/model/types";
+import { getDefaultLangIndex } from "./helpers";
+import { readTextFiles } from "./langTexts";
+import {
+  completeManifest,
+  fallbackManifest,
+  manifestUuids,
+  type ManifestPart,
+  type ManifestUuids,
+} from "./manifests";
+import { getPackFile, PART_EXCLUSIONS } from "./packFile";
+import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
+import { readEntryText, sourcePath, type PartSource } from "./source";
+
+export type WorldPackPaths = PackAnalysis["worldPackFilePaths"];
+
+interface PartSpec {
+  part: ManifestPart;
+  /** Logged when the manifest cannot be read and the fallback stands in. */
+  manifestLine: string;
+  /** Logged when the reader fails. */
+  failureLine: string;
+  /** The message of a manifest missing from the archive. */
+  missingManifest: (path: string) => string;
+}
+
+const SPECS: Record<ManifestPart, PartSpec> = {
+  behavior: {
+    part: "behavior",
+    manifestLine: "[importing] [extractBehaviorManifest] → Error importing behavior pack manifest",
+    failureLine: "[ERROR] [importer] [importBehaviorPack] → Error importing behavior pack",
+    missingManifest: (path) => `Manifest file not found: ${path}`,
+  },
+  resource: {
+    part: "resource",
+    manifestLine: "[importing] [extractResourceManifest] → Error importing resource pack manifest",
+    failureLine: "[ERROR] [importer] [importResourcePack] → Error importing resource pack",
+    missingManifest: () => "Manifest file not found",
+  },
+  world: {
+    part: "world",
+    manifestLine: "[importing] [extrackManifest] → Error importing world pack manifest",
+    failureLine: "[ERROR] [importer] [importWorldPack] → Error importing world pack",
+    missingManifest: (path) => `Manifest file not found: ${path}`,
+  },
+  dynamicWorld: {
+    part: "dynamicWorld",
+    manifestLine: "[importing] [extractManifest] → Error importing world pack",
+    failureLine: "[importing] [importDynamicWorldPack] → Error importing dynamic world pack",
+    missingManifest: (path) => `Manifest file not found: ${path}`,
+  },
+};
+
+/** The part's manifest, completed, or the part's fallback when it cannot be read. */
+async function readManifest(
+  spec: PartSpec,
+  source: PartSource,
+  path: string,
+  uuids: ManifestUuids,
+): Promise<Manifest> {
+  try {
+    const text = await readEntryText(source, path);
+    if (text === null) throw new Error(spec.missingManifest(sourcePath(source, path)));
+    return completeManifest(text, uuids);
+  } catch (error) {
+    void LogManager.error(spec.manifestLine, error);
+    return fallbackManifest(spec.part, uuids);
+  }
+}
+
+interface PartCommon {
+  manifest: Manifest;
+  texts: PackPart["texts"];
+  file: File | null;
+  importType: ImportType;
+  defaultLangIndex: number;
+}
+
+/** What every part reader reads of the analysis's paths. */
+interface PartPaths {
+  manifest: string;
+  textFiles: string[];
+  path: string;
+}
+
+async function readPart(
+  spec: PartSpec,
+  source: PartSource,
+  paths: PartPaths,
+  hooks: ReaderHooks,
+): Promise<PartCommon> {
+  const uuids = await manifestUuids();
+  const manifest = await readManifest(spec, source, paths.manifest, uuids);
+  hooks.beforeTexts?.(paths, source);
+  const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile);
+  const file = source.archive
+    ? await getPackFile(source.archive, paths.path, PART_EXCLUSIONS[spec.part])
+    : null;
+  return {
+    manifest,
+    texts,
+    file,
+    importType: source.archive ? ImportType.FILE : ImportType.FOLDER,
+    defaultLangIndex: getDefaultLangIndex(texts),
+  };
+}
+
+async function guarded<T>(spec: PartSpec, read: () => Promise<T>): Promise<ReaderResult<T>> {
+  try {
+    return readerSuccess(await read());
+  } catch (error) {
+    void LogManager.error(spec.failureLine, error);
+    return readerFailure(failureMessage(error));
+  }
+}
+
+interface ReaderHooks {
+  /** Runs before the texts are read. */
+  beforeTexts?: (paths: PartPaths, source: PartSource) => void;
+  /** Runs for each text file read from a folder. */
+  folderFile?: (path: string) => void;
+}
+
+type PartReader<P extends PartPaths> = (
+  archive: ZipArchive | null,
+  paths: P,
+  prefix: string | null,
+  basePath: string,
+) => Promise<ReaderResult<PackPart>>;
+
+function partReader<P extends PartPaths>(
+  spec: PartSpec,
+  build: (part: PartCommon, paths: P) => PackPart,
+  hooks: ReaderHooks = {},
+): PartReader<P> {
+  return (archive, paths, prefix, basePath) =>
+    guarded(spec, async () => {
+      const source: PartSource = { archive, basePath, prefix };
+      return build(await readPart(spec, source, paths, hooks), paths);
+    });
+}
+
+const logFolderText = (path: string) => void LogManager.info("|IMPORT| Reading text file", path);
+
+export const importBehaviorPack: PartReader<AnalysisPackPaths> = partReader(
+  SPECS.behavior,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+    folderName: paths.folderName,
+  }),
+  { folderFile: logFolderText },
+);
+
+/** Also reads a texture pack. */
+export const importResourcePack: PartReader<AnalysisPackPaths> = partReader(
+  SPECS.resource,
+  (part, paths) => ({
+    manifest: { ...part.manifest, format_version: 2 },
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    packName: paths.folderName || "DefaultTexturePack",
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+    folderName: paths.folderName,
+  }),
+  { folderFile: logFolderText },
+);
+
+export const importWorldPack: PartReader<WorldPackPaths> = partReader(
+  SPECS.world,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    importType: part.importType,
+    filePath: paths.path,
+    defaultLangIndex: part.defaultLangIndex,
+  }),
+  {
+    beforeTexts: (paths, source) => {
+      if (!source.archive) {
+        void LogManager.info("Reading world manifest file ", paths.manifest, source.basePath, source.prefix);
+      }
+      void LogManager.info("Reading World text files...");
+    },
+  },
+);
+
+export const importDynamicWorldPack: PartReader<WorldPackPaths> = partReader(
+  SPECS.dynamicWorld,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+  }),
+);
