@@ -55,12 +55,7 @@ export async function readDirRecursive(folder: string, root: string = folder): P
   return result;
 }
 
-/** Index of the first text named "en_US.lang" in any case; 0 when there is none. */
-export function getDefaultLangIndex(texts: readonly PackText[] | null | undefined): number {
-  if (!Array.isArray(texts)) return 0;
-  const index = texts.findIndex((text) => text?.packTextLanguage?.toLowerCase() === "en_us.lang");
-  return index === -1 ? 0 : index;
-}
+export { getDefaultLangIndex } from "@/store/model/naming";
 
 /**
  * A skin's display name: its translation "skin.<pack>.<skin>" in the first
