@@ -1,8 +1,8 @@
 import type { Art } from "@/store/model/types";
 
-/** The art folders of the staging folder, as the Marketplace expects them. */
-export const MARKETING_ART_DIR = "Marketing Art";
-export const STORE_ART_DIR = "Store Art";
+import { MARKETING_ART_DIR, STORE_ART_DIR } from "./layout";
+
+export { MARKETING_ART_DIR, STORE_ART_DIR };
 
 /** The art files of a package, one kind per slot or list. */
 export type ArtFileKind =

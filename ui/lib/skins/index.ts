@@ -5,7 +5,7 @@ export { getWidth } from "./preview";
 export {
   buildSkinsJson,
   serializeSkinsJson,
-  SKIN_PACK_DIR,
+  SKIN_PACK_PATH,
   SKINS_JSON_ERROR_TOAST_ID,
   SKINS_JSON_FILE,
   skinsJsonEntry,

@@ -7,7 +7,7 @@ import { ports } from "@/store/ports";
 import { formatLocalizationSkinName, formatSkinFilePath } from "./names";
 
 /** The skin pack's folder below the staging folder. */
-export const SKIN_PACK_DIR = "Content/skin_pack";
+export const SKIN_PACK_PATH = "Content/skin_pack";
 export const SKINS_JSON_FILE = "skins.json";
 /** Shared with the other pack writers' failures, so one toast stands for them all. */
 export const SKINS_JSON_ERROR_TOAST_ID = "dynamic-world-texture-pack-error";
@@ -52,7 +52,7 @@ export async function writeSkinsJson(skins: readonly Skin[], project: Project): 
   try {
     const folder = projectDir(await shell.appDataDir(), project.uuid);
     if (!folder) throw new Error(`The project's uuid names no project folder: ${project.uuid}`);
-    const path = joinPath(folder, STAGING_DIR, SKIN_PACK_DIR, SKINS_JSON_FILE);
+    const path = joinPath(folder, STAGING_DIR, SKIN_PACK_PATH, SKINS_JSON_FILE);
     const text = serializeSkinsJson(buildSkinsJson(skins, skinsJsonPackName(project)));
     await shell.files.writeTextFile(path, text);
   } catch (error) {

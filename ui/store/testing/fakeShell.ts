@@ -7,6 +7,8 @@ type Node =
 
 const parentOf = (path: string) => path.slice(0, path.lastIndexOf("/")) || "/";
 const nameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+/** A folder path as the tree keys it: "/a/b/" names "/a/b", as on disk. */
+const folded = (path: string) => (path.length > 1 ? path.replace(/\/+$/, "") || "/" : path);
 
 function missing(path: string): Error {
   return Object.assign(new Error(`No such file or directory: ${path}`), { code: "ENOENT" });
@@ -21,7 +23,7 @@ export class FakeFileStore implements FileStore {
   readonly nodes = new Map<string, Node>([["/", { kind: "dir", mtime: 0 }]]);
   readonly operations: string[] = [];
   clock = () => Date.now();
-  /** Paths whose next write or rename fails. */
+  /** Paths whose writes, renames, removals and listings fail. */
   readonly failing = new Set<string>();
 
   file(path: string, text: string, mtime = this.clock()): this {
@@ -53,6 +55,11 @@ export class FakeFileStore implements FileStore {
     return node?.kind === "file" ? new TextDecoder().decode(node.bytes) : undefined;
   }
 
+  bytes(path: string): Uint8Array | undefined {
+    const node = this.nodes.get(path);
+    return node?.kind === "file" ? node.bytes : undefined;
+  }
+
   paths(): string[] {
     return [...this.nodes.keys()].sort();
   }
@@ -67,6 +74,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async exists(path: string) {
+    path = folded(path);
     return this.nodes.has(path);
   }
 
@@ -90,18 +98,13 @@ export class FakeFileStore implements FileStore {
     this.touch(path);
   }
 
-  /** Writes bytes; the parent folder must exist. */
-  async writeFile(path: string, bytes: Uint8Array) {
+  async writeFile(path: string, data: Uint8Array, options?: { createNew?: boolean }) {
     this.operations.push(`write ${path}`);
     if (this.failing.has(path)) throw new Error(`write failed: ${path}`);
     this.needParent(path);
-    this.nodes.set(path, { kind: "file", bytes: bytes.slice(), mtime: this.clock() });
+    if (options?.createNew && this.nodes.has(path)) throw new Error(`File exists: ${path}`);
+    this.nodes.set(path, { kind: "file", bytes: new Uint8Array(data), mtime: this.clock() });
     this.touch(path);
-  }
-
-  bytes(path: string): Uint8Array | undefined {
-    const node = this.nodes.get(path);
-    return node?.kind === "file" ? node.bytes : undefined;
   }
 
   async rename(from: string, to: string) {
@@ -116,13 +119,16 @@ export class FakeFileStore implements FileStore {
   }
 
   async mkdir(path: string, options?: { recursive?: boolean }) {
+    path = folded(path);
     this.operations.push(`mkdir ${path}`);
     if (!options?.recursive) this.needParent(path);
     this.dir(path, this.clock());
   }
 
   async remove(path: string, options?: { recursive?: boolean }) {
+    path = folded(path);
     this.operations.push(`remove ${path}`);
+    if (this.failing.has(path)) throw new Error(`remove failed: ${path}`);
     const node = this.nodes.get(path);
     if (!node) throw missing(path);
     const children = [...this.nodes.keys()].filter((key) => key.startsWith(`${path}/`));
@@ -135,6 +141,8 @@ export class FakeFileStore implements FileStore {
   }
 
   async readDir(path: string): Promise<DirEntry[]> {
+    path = folded(path);
+    if (this.failing.has(path)) throw new Error(`read failed: ${path}`);
     if (this.nodes.get(path)?.kind !== "dir") throw missing(path);
     const prefix = path.endsWith("/") ? path : `${path}/`;
     return [...this.nodes.entries()]
@@ -148,6 +156,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async lstat(path: string): Promise<PathInfo> {
+    path = folded(path);
     const node = this.nodes.get(path);
     if (!node) throw missing(path);
     return { isDirectory: node.kind === "dir", isSymlink: node.kind === "link", mtime: new Date(node.mtime) };
