@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
+import { createPackagingSlice } from "./packagingSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -15,4 +16,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createPackagingSlice(...a),
 }));

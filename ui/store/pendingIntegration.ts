@@ -1,13 +1,12 @@
 // FIXME: Temporary adapter to store members that later work adds: the skin
-// masks and `editingSkin` (skins) and `packageProject` (packaging). Each
-// accessor reads the store loosely so the wizard builds before they land;
-// replace it with the real member, then delete this file.
+// masks and `editingSkin` (skins). Each accessor reads the store loosely so
+// the wizard builds before they land; replace it with the real member, then
+// delete this file.
 import type { AppState } from "./types";
 
 interface PendingState {
   editingSkin?: unknown;
   loadMasks?: () => Promise<void>;
-  packageProject?: (ignoreChecks?: boolean) => Promise<unknown>;
 }
 
 function pending(state: AppState): PendingState {
@@ -20,9 +19,4 @@ export const selectEditingSkin = (state: AppState): boolean => Boolean(pending(s
 /** Starts preloading the skin masks. */
 export async function loadMasks(state: AppState): Promise<void> {
   await pending(state).loadMasks?.();
-}
-
-/** Packages whatever the open project holds, skipping the checks. */
-export async function packageUnfinishedProject(state: AppState): Promise<void> {
-  await pending(state).packageProject?.(true);
 }

@@ -1,7 +1,9 @@
 import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/core";
+import { save as saveDialog, type SaveDialogOptions } from "@/ipc/dialog";
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
-import { appDataDir } from "@/ipc/path";
+import { appDataDir, downloadDir } from "@/ipc/path";
+import { LogManager } from "@/lib/log/LogManager";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -44,6 +46,10 @@ export interface StoreShell {
   convertFileSrc(path: string): string;
   /** The system locale in the "xx-YY" form, or null. */
   locale(): Promise<string | null>;
+  /** The user's download folder, absolute. */
+  downloadDir(): Promise<string>;
+  /** Asks where to save a file: the chosen path, or null when cancelled. */
+  saveDialog(options: SaveDialogOptions): Promise<string | null>;
 }
 
 /** The wizard's steps store, as the project actions drive it. */
@@ -89,10 +95,13 @@ let shell: StoreShell = {
     if (shellPresent()) return systemLocale().catch(() => null);
     return typeof navigator === "undefined" ? null : navigator.language || null;
   },
+  downloadDir,
+  saveDialog,
 };
 
 let steps: StepsPort = { showStepsFor: () => undefined, reset: () => undefined, currentStep: () => 0 };
-let tracker: UsageTracker = () => undefined;
+// Until the usage-event client is connected, events only reach the debug log.
+let tracker: UsageTracker = (name, value) => void LogManager.debug("[track] → ", name, value);
 
 export const ports = {
   shell: (): StoreShell => shell,

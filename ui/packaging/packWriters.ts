@@ -1,0 +1,25 @@
+import type { CheckResult } from "@/store/model/types";
+import type { PackWriters } from "./writers";
+
+// FIXME: Stands in for the world and dynamic-world writers until they are
+// built; a run that needs one fails with this message rather than producing a
+// package without its world.
+export const WORLD_WRITER_UNAVAILABLE = "World packaging is not available yet";
+
+async function worldWriterUnavailable(): Promise<CheckResult> {
+  return { success: false, message: WORLD_WRITER_UNAVAILABLE };
+}
+
+// FIXME: Replaced by the skin, texture and add-on writers once they land.
+async function writerUnavailable(): Promise<CheckResult> {
+  return { success: false, message: "Packaging is not available yet" };
+}
+
+/** The writers a run uses. */
+export const packWriters: PackWriters = {
+  packageSkinPack: writerUnavailable,
+  packageTexturePack: writerUnavailable,
+  packageAddonPack: writerUnavailable,
+  packageWorldPack: worldWriterUnavailable,
+  packageDynamicWorldPack: worldWriterUnavailable,
+};
