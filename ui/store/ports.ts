@@ -28,6 +28,8 @@ export interface FileStore {
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   writeTextFile(path: string, text: string): Promise<void>;
+  /** Writes bytes as they are; with `createNew` an existing file is not replaced. */
+  writeFile(path: string, data: Uint8Array, options?: { createNew?: boolean }): Promise<void>;
   rename(from: string, to: string): Promise<void>;
   mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: { recursive?: boolean }): Promise<void>;
@@ -70,6 +72,7 @@ const shellFiles: FileStore = {
   readTextFile: (path) => fs.readTextFile(path),
   readFile: (path) => fs.readFile(path),
   writeTextFile: (path, text) => fs.writeTextFile(path, text),
+  writeFile: (path, data, options) => fs.writeFile(path, data, options),
   rename: (from, to) => fs.rename(from, to),
   mkdir: (path, options) => fs.mkdir(path, options),
   remove: (path, options) => fs.remove(path, options),

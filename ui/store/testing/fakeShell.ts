@@ -21,7 +21,7 @@ export class FakeFileStore implements FileStore {
   readonly nodes = new Map<string, Node>([["/", { kind: "dir", mtime: 0 }]]);
   readonly operations: string[] = [];
   clock = () => Date.now();
-  /** Paths whose next write or rename fails. */
+  /** Paths whose writes, renames, removals and listings fail. */
   readonly failing = new Set<string>();
 
   file(path: string, text: string, mtime = this.clock()): this {
@@ -51,6 +51,11 @@ export class FakeFileStore implements FileStore {
   text(path: string): string | undefined {
     const node = this.nodes.get(path);
     return node?.kind === "file" ? new TextDecoder().decode(node.bytes) : undefined;
+  }
+
+  bytes(path: string): Uint8Array | undefined {
+    const node = this.nodes.get(path);
+    return node?.kind === "file" ? node.bytes : undefined;
   }
 
   paths(): string[] {
@@ -90,6 +95,15 @@ export class FakeFileStore implements FileStore {
     this.touch(path);
   }
 
+  async writeFile(path: string, data: Uint8Array, options?: { createNew?: boolean }) {
+    this.operations.push(`write ${path}`);
+    if (this.failing.has(path)) throw new Error(`write failed: ${path}`);
+    this.needParent(path);
+    if (options?.createNew && this.nodes.has(path)) throw new Error(`File exists: ${path}`);
+    this.nodes.set(path, { kind: "file", bytes: new Uint8Array(data), mtime: this.clock() });
+    this.touch(path);
+  }
+
   async rename(from: string, to: string) {
     this.operations.push(`rename ${from} ${to}`);
     if (this.failing.has(to)) throw new Error(`rename failed: ${to}`);
@@ -109,6 +123,7 @@ export class FakeFileStore implements FileStore {
 
   async remove(path: string, options?: { recursive?: boolean }) {
     this.operations.push(`remove ${path}`);
+    if (this.failing.has(path)) throw new Error(`remove failed: ${path}`);
     const node = this.nodes.get(path);
     if (!node) throw missing(path);
     const children = [...this.nodes.keys()].filter((key) => key.startsWith(`${path}/`));
@@ -121,6 +136,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async readDir(path: string): Promise<DirEntry[]> {
+    if (this.failing.has(path)) throw new Error(`read failed: ${path}`);
     if (this.nodes.get(path)?.kind !== "dir") throw missing(path);
     const prefix = path.endsWith("/") ? path : `${path}/`;
     return [...this.nodes.entries()]

@@ -1,0 +1,39 @@
+import { ports, type DirEntry } from "@/store/ports";
+import { filePath, KEPT_STAGING_ENTRIES } from "./layout";
+import type { LogWriter, PackagingErrorSetter } from "./writerResult";
+
+/**
+ * Removes every top-level entry of the staging folder but the folders
+ * "Content", "Store Art" and "Marketing Art", and waits until all are gone,
+ * so that nothing is still being removed when the next step starts.
+ */
+export async function clearUnnecesaryDirectories(
+  stagingFolder: string,
+  setPackagingError: PackagingErrorSetter,
+  addError: LogWriter,
+  addInfo: LogWriter,
+): Promise<void> {
+  const files = ports.shell().files;
+  addInfo("[clear] [clearUnnecesaryDirectories] → Removing unnecessary directories [START]");
+  let entries: DirEntry[];
+  try {
+    entries = await files.readDir(stagingFolder);
+  } catch {
+    setPackagingError(true);
+    return;
+  }
+  const unwanted = entries.filter(
+    (entry) => !entry.isDirectory || !KEPT_STAGING_ENTRIES.includes(entry.name),
+  );
+  await Promise.all(
+    unwanted.map(async (entry) => {
+      try {
+        await files.remove(filePath(stagingFolder, entry.name), { recursive: true });
+      } catch {
+        setPackagingError(true);
+        addError("[cleaning] [clearUnnecesaryDirectories] → Failed to remove non-whitelisted items");
+      }
+    }),
+  );
+  addInfo("[clear] [clearUnnecesaryDirectories] → Removing unnecessary directories");
+}

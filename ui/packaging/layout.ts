@@ -1,0 +1,67 @@
+import { sep } from "@/ipc/path";
+import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
+import type { FileStore } from "@/store/ports";
+
+export const CONTENT_DIR = "Content";
+export const MARKETING_ART_DIR = "Marketing Art";
+export const STORE_ART_DIR = "Store Art";
+export const SKIN_PACK_DIR = "skin_pack";
+export const RESOURCE_PACKS_DIR = "resource_packs";
+export const BEHAVIOR_PACKS_DIR = "behavior_packs";
+export const TEXTS_DIR = "texts";
+/** The only top-level entries of the staging folder that survive pruning. */
+export const KEPT_STAGING_ENTRIES: readonly string[] = [CONTENT_DIR, STORE_ART_DIR, MARKETING_ART_DIR];
+
+export class UnsafePathError extends Error {
+  override name = "UnsafePathError";
+}
+
+/**
+ * The name, when it can stand as one file or folder name. Pack folder names,
+ * language names and archive names come from imported packs, so a name that
+ * would climb out of or reach past its folder is refused.
+ */
+export function safeEntryName(name: string, what: string): string {
+  if (name === "" || name === "." || name === ".." || /[/\\\0]/.test(name)) {
+    throw new UnsafePathError(`${what} is not a plain name: ${JSON.stringify(name)}`);
+  }
+  return name;
+}
+
+/** A folder path: the pieces joined, with a trailing separator. */
+export function folderPath(first: string, ...rest: string[]): string {
+  const path = joinPath(first, ...rest);
+  return path.endsWith(sep) ? path : path + sep;
+}
+
+/** A file inside a folder path. */
+export function filePath(folder: string, name: string): string {
+  return joinPath(folder, name);
+}
+
+/** The staging folder `Projects/<uuid>/out/` of the project. */
+export function stagingFolderPath(appData: string, projectUuid: string): string {
+  const project = projectDir(appData, projectUuid);
+  if (!project) throw new UnsafePathError(`Project id is not a UUID: ${JSON.stringify(projectUuid)}`);
+  return folderPath(project, STAGING_DIR);
+}
+
+/** `<out>/Content/<packs>/<name>/`, or the packs folder itself for a pack without a name. */
+export function packFolderPath(out: string, packs: string, folderName: string | undefined): string {
+  if (folderName === undefined || folderName === "") return folderPath(out, CONTENT_DIR, packs);
+  return folderPath(out, CONTENT_DIR, packs, safeEntryName(folderName, "Pack folder name"));
+}
+
+/** Creates the folder with its parents when missing; true when it was already there. */
+export async function ensureFolder(files: FileStore, path: string): Promise<boolean> {
+  if (await files.exists(path)) return true;
+  await files.mkdir(path, { recursive: true });
+  return false;
+}
+
+/** Prepares the folders one after another in the given order; whether each existed. */
+export async function prepareFolders(files: FileStore, paths: readonly string[]): Promise<boolean[]> {
+  const existed: boolean[] = [];
+  for (const path of paths) existed.push(await ensureFolder(files, path));
+  return existed;
+}

@@ -1,0 +1,187 @@
+import type { CheckResult, Manifest, ManifestModule, PackText, Project } from "@/store/model/types";
+import { ports } from "@/store/ports";
+import { getUUIDs } from "@/store/services/uuid";
+import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
+import {
+  fillEmptyPackTexts,
+  textureLanguageForm,
+  writeLanguageFiles,
+  writeLanguagesJson,
+} from "./languageFiles";
+import {
+  CONTENT_DIR,
+  filePath,
+  folderPath,
+  MARKETING_ART_DIR,
+  prepareFolders,
+  RESOURCE_PACKS_DIR,
+  safeEntryName,
+  stagingFolderPath,
+  STORE_ART_DIR,
+  TEXTS_DIR,
+} from "./layout";
+import { versionElementsAsNumbers } from "./manifestVersions";
+import { toPackageJson } from "./packageJson";
+import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
+import { pickManifestUuids } from "./manifestUuids";
+import {
+  progress,
+  WRITER_SUCCESS,
+  writerFailure,
+  type LogWriter,
+  type PackagingErrorSetter,
+  type WriterContext,
+} from "./writerResult";
+
+const WRITER = "packageTexturePack";
+const step = (text: string) => progress(WRITER, text);
+
+function moduleEntry(module: ManifestModule | undefined, type: string, uuid: string) {
+  return { version: versionElementsAsNumbers(module?.version), type, uuid };
+}
+
+/** The manifest as the texture pack ships it; `uuids` is the header's and the first module's. */
+export function textureManifest(stored: Manifest, uuids: readonly [string, string]): Record<string, unknown> {
+  const [first, ...rest] = stored.modules ?? [];
+  const seen = new Set<string>();
+  const further = rest.filter((module) => {
+    if (seen.has(module.uuid)) return false;
+    seen.add(module.uuid);
+    return true;
+  });
+  const format = stored.format_version as number | null | undefined;
+  const manifest: Record<string, unknown> = {
+    header: {
+      name: "pack.name",
+      uuid: uuids[0],
+      version: versionElementsAsNumbers(stored.header.version),
+      description: "pack.description",
+      min_engine_version: stored.header.min_engine_version,
+    },
+    modules: [
+      moduleEntry(first, "resources", uuids[1]),
+      ...further.map((module) => moduleEntry(module, module.type, module.uuid)),
+    ],
+    format_version: format === undefined ? undefined : format === null || format <= 1 ? 2 : format,
+    dependencies: [...(stored.dependencies ?? [])],
+    metadata: stored.metadata,
+  };
+  if ("capabilities" in stored) manifest.capabilities = stored.capabilities;
+  return manifest;
+}
+
+/** Writes the project's texture pack into `Content/resource_packs/<folderName>/`. */
+export async function packageTexturePack(
+  project: Project | null,
+  addError: LogWriter,
+  addInfo: LogWriter,
+  folderName: string,
+  setPackagingError: PackagingErrorSetter,
+  unfinished = false,
+): Promise<CheckResult> {
+  const shell = ports.shell();
+  const pack = project?.texturePack;
+  if (!shell.isDesktopShell() || !project || !pack) {
+    addError(step("Project or Texture Pack is null"));
+    return writerFailure("Project or Texture Pack is null");
+  }
+  const context: WriterContext = { addError, addInfo, setPackagingError, unfinished };
+  const files = shell.files;
+  const header = pack.manifest.header;
+  pack.texts = fillEmptyPackTexts(pack.texts, header.name, header.description);
+
+  addInfo(step("Creating TexturePack Directories [START]"));
+  const out = stagingFolderPath(await shell.appDataDir(), project.uuid);
+  const content = folderPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, safeEntryName(folderName, "Pack name"));
+  const texts = folderPath(content, TEXTS_DIR);
+  await prepareFolders(files, [
+    out,
+    content,
+    folderPath(out, MARKETING_ART_DIR),
+    folderPath(out, STORE_ART_DIR),
+    texts,
+  ]);
+
+  const icon = project.arts.textureIcon;
+  if (icon || !unfinished) {
+    addInfo(step("Saving Texture Icon [START] "));
+    if (icon) {
+      await saveIcon(context, icon, filePath(content, PACK_ICON_FILE), {
+        writer: WRITER,
+        flagMissingFile: !unfinished,
+        createNew: true,
+      });
+    } else {
+      addError(`[saveIcon] [${WRITER}] → Failed to save the Texture Icon`);
+      setPackagingError(true);
+    }
+    addInfo(step("Texture Icon saved"));
+  }
+  addInfo(step("Creating TexturePack Directories"));
+
+  addInfo(step("Saving TexturePack manifest JSON [START]"));
+  const manifestSaved = await saveManifest(pack.manifest, content, context);
+  addInfo(step("Saving TexturePack manifest JSON"));
+  if (!manifestSaved && !unfinished)
+    return writerFailure("pack.errors.packaging.failedToSaveSkinManifestJSON");
+
+  addInfo(step("Saving TexturePack texts [START]"));
+  const textsSaved = await saveTexts(pack.texts, texts, context);
+  addInfo(step("Saving TexturePack texts"));
+  if (!textsSaved && !unfinished) return writerFailure("pack.errors.packaging.failedToSaveSkinTexts");
+
+  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+  return { ...WRITER_SUCCESS };
+}
+
+async function saveManifest(stored: Manifest, folder: string, context: WriterContext): Promise<boolean> {
+  try {
+    const uuids = await pickManifestUuids(stored, getUUIDs);
+    const text = toPackageJson(textureManifest(stored, uuids));
+    await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
+    return true;
+  } catch (error) {
+    if (!context.unfinished) {
+      context.addError(`[saveManifest] [${WRITER}] → Failed to save TexturePack manifest JSON | `, error);
+    }
+    return false;
+  }
+}
+
+async function saveTexts(texts: PackText[], folder: string, context: WriterContext): Promise<boolean> {
+  const { addError, addInfo, unfinished } = context;
+  const files = ports.shell().files;
+  try {
+    addInfo(step("Saving TexturePack Lang Files [START] "));
+    try {
+      if (await files.exists(folder)) {
+        addInfo(step("TexturePack lang folder already exists"));
+      } else {
+        try {
+          await files.mkdir(folder, { recursive: true });
+        } catch {
+          if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to create TexturePack lang folder`);
+        }
+        addInfo(step("Created TexturePack lang folder"));
+      }
+    } catch (error) {
+      addError(`[saveLang] [${WRITER}] → Failed to check if the TexturePack lang folder exists | `, error);
+    }
+    addInfo(step("Saving TexturePack Lang Files "));
+    await writeLanguageFiles(files, folder, texts, textureLanguageForm, (_text, error) => {
+      if (!unfinished)
+        addError(`[saveLang] [${WRITER}] → Failed to save texture pack language file | `, error);
+    });
+    try {
+      await writeLanguagesJson(files, folder, texts);
+    } catch {
+      if (!unfinished)
+        addError(`[saveLang] [${WRITER}] → Failed to save the TexturePack languages.json file`);
+    }
+    addInfo(step("Saving TexturePack Lang File"));
+    return true;
+  } catch (error) {
+    if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save TexturePack texts | `, error);
+    return false;
+  }
+}
