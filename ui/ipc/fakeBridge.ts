@@ -9,14 +9,14 @@ export interface RecordedCall {
   args: Record<string, unknown>;
 }
 
-export type Answer = (command: string, args: Record<string, unknown>) => unknown;
+export type Answer = (command: string, args: Record<string, unknown>, body?: Uint8Array) => unknown;
 
 export function installFakeBridge(answer: Answer = () => null) {
   const calls: RecordedCall[] = [];
   const bridge = {
-    invoke: vi.fn(async (command: string, args: Record<string, unknown>) => {
+    invoke: vi.fn(async (command: string, args: Record<string, unknown>, body?: Uint8Array) => {
       calls.push({ command, args });
-      return answer(command, args);
+      return answer(command, args, body);
     }),
     registerCallback: vi.fn(() => 1),
     unregisterCallback: vi.fn(),
