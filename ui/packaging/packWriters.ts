@@ -1,4 +1,6 @@
 import type { CheckResult } from "@/store/model/types";
+import { packageAddonPack } from "./addonPack";
+import { packageTexturePack } from "./texturePack";
 import type { PackWriters } from "./writers";
 
 // FIXME: Stands in for the world and dynamic-world writers until they are
@@ -10,7 +12,7 @@ async function worldWriterUnavailable(): Promise<CheckResult> {
   return { success: false, message: WORLD_WRITER_UNAVAILABLE };
 }
 
-// FIXME: Replaced by the skin, texture and add-on writers once they land.
+// FIXME: Replaced by the skin writer once it lands.
 async function writerUnavailable(): Promise<CheckResult> {
   return { success: false, message: "Packaging is not available yet" };
 }
@@ -18,8 +20,8 @@ async function writerUnavailable(): Promise<CheckResult> {
 /** The writers a run uses. */
 export const packWriters: PackWriters = {
   packageSkinPack: writerUnavailable,
-  packageTexturePack: writerUnavailable,
-  packageAddonPack: writerUnavailable,
+  packageTexturePack,
+  packageAddonPack,
   packageWorldPack: worldWriterUnavailable,
   packageDynamicWorldPack: worldWriterUnavailable,
 };

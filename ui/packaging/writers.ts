@@ -3,9 +3,7 @@ import type { Art, CheckResult, Project } from "@/store/model/types";
 import { getProjectNameFormatted } from "@/store/model/naming";
 import { getTexturePackName, UNFINISHED_TEXTURE_PACK, unfinishedPackName } from "./packName";
 
-/** A log writer of the build log: `addError` or `addInfo`. */
-export type LogWriter = (message: string, ...values: unknown[]) => void;
-export type ErrorFlagSetter = (value: boolean) => void;
+import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter } from "./writerResult";
 
 /** The pack writers, each filling its part of the staging folder. */
 export interface PackWriters {

@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { createArtFileActions } from "@/packaging/artFiles";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createPackagingSlice } from "./packagingSlice";
@@ -17,4 +18,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
   ...createPackagingSlice(...a),
+  ...createArtFileActions(a[0], a[1]),
 }));

@@ -14,7 +14,7 @@ import { isDynamicPack } from "./model/packType";
 import type { Art, Arts, CheckResult, Project } from "./model/types";
 import { joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
 import { ports } from "./ports";
-import type { AppState, SliceCreator } from "./types";
+import type { SliceCreator } from "./types";
 
 export interface PackagingSlice {
   /** True from the moment the zip path is chosen until the run ends. */
@@ -53,17 +53,6 @@ export interface PackagingSlice {
   finishPackaging(zipPath: string): Promise<CheckResult>;
   /** Empties the art folders of the staging folder and the written skin files; false without a project. */
   clearOutFolders(): Promise<boolean>;
-}
-
-/** Actions of the art and pack slices that a run calls; each is looked up when needed. */
-interface ArtActions {
-  saveAllArts(): Promise<CheckResult>;
-  renameArts(name?: string): Promise<void>;
-  fixProjectMetadata(): void;
-}
-
-function artActions(state: AppState): Partial<ArtActions> {
-  return state as unknown as Partial<ArtActions>;
 }
 
 const NO_ICONS: PackageIcons = { worldIcon: null, resourcePackIcon: null, behaviorPackIcon: null };
@@ -253,7 +242,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
 
         try {
           addInfo("[create] [handlePackaging] → Fix Project Metadata [START]");
-          artActions(get()).fixProjectMetadata?.();
+          get().fixProjectMetadata();
           addInfo("[create] [handlePackaging] → Fix Project Metadata [END]");
           set({ passedForPackaging: true });
 
@@ -279,10 +268,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         );
 
         addInfo("[create] [packagePack] → Saving all Arts [START]");
-        const saveAllArts = artActions(get()).saveAllArts;
-        const saved: CheckResult = saveAllArts
-          ? await saveAllArts()
-          : { success: false, message: "common.unknownError" };
+        const saved = await get().saveAllArts();
         if (!saved.success && !unfinished) {
           if (saved.message) showPackagingError(text(saved.message), "save-arts-error");
           throw new Error(text("pack.errors.saveArtsError"));
@@ -290,7 +276,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         addInfo("[create] [packagePack] → Saving all Arts [END]");
 
         addInfo("[create] [packagePack] → Renaming all Arts [START]");
-        await artActions(get()).renameArts?.(name);
+        await get().renameArts(name);
         addInfo("[create] [packagePack] → Renaming all Arts [END]");
 
         addInfo("[packaging] [packagePack] → Finishing Packaging [START]");

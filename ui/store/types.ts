@@ -1,4 +1,5 @@
 import type { StateCreator } from "zustand";
+import type { ArtFileActions } from "@/packaging/artFiles";
 import type { BuildLogSlice } from "./buildLogSlice";
 import type { LanguageSlice } from "./languageSlice";
 import type { PackagingSlice } from "./packagingSlice";
@@ -12,7 +13,8 @@ export type AppState = LanguageSlice &
   ProjectSlice &
   SettingsSlice &
   SessionSlice &
-  PackagingSlice;
+  PackagingSlice &
+  ArtFileActions;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;
