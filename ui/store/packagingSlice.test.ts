@@ -13,6 +13,7 @@ import { connectStoreShell } from "./ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
+import { createSkinSlice } from "./skinSlice";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import type { Messages } from "./translate";
 import type { AppState } from "./types";
@@ -86,6 +87,7 @@ function setup(project: Project | null = skinProject()) {
     ...createProjectSlice(...a),
     ...createSettingsSlice(...a),
     ...createSessionSlice(...a),
+    ...createSkinSlice(...a),
     ...packagingSliceWith(writers)(...a),
     saveAllArts,
     renameArts,

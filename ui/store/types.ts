@@ -6,6 +6,7 @@ import type { PackagingSlice } from "./packagingSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
+import type { SkinSlice } from "./skinSlice";
 
 /** The central store: every slice merged into one state. */
 export type AppState = LanguageSlice &
@@ -14,7 +15,8 @@ export type AppState = LanguageSlice &
   SettingsSlice &
   SessionSlice &
   PackagingSlice &
-  ArtFileActions;
+  ArtFileActions &
+  SkinSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;

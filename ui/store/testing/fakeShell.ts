@@ -7,6 +7,8 @@ type Node =
 
 const parentOf = (path: string) => path.slice(0, path.lastIndexOf("/")) || "/";
 const nameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+/** A folder path as the tree keys it: "/a/b/" names "/a/b", as on disk. */
+const folded = (path: string) => (path.length > 1 ? path.replace(/\/+$/, "") || "/" : path);
 
 function missing(path: string): Error {
   return Object.assign(new Error(`No such file or directory: ${path}`), { code: "ENOENT" });
@@ -72,6 +74,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async exists(path: string) {
+    path = folded(path);
     return this.nodes.has(path);
   }
 
@@ -116,12 +119,14 @@ export class FakeFileStore implements FileStore {
   }
 
   async mkdir(path: string, options?: { recursive?: boolean }) {
+    path = folded(path);
     this.operations.push(`mkdir ${path}`);
     if (!options?.recursive) this.needParent(path);
     this.dir(path, this.clock());
   }
 
   async remove(path: string, options?: { recursive?: boolean }) {
+    path = folded(path);
     this.operations.push(`remove ${path}`);
     if (this.failing.has(path)) throw new Error(`remove failed: ${path}`);
     const node = this.nodes.get(path);
@@ -136,6 +141,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async readDir(path: string): Promise<DirEntry[]> {
+    path = folded(path);
     if (this.failing.has(path)) throw new Error(`read failed: ${path}`);
     if (this.nodes.get(path)?.kind !== "dir") throw missing(path);
     const prefix = path.endsWith("/") ? path : `${path}/`;
@@ -150,6 +156,7 @@ export class FakeFileStore implements FileStore {
   }
 
   async lstat(path: string): Promise<PathInfo> {
+    path = folded(path);
     const node = this.nodes.get(path);
     if (!node) throw missing(path);
     return { isDirectory: node.kind === "dir", isSymlink: node.kind === "link", mtime: new Date(node.mtime) };

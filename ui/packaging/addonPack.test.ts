@@ -1,0 +1,189 @@
+import { describe, expect, it } from "vitest";
+import { createDefaultAddonPack } from "@/store/model/defaults";
+import type { AddonPack, PackAnalysis, Project } from "@/store/model/types";
+import { packageAddonPack } from "./addonPack";
+import { bareProject, iconArt, OUT, writerRun, type WriterRun } from "./writerTesting";
+
+const RP = `${OUT}/Content/resource_packs/MyRP`;
+const BP = `${OUT}/Content/behavior_packs/MyBP`;
+const ANALYSIS = {} as PackAnalysis;
+
+function addon(): AddonPack {
+  const pack = createDefaultAddonPack();
+  pack.resourcePack.folderName = "MyRP";
+  pack.behaviorPack.folderName = "MyBP";
+  pack.resourcePack.file = new File([new Uint8Array([80, 75])], "pack.zip");
+  pack.behaviorPack.file = new File([new Uint8Array([80, 75])], "pack.zip");
+  for (const part of [pack.resourcePack, pack.behaviorPack]) {
+    part.manifest.header = { ...part.manifest.header, name: "Name", description: "Desc", version: [1, 0, 0] };
+    part.manifest.modules[0].version = "1.0.0" as unknown as number[];
+    part.texts = [{ packTextLanguage: "en_US", packName: "", packDescription: "", translations: [] }];
+  }
+  return pack;
+}
+
+function project(addonPack: Partial<AddonPack> | null = addon()): Project {
+  const result = bareProject({ addonPack: addonPack as AddonPack, packAnalysis: ANALYSIS });
+  result.arts.resourcePackIcon = iconArt([1]);
+  result.arts.behaviorPackIcon = iconArt([2]);
+  return result;
+}
+
+function run(test: WriterRun, target: Project | null, unfinished = false) {
+  return packageAddonPack(
+    target,
+    test.setPackagingError,
+    target?.arts.resourcePackIcon ?? null,
+    target?.arts.behaviorPackIcon ?? null,
+    test.addError,
+    test.addInfo,
+    unfinished,
+  );
+}
+
+describe("packageAddonPack", () => {
+  it("extracts both packs and writes their reshaped manifests, icons and texts", async () => {
+    const extracted: unknown[] = [];
+    const test = writerRun({ decompress_zip_file: (args) => extracted.push(args) > 0 });
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    Object.assign(pack.resourcePack.manifest, { custom: 1, capabilities: ["pbr"] });
+    pack.resourcePack.manifest.metadata = { url: "u", extra: "dropped", authors: ["Ann"] };
+    pack.behaviorPack.manifest.metadata = { extra: "kept", license: "MIT" };
+    pack.behaviorPack.manifest.dependencies = [{ module_name: "@minecraft/server", version: "1.8.0" }];
+
+    expect(await run(test, target)).toEqual({ success: true });
+
+    expect(extracted).toEqual([
+      { filePath: `${RP}/pack.zip`, fileTargetPath: `${RP}/`, deleteFile: true },
+      { filePath: `${BP}/pack.zip`, fileTargetPath: `${BP}/`, deleteFile: true },
+    ]);
+    const rp = pack.resourcePack.manifest;
+    const bp = pack.behaviorPack.manifest;
+    expect(test.shell.files.text(`${RP}/manifest.json`)).toBe(
+      JSON.stringify(
+        {
+          format_version: 2,
+          header: {
+            name: "Name",
+            description: "Desc",
+            uuid: rp.header.uuid,
+            version: [1, 0, 0],
+            min_engine_version: [],
+          },
+          modules: [{ type: "resources", uuid: rp.modules[0].uuid, version: [1, 0, 0] }],
+          dependencies: [{ uuid: bp.header.uuid, version: [1, 0, 0] }],
+          metadata: { authors: ["Ann"], url: "u", product_type: "addon" },
+          capabilities: ["pbr"],
+        },
+        null,
+        4,
+      ),
+    );
+    // The module dependency was overwritten by the link to the resource pack.
+    expect(test.json(`${BP}/manifest.json`)).toEqual({
+      format_version: 2,
+      header: {
+        name: "Name",
+        description: "Desc",
+        uuid: bp.header.uuid,
+        version: [1, 0, 0],
+        min_engine_version: [],
+      },
+      modules: [{ type: "data", uuid: bp.modules[0].uuid, version: [1, 0, 0] }],
+      dependencies: [{ uuid: rp.header.uuid, version: [1, 0, 0] }],
+      metadata: { extra: "kept", license: "MIT", product_type: "addon" },
+    });
+    expect(Object.keys(test.json(`${BP}/manifest.json`) as object)).not.toContain("capabilities");
+    expect((rp as Record<string, unknown>).custom).toBe(1);
+    expect([rp.header.uuid, bp.header.uuid].every((uuid) => uuid !== "")).toBe(true);
+    expect([...(test.shell.files.bytes(`${RP}/pack_icon.png`) ?? [])]).toEqual([1]);
+    expect([...(test.shell.files.bytes(`${BP}/pack_icon.png`) ?? [])]).toEqual([2]);
+    expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
+    expect(test.shell.files.text(`${RP}/texts/languages.json`)).toBe('[\n    "en_US"\n]');
+    expect(test.errors).toEqual([]);
+    expect(test.flagged).toEqual([]);
+  });
+
+  it("keeps the uuids when packaged again", async () => {
+    const test = writerRun();
+    const target = project();
+    await run(test, target);
+    const first = structuredClone((target.addonPack as AddonPack).behaviorPack.manifest);
+    await run(test, target);
+    expect((target.addonPack as AddonPack).behaviorPack.manifest).toEqual(first);
+  });
+
+  it("writes a lone behaviour pack without a resource pack folder or dependency", async () => {
+    const test = writerRun();
+    const { behaviorPack } = addon();
+    expect(await run(test, project({ behaviorPack }))).toEqual({ success: true });
+    expect(test.shell.files.nodes.has(`${OUT}/Content/resource_packs`)).toBe(false);
+    expect((test.json(`${BP}/manifest.json`) as { dependencies: unknown[] }).dependencies).toEqual([]);
+  });
+
+  it("skips missing icons of an unfinished package without raising the flag", async () => {
+    const test = writerRun();
+    const target = project();
+    target.arts.resourcePackIcon = null;
+    target.arts.behaviorPackIcon = null;
+    expect(await run(test, target, true)).toEqual({ success: true });
+    expect(test.shell.files.nodes.has(`${RP}/pack_icon.png`)).toBe(false);
+    expect(test.flagged).toEqual([]);
+
+    const finished = writerRun();
+    expect(await run(finished, target)).toEqual({ success: true });
+    expect(finished.errors).toEqual([
+      ["[saveIcon] [packageAddonPack] → Failed to save the Resource Pack Icon"],
+      ["[saveIcon] [packageAddonPack] → Failed to save the Behavior Pack Icon"],
+    ]);
+    expect(finished.flagged).toEqual([true, true]);
+  });
+
+  it.each([
+    ["a false answer", () => false],
+    [
+      "an error",
+      () => {
+        throw new Error("bad archive");
+      },
+    ],
+  ])("fails the resource pack when extraction gives %s", async (_name, answer) => {
+    const test = writerRun({ decompress_zip_file: answer });
+    const result = await run(test, project());
+    expect(result).toEqual({ success: false, message: "pack.errors.packaging.failedToSaveResourcePackFile" });
+    expect(test.errors.map(([message]) => message)).toContain(
+      "[decompressFile] [packageAddonPack] → Failed to decompress the Resource Pack World File",
+    );
+    // The group still wrote its own files.
+    expect(test.shell.files.text(`${RP}/manifest.json`)).toBeDefined();
+    expect(test.flagged).toContain(true);
+  });
+
+  it("fails the behaviour pack when its archive cannot be written", async () => {
+    const test = writerRun();
+    test.shell.files.failing.add(`${BP}/pack.zip`);
+    expect(await run(test, project())).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveBehaviorPackFile",
+    });
+    expect(test.errors[0][0]).toBe(
+      "[saveFile] [packageAddonPack] → Failed to save the Behavior Pack World File",
+    );
+    expect(test.shell.invoked).toEqual(["decompress_zip_file"]);
+  });
+
+  it("needs the desktop shell, an analysis and an add-on part", async () => {
+    const isNull = { success: false, message: "Project or Addon Pack is null" };
+    const test = writerRun();
+    expect(await run(test, null)).toEqual(isNull);
+    expect(await run(test, { ...project(), packAnalysis: null })).toEqual(isNull);
+    expect(await run(test, project(null))).toEqual(isNull);
+    expect(await run(test, project(null), true)).toEqual({
+      success: false,
+      message: "common.addonPackNotFound",
+      type: "error",
+    });
+    expect(test.shell.files.nodes.has(OUT)).toBe(false);
+  });
+});

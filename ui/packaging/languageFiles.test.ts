@@ -1,0 +1,54 @@
+import { describe, expect, it } from "vitest";
+import type { PackText } from "@/store/model/types";
+import {
+  fillEmptyPackTexts,
+  languageFileName,
+  languageList,
+  skinLanguageForm,
+  standardLanguageForm,
+  textureLanguageForm,
+} from "./languageFiles";
+
+const text = (fields: Partial<PackText>): PackText => ({
+  packTextLanguage: "en_US.lang",
+  packName: " Castle ",
+  packDescription: " A keep ",
+  translations: [],
+  ...fields,
+});
+
+describe("language files", () => {
+  it("appends .lang only once and lists the names without it", () => {
+    const texts = [text({ packTextLanguage: "fr_FR" }), text({ packTextLanguage: "en_US.lang" })];
+    expect(texts.map(languageFileName)).toEqual(["fr_FR.lang", "en_US.lang"]);
+    expect(languageList(texts)).toEqual(["fr_FR", "en_US"]);
+  });
+
+  it("writes the three forms with their line ends", () => {
+    const sample = text({
+      translations: [
+        { key: " skin.Old.knight ", value: " Knight " },
+        { key: "plain", value: "Plain" },
+      ],
+    });
+    expect(standardLanguageForm(sample)).toBe(
+      "pack.name=Castle\npack.description=A keep\nskin.Old.knight=Knight\nplain=Plain\n",
+    );
+    expect(textureLanguageForm(sample)).toBe("pack.name=Castle\npack.description=A keep");
+    expect(skinLanguageForm("Heroes")(sample)).toBe(
+      "skinpack.Heroes=Castle\nskin.Heroes.knight=Knight\nskin.Heroes.plain=Plain\n",
+    );
+  });
+
+  it("fills only blank names and descriptions from the header", () => {
+    const filled = fillEmptyPackTexts(
+      [text({ packName: "  ", packDescription: "Kept" }), text({ packDescription: "" })],
+      "Header name",
+      "Header text",
+    );
+    expect(filled.map((entry) => [entry.packName, entry.packDescription])).toEqual([
+      ["Header name", "Kept"],
+      [" Castle ", "Header text"],
+    ]);
+  });
+});

@@ -1,0 +1,191 @@
+import { describe, expect, it } from "vitest";
+import { createDefaultTexturePack } from "@/store/model/defaults";
+import type { Manifest, PackPart } from "@/store/model/types";
+import { connectStoreShell } from "@/store/ports";
+import { must } from "@/store/testing/must";
+import { packageTexturePack } from "./texturePack";
+import { bareProject, iconArt, OUT, writerRun, type WriterRun } from "./writerTesting";
+
+const PACK = `${OUT}/Content/resource_packs/myPack`;
+
+function texturePack(manifest: Partial<Manifest> = {}): PackPart {
+  const pack = createDefaultTexturePack();
+  pack.manifest = { ...pack.manifest, ...manifest };
+  pack.manifest.header = { ...pack.manifest.header, name: "Header Name", description: "Header Desc" };
+  pack.texts = [
+    { packTextLanguage: "fr_FR", packName: " Château ", packDescription: "", translations: [] },
+    { packTextLanguage: "en_US.lang", packName: "", packDescription: "Desc", translations: [] },
+  ];
+  return pack;
+}
+
+function run(run: WriterRun, project: ReturnType<typeof bareProject> | null, unfinished = false) {
+  return packageTexturePack(project, run.addError, run.addInfo, "myPack", run.setPackagingError, unfinished);
+}
+
+describe("packageTexturePack", () => {
+  it("writes icon, manifest and texts and prunes the staging folder", async () => {
+    const test = writerRun();
+    test.shell.files.file(`${OUT}/stray.txt`, "x").dir(`${OUT}/Other`).file(`${OUT}/Content/keep.txt`, "k");
+    const pack = texturePack({
+      format_version: 1,
+      header: { uuid: "", version: [1, 2, 3], min_engine_version: [1, 20, 0] },
+      modules: [
+        { type: "data", uuid: "", version: [1, 0, 0] },
+        { type: "extra", uuid: "x", version: [2, 0, 0] },
+        { type: "again", uuid: "x", version: [3, 0, 0] },
+      ],
+      capabilities: ["raytraced"],
+    });
+    const project = bareProject({ texturePack: pack });
+    project.arts.textureIcon = iconArt([1, 2, 3]);
+
+    expect(await run(test, project)).toEqual({ success: true });
+
+    const [headerUuid, moduleUuid] = [pack.manifest.header.uuid, pack.manifest.modules[0].uuid];
+    expect(headerUuid).not.toBe("");
+    expect(moduleUuid).not.toBe(headerUuid);
+    expect(test.shell.files.text(`${PACK}/manifest.json`)).toBe(
+      [
+        "{",
+        '    "header": {',
+        '        "name": "pack.name",',
+        `        "uuid": "${headerUuid}",`,
+        '        "version": [',
+        "            1,",
+        "            2,",
+        "            3",
+        "        ],",
+        '        "description": "pack.description",',
+        '        "min_engine_version": [',
+        "            1,",
+        "            20,",
+        "            0",
+        "        ]",
+        "    },",
+        '    "modules": [',
+        "        {",
+        '            "version": [',
+        "                1,",
+        "                0,",
+        "                0",
+        "            ],",
+        '            "type": "resources",',
+        `            "uuid": "${moduleUuid}"`,
+        "        },",
+        "        {",
+        '            "version": [',
+        "                2,",
+        "                0,",
+        "                0",
+        "            ],",
+        '            "type": "extra",',
+        '            "uuid": "x"',
+        "        }",
+        "    ],",
+        '    "format_version": 2,',
+        '    "dependencies": [],',
+        '    "metadata": {},',
+        '    "capabilities": [',
+        '        "raytraced"',
+        "    ]",
+        "}",
+      ].join("\n"),
+    );
+    expect([...must(test.shell.files.bytes(`${PACK}/pack_icon.png`))]).toEqual([1, 2, 3]);
+    expect(test.shell.files.text(`${PACK}/texts/fr_FR.lang`)).toBe(
+      "pack.name=Château\npack.description=Header Desc",
+    );
+    expect(test.shell.files.text(`${PACK}/texts/en_US.lang`)).toBe(
+      "pack.name=Header Name\npack.description=Desc",
+    );
+    expect(test.shell.files.text(`${PACK}/texts/languages.json`)).toBe('[\n    "fr_FR",\n    "en_US"\n]');
+    expect(pack.texts[1].packName).toBe("Header Name");
+
+    const top = (await test.shell.files.readDir(OUT)).map((entry) => entry.name).sort();
+    expect(top).toEqual(["Content", "Marketing Art", "Store Art"]);
+    expect(test.shell.files.text(`${OUT}/Content/keep.txt`)).toBe("k");
+    expect(test.errors).toEqual([]);
+    expect(test.flagged).toEqual([]);
+  });
+
+  it("keeps a half-empty uuid pair and a format version above 1", async () => {
+    const test = writerRun();
+    const pack = texturePack({ format_version: 3 });
+    pack.manifest.modules[0].uuid = "module-uuid";
+    await run(test, bareProject({ texturePack: pack }), true);
+    expect(test.json(`${PACK}/manifest.json`)).toMatchObject({
+      header: { uuid: "" },
+      modules: [{ uuid: "module-uuid" }],
+      format_version: 3,
+    });
+    expect(pack.manifest.header.uuid).toBe("");
+  });
+
+  it("reports a missing icon only for a finished package", async () => {
+    for (const unfinished of [false, true]) {
+      const test = writerRun();
+      const result = await run(test, bareProject({ texturePack: texturePack() }), unfinished);
+      expect(result.success).toBe(true);
+      expect(test.errors).toEqual(
+        unfinished ? [] : [["[saveIcon] [packageTexturePack] → Failed to save the Texture Icon"]],
+      );
+      expect(test.flagged).toEqual(unfinished ? [] : [true]);
+      expect(test.shell.files.nodes.has(`${PACK}/pack_icon.png`)).toBe(false);
+    }
+  });
+
+  it("stops at a manifest that cannot be written unless unfinished", async () => {
+    const finished = writerRun();
+    finished.shell.files.failing.add(`${PACK}/manifest.json`);
+    expect(await run(finished, bareProject({ texturePack: texturePack() }))).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveSkinManifestJSON",
+    });
+    expect(finished.errors.map(([message]) => message)).toContain(
+      "[saveManifest] [packageTexturePack] → Failed to save TexturePack manifest JSON | ",
+    );
+    expect(finished.shell.files.nodes.has(`${PACK}/texts/languages.json`)).toBe(false);
+
+    const unfinished = writerRun();
+    unfinished.shell.files.failing.add(`${PACK}/manifest.json`);
+    expect(await run(unfinished, bareProject({ texturePack: texturePack() }), true)).toEqual({
+      success: true,
+    });
+    expect(unfinished.errors).toEqual([]);
+    expect(unfinished.shell.files.text(`${PACK}/texts/languages.json`)).toBeDefined();
+  });
+
+  it("lists a language whose file failed and goes on", async () => {
+    const test = writerRun();
+    test.shell.files.failing.add(`${PACK}/texts/fr_FR.lang`);
+    const project = bareProject({ texturePack: texturePack() });
+    project.arts.textureIcon = iconArt([9]);
+    expect((await run(test, project)).success).toBe(true);
+    expect(test.errors.map(([message]) => message)).toEqual([
+      "[saveLang] [packageTexturePack] → Failed to save texture pack language file | ",
+    ]);
+    expect(test.json(`${PACK}/texts/languages.json`)).toEqual(["fr_FR", "en_US"]);
+  });
+
+  it("writes nothing without a texture pack or outside the desktop shell", async () => {
+    const test = writerRun();
+    const failure = { success: false, message: "Project or Texture Pack is null" };
+    expect(await run(test, bareProject())).toEqual(failure);
+    expect(await run(test, null)).toEqual(failure);
+    connectStoreShell({ isDesktopShell: () => false });
+    expect(await run(test, bareProject({ texturePack: texturePack() }))).toEqual(failure);
+    expect(test.shell.files.nodes.has(OUT)).toBe(false);
+    expect(test.errors).toEqual(
+      Array(3).fill(["[packaging] [packageTexturePack] → Project or Texture Pack is null"]),
+    );
+  });
+
+  it("refuses a pack name that is not a plain folder name", async () => {
+    const test = writerRun();
+    const project = bareProject({ texturePack: texturePack() });
+    await expect(
+      packageTexturePack(project, test.addError, test.addInfo, "..", test.setPackagingError),
+    ).rejects.toThrow(/not a plain name/);
+  });
+});
