@@ -1,4 +1,8 @@
 import type { Manifest } from "@/store/model/types";
+import { ports } from "@/store/ports";
+import { getUUIDs } from "@/store/services/uuid";
+import { filePath } from "./layout";
+import { toPackageJson } from "./packageJson";
 
 /**
  * The header and first-module uuids the skin and texture manifests ship with:
@@ -7,7 +11,7 @@ import type { Manifest } from "@/store/model/types";
  */
 export async function pickManifestUuids(
   manifest: Manifest,
-  uuids: (count: number) => Promise<string[]>,
+  uuids: (count: number) => Promise<string[]> = getUUIDs,
 ): Promise<[string, string]> {
   const module = manifest.modules?.[0];
   let pair: [string, string] = [manifest.header.uuid ?? "", module?.uuid ?? ""];
@@ -18,4 +22,14 @@ export async function pickManifestUuids(
   manifest.header.uuid = pair[0];
   if (module) module.uuid = pair[1];
   return pair;
+}
+
+/** Picks the pair, then writes the shaped manifest as "manifest.json" into the folder; throws on failure. */
+export async function writePairedManifest(
+  stored: Manifest,
+  folder: string,
+  shape: (uuids: [string, string]) => Record<string, unknown>,
+): Promise<void> {
+  const text = toPackageJson(shape(await pickManifestUuids(stored)));
+  await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
 }

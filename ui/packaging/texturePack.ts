@@ -1,6 +1,5 @@
 import type { CheckResult, Manifest, ManifestModule, PackText, Project } from "@/store/model/types";
 import { ports } from "@/store/ports";
-import { getUUIDs } from "@/store/services/uuid";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,
@@ -21,9 +20,8 @@ import {
   TEXTS_DIR,
 } from "./layout";
 import { versionElementsAsNumbers } from "./manifestVersions";
-import { toPackageJson } from "./packageJson";
 import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
-import { pickManifestUuids } from "./manifestUuids";
+import { writePairedManifest } from "./manifestUuids";
 import {
   progress,
   WRITER_SUCCESS,
@@ -136,9 +134,7 @@ export async function packageTexturePack(
 
 async function saveManifest(stored: Manifest, folder: string, context: WriterContext): Promise<boolean> {
   try {
-    const uuids = await pickManifestUuids(stored, getUUIDs);
-    const text = toPackageJson(textureManifest(stored, uuids));
-    await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
+    await writePairedManifest(stored, folder, (uuids) => textureManifest(stored, uuids));
     return true;
   } catch (error) {
     if (!context.unfinished) {

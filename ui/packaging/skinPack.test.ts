@@ -1,0 +1,186 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { createDefaultSkinPack } from "@/store/model/defaults";
+import type { Skin, SkinPack } from "@/store/model/types";
+import { packageSkinPack } from "./skinPack";
+import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
+
+// The webview's decoder and canvas stand in as a raster that encodes the mask switches it was given.
+const cleaned: [string, boolean, boolean][] = [];
+vi.mock("@/lib/image", () => ({
+  loadImage: vi.fn(async (file: File) => {
+    if (file.name === "broken.png") throw new Error("Failed to load image");
+    return { src: "", name: file.name };
+  }),
+}));
+vi.mock("@/lib/skins", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/lib/skins")>()),
+  cleanUnusedPixels: vi.fn((image: { name: string }, slim: boolean, is64: boolean) => {
+    cleaned.push([image.name, slim, is64]);
+    return {
+      toBlob: async () => new Blob([`${image.name}:${slim}:${is64}`]),
+      release: () => undefined,
+    };
+  }),
+}));
+
+const SKINS = `${OUT}/Content/skin_pack`;
+
+function skin(name: string, model: Skin["model"], fileName = `${name}.png`): Skin {
+  return {
+    name,
+    model,
+    price: "paid",
+    file_name: fileName,
+    file_path: "",
+    url_blob_path: "",
+    file: new File([new Uint8Array([1])], fileName),
+  };
+}
+
+function skinPack(): SkinPack {
+  const pack = createDefaultSkinPack();
+  pack.skinResolution = "64x64";
+  pack.skinList = [
+    skin("Old Knight", "default"),
+    skin("Archer", "slim"),
+    skin("Ghost", "slim", "broken.png"),
+  ];
+  pack.manifest.header = { ...pack.manifest.header, description: "not written", version: [1, 2, 0] };
+  pack.manifest.modules.push({ type: "extra", uuid: "x", version: [9, 9, 9] });
+  pack.manifest.metadata = { authors: ["Ann"] };
+  pack.texts = [
+    {
+      packTextLanguage: "en_US.lang",
+      packName: " Heroes ",
+      packDescription: "ignored",
+      translations: [
+        { key: "skin.Old.knight", value: " Knight " },
+        { key: "archer", value: "Archer" },
+      ],
+    },
+    { packTextLanguage: "fr_FR", packName: "Héros", packDescription: "", translations: [] },
+  ];
+  return pack;
+}
+
+function run(test: WriterRun, pack: SkinPack | null, unfinished = false) {
+  const project = pack ? bareProject({ skinPack: pack }) : null;
+  return packageSkinPack(project, test.addError, test.addInfo, "Heroes", test.setPackagingError, unfinished);
+}
+
+beforeEach(() => void (cleaned.length = 0));
+
+describe("packageSkinPack", () => {
+  it("writes the cleaned textures, skins.json, the manifest and the texts", async () => {
+    const test = writerRun();
+    const pack = skinPack();
+    expect(await run(test, pack)).toEqual({ success: true });
+
+    expect(cleaned).toEqual([
+      ["Old Knight.png", false, true],
+      ["Archer.png", true, true],
+    ]);
+    expect(test.shell.files.text(`${SKINS}/custom_Old_Knight.png`)).toBe("Old Knight.png:false:true");
+    expect(test.shell.files.text(`${SKINS}/customSlim_Archer.png`)).toBe("Archer.png:true:true");
+    expect(test.shell.files.nodes.has(`${SKINS}/customSlim_Ghost.png`)).toBe(false);
+    expect(pack.skinList.map((entry) => entry.file_path)).toEqual([
+      `${SKINS}/custom_Old_Knight.png`,
+      `${SKINS}/customSlim_Archer.png`,
+      "",
+    ]);
+
+    expect(test.json(`${SKINS}/skins.json`)).toEqual({
+      skins: [
+        {
+          localization_name: "Old_Knight",
+          geometry: "geometry.humanoid.custom",
+          texture: "custom_Old_Knight.png",
+          type: "paid",
+        },
+        {
+          localization_name: "Archer",
+          geometry: "geometry.humanoid.customSlim",
+          texture: "customSlim_Archer.png",
+          type: "paid",
+        },
+        {
+          localization_name: "Ghost",
+          geometry: "geometry.humanoid.customSlim",
+          texture: "customSlim_Ghost.png",
+          type: "paid",
+        },
+      ],
+      serialize_name: "Heroes",
+      localization_name: "Heroes",
+    });
+
+    const { uuid } = pack.manifest.header;
+    const moduleUuid = pack.manifest.modules[0].uuid;
+    expect(uuid).not.toBe("");
+    expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(
+      JSON.stringify(
+        {
+          header: { name: "skinpack.Heroes", uuid, version: [1, 2, 0] },
+          modules: [{ version: [1, 0, 0], type: "skin_pack", uuid: moduleUuid }],
+          format_version: 1,
+          metadata: { authors: ["Ann"] },
+        },
+        null,
+        4,
+      ),
+    );
+
+    expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
+      "skinpack.Heroes=Heroes\nskin.Heroes.knight=Knight\nskin.Heroes.archer=Archer\n",
+    );
+    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe("skinpack.Heroes=Héros\n");
+    expect(test.json(`${SKINS}/texts/languages.json`)).toEqual(["en_US", "fr_FR"]);
+    expect(test.shell.files.nodes.has(`${OUT}/Marketing Art`)).toBe(true);
+    expect(test.errors).toEqual([]);
+    expect(test.flagged).toEqual([]);
+  });
+
+  it("keeps a half-empty uuid pair and reuses a new pair when packaged again", async () => {
+    const test = writerRun();
+    const halfEmpty = skinPack();
+    halfEmpty.manifest.modules[0].uuid = "module-uuid";
+    await run(test, halfEmpty);
+    expect(test.json(`${SKINS}/manifest.json`)).toMatchObject({
+      header: { uuid: "" },
+      modules: [{ uuid: "module-uuid" }],
+    });
+
+    const fresh = skinPack();
+    await run(test, fresh);
+    const first = test.shell.files.text(`${SKINS}/manifest.json`);
+    await run(test, fresh);
+    expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(first);
+  });
+
+  it("stops at a failed step unless unfinished, without raising the flag", async () => {
+    const finished = writerRun();
+    finished.shell.files.failing.add(`${SKINS}/skins.json`);
+    expect(await run(finished, skinPack())).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveSkinJSON",
+    });
+    expect(finished.errors.map(([message]) => message)).toEqual([
+      "[saveJSON] [packageSkinPack] → Failed to save skin JSON | ",
+    ]);
+    expect(finished.shell.files.nodes.has(`${SKINS}/manifest.json`)).toBe(false);
+    expect(finished.flagged).toEqual([]);
+
+    const unfinished = writerRun();
+    unfinished.shell.files.failing.add(`${SKINS}/skins.json`);
+    expect(await run(unfinished, skinPack(), true)).toEqual({ success: true });
+    expect(unfinished.errors).toEqual([]);
+    expect(unfinished.shell.files.text(`${SKINS}/manifest.json`)).toBeDefined();
+  });
+
+  it("writes nothing without a skin pack", async () => {
+    const test = writerRun();
+    expect(await run(test, null)).toEqual({ success: false, message: "Project or Skin Pack is null" });
+    expect(test.errors).toEqual([["[packaging] [packageSkinPack] → Project or Skin Pack is null"]]);
+    expect(test.shell.files.nodes.has(OUT)).toBe(false);
+  });
+});

@@ -1,0 +1,251 @@
+import { loadImage } from "@/lib/image";
+import { buildSkinsJson, cleanUnusedPixels, formatSkinFilePath } from "@/lib/skins";
+import type { CheckResult, Manifest, Project, Skin, SkinPack } from "@/store/model/types";
+import { ports } from "@/store/ports";
+import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
+import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
+import {
+  CONTENT_DIR,
+  ensureFolder,
+  filePath,
+  folderPath,
+  MARKETING_ART_DIR,
+  safeEntryName,
+  SKIN_PACK_DIR,
+  stagingFolderPath,
+  STORE_ART_DIR,
+  TEXTS_DIR,
+} from "./layout";
+import { writePairedManifest } from "./manifestUuids";
+import { versionElementsAsNumbers } from "./manifestVersions";
+import { toPackageJson } from "./packageJson";
+import {
+  progress,
+  WRITER_SUCCESS,
+  writerFailure,
+  type LogWriter,
+  type PackagingErrorSetter,
+  type WriterContext,
+} from "./writerResult";
+
+const WRITER = "packageSkinPack";
+const step = (text: string) => progress(WRITER, text);
+const pathLine = (name: string, path: string) => `[${WRITER}] [${name}] → ${path}`;
+
+/** The manifest as the skin pack ships it; `uuids` is the header's and the first module's. */
+export function skinManifest(
+  stored: Manifest,
+  packName: string,
+  uuids: readonly [string, string],
+): Record<string, unknown> {
+  return {
+    header: {
+      name: `skinpack.${packName}`,
+      uuid: uuids[0],
+      version: versionElementsAsNumbers(stored.header.version),
+    },
+    modules: [
+      {
+        version: versionElementsAsNumbers(stored.modules?.[0]?.version),
+        type: "skin_pack",
+        uuid: uuids[1],
+      },
+    ],
+    // The game reads skin packs with format 1, whatever the project holds.
+    format_version: 1,
+    metadata: stored.metadata,
+  };
+}
+
+interface SkinFolders {
+  content: string;
+  texts: string;
+}
+
+/** Writes the project's skin pack into `Content/skin_pack/`; `packName` names it in the game. */
+export async function packageSkinPack(
+  project: Project | null,
+  addError: LogWriter,
+  addInfo: LogWriter,
+  packName: string,
+  setPackagingError: PackagingErrorSetter,
+  unfinished = false,
+): Promise<CheckResult> {
+  const shell = ports.shell();
+  const pack = project?.skinPack;
+  if (!shell.isDesktopShell() || !project || !pack) {
+    addError(step("Project or Skin Pack is null"));
+    return writerFailure("Project or Skin Pack is null");
+  }
+  const context: WriterContext = { addError, addInfo, setPackagingError, unfinished };
+
+  const appData = await shell.appDataDir();
+  const out = stagingFolderPath(appData, project.uuid);
+  const folders: SkinFolders = {
+    content: folderPath(out, CONTENT_DIR, SKIN_PACK_DIR),
+    texts: folderPath(out, CONTENT_DIR, SKIN_PACK_DIR, TEXTS_DIR),
+  };
+  const marketingArt = folderPath(out, MARKETING_ART_DIR);
+  const storeArt = folderPath(out, STORE_ART_DIR);
+  addInfo(pathLine("appDataDirPath", appData));
+  addInfo(pathLine("defaultProjectPath", out));
+  addInfo(pathLine("defaultSkinContentPath", folders.content));
+  addInfo(pathLine("defaultSkinTextsPath", folders.texts));
+  addInfo(pathLine("defaultMarketingArtPath", marketingArt));
+  addInfo(pathLine("defaultStoreArtPath", storeArt));
+
+  addInfo(step("Creating Skin Pack Directories [START]"));
+  addInfo(pathLine("exists", String(await ensureFolder(shell.files, out))));
+  addInfo(pathLine("created defaultProjectPath", out));
+  const prepared: [string, string][] = [
+    ["defaultSkinContentPath", folders.content],
+    ["defaultMarketingArtPath", marketingArt],
+    ["defaultStoreArtPath", storeArt],
+    ["defaultSkinTextsPath", folders.texts],
+  ];
+  for (const [name, path] of prepared) {
+    await ensureFolder(shell.files, path);
+    addInfo(pathLine(`created ${name}`, path));
+  }
+
+  const steps: [string, string, string, () => Promise<boolean>][] = [
+    [
+      "Saving skin files",
+      "Saved skin files",
+      "pack.errors.packaging.failedToSaveSkinFiles",
+      () => saveSkinFiles(pack, folders.content, context),
+    ],
+    [
+      "Saving skin JSON",
+      "Saved skin JSON",
+      "pack.errors.packaging.failedToSaveSkinJSON",
+      () => saveSkinsJson(pack, packName, folders.content, context),
+    ],
+    [
+      "Saving skin manifest JSON",
+      "Saving skin manifest JSON",
+      "pack.errors.packaging.failedToSaveSkinManifestJSON",
+      () => saveManifest(pack.manifest, packName, folders.content, context),
+    ],
+    [
+      "Saving skin texts",
+      "Saving skin texts",
+      "pack.errors.packaging.failedToSaveSkinTexts",
+      () => saveTexts(pack, packName, folders.texts, context),
+    ],
+  ];
+  for (const [start, end, failureKey, run] of steps) {
+    addInfo(step(`${start} [START]`));
+    const saved = await run();
+    addInfo(step(end));
+    if (!saved && !unfinished) return writerFailure(failureKey);
+  }
+
+  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+  return { ...WRITER_SUCCESS };
+}
+
+/** The failure of a step, logged unless the package is unfinished. */
+function stepFailed(context: WriterContext, message: string, error: unknown): false {
+  if (!context.unfinished) context.addError(message, error);
+  return false;
+}
+
+/**
+ * One skin's texture with the pixels the game does not use cleared, as PNG.
+ * A skin that cannot be decoded, encoded or written is left out silently.
+ */
+async function saveSkinFile(skin: Skin, folder: string, is64: boolean): Promise<void> {
+  if (!skin.file) return;
+  const image = await loadImage(skin.file);
+  let raster;
+  try {
+    raster = cleanUnusedPixels(image, skin.model === "slim", is64);
+  } finally {
+    // loadImage hands its object address to us.
+    if (image.src.startsWith("blob:")) URL.revokeObjectURL(image.src);
+  }
+  const target = filePath(folder, safeEntryName(formatSkinFilePath(skin.name, skin.model), "Skin file name"));
+  skin.file_path = target;
+  if (!raster) throw new Error("Failed to convert canvas image to blob");
+  let blob: Blob | null;
+  try {
+    blob = await raster.toBlob("image/png", 1);
+  } finally {
+    raster.release();
+  }
+  if (!blob) throw new Error("Failed to convert canvas image to blob");
+  await ports.shell().files.writeFile(target, new Uint8Array(await blob.arrayBuffer()));
+}
+
+async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterContext): Promise<boolean> {
+  try {
+    if (!Array.isArray(pack.skinList)) throw new TypeError("The skin list is not a list");
+    const is64 = pack.skinResolution === "64x64";
+    await Promise.all(pack.skinList.map((skin) => saveSkinFile(skin, folder, is64).catch(() => undefined)));
+    return true;
+  } catch (error) {
+    return stepFailed(context, `[saveSkins] [${WRITER}] → Failed to save skin files: `, error);
+  }
+}
+
+async function saveSkinsJson(
+  pack: SkinPack,
+  packName: string,
+  folder: string,
+  context: WriterContext,
+): Promise<boolean> {
+  try {
+    const text = toPackageJson(buildSkinsJson(pack.skinList, packName));
+    await ports.shell().files.writeTextFile(filePath(folder, "skins.json"), text);
+    return true;
+  } catch (error) {
+    return stepFailed(context, `[saveJSON] [${WRITER}] → Failed to save skin JSON | `, error);
+  }
+}
+
+async function saveManifest(
+  stored: Manifest,
+  packName: string,
+  folder: string,
+  context: WriterContext,
+): Promise<boolean> {
+  try {
+    await writePairedManifest(stored, folder, (uuids) => skinManifest(stored, packName, uuids));
+    return true;
+  } catch (error) {
+    return stepFailed(context, `[saveManifest] [${WRITER}] → Failed to save skin manifest JSON | `, error);
+  }
+}
+
+async function saveTexts(
+  pack: SkinPack,
+  packName: string,
+  folder: string,
+  context: WriterContext,
+): Promise<boolean> {
+  const { addError, addInfo, unfinished } = context;
+  const files = ports.shell().files;
+  try {
+    addInfo(step("Saving Skin Pack Lang Files [START] "));
+    let present = false;
+    try {
+      present = await files.exists(folder);
+    } catch (error) {
+      addError(`[saveLang] [${WRITER}] → Failed to check if the Skin Pack lang folder exists | `, error);
+    }
+    if (!present) await files.mkdir(folder, { recursive: true });
+    await writeLanguageFiles(files, folder, pack.texts, skinLanguageForm(packName), (_text, error) => {
+      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error);
+    });
+    try {
+      await writeLanguagesJson(files, folder, pack.texts);
+    } catch {
+      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`);
+    }
+    addInfo(step("Saving Skin Pack Lang File"));
+    return true;
+  } catch (error) {
+    return stepFailed(context, `[saveLang] [${WRITER}] → Failed to save skin texts: `, error);
+  }
+}
