@@ -1,6 +1,5 @@
 import type { CheckResult } from "@/store/model/types";
-import { packageAddonPack } from "./addonPack";
-import { packageTexturePack } from "./texturePack";
+import { packageAddonPack, packageSkinPack, packageTexturePack } from "./index";
 import type { PackWriters } from "./writers";
 
 // FIXME: Stands in for the world and dynamic-world writers until they are
@@ -12,14 +11,9 @@ async function worldWriterUnavailable(): Promise<CheckResult> {
   return { success: false, message: WORLD_WRITER_UNAVAILABLE };
 }
 
-// FIXME: Replaced by the skin writer once it lands.
-async function writerUnavailable(): Promise<CheckResult> {
-  return { success: false, message: "Packaging is not available yet" };
-}
-
 /** The writers a run uses. */
 export const packWriters: PackWriters = {
-  packageSkinPack: writerUnavailable,
+  packageSkinPack,
   packageTexturePack,
   packageAddonPack,
   packageWorldPack: worldWriterUnavailable,
