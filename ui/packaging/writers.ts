@@ -2,28 +2,34 @@ import { PackType } from "@/store/enums";
 import type { Art, CheckResult, Project } from "@/store/model/types";
 import { getProjectNameFormatted } from "@/store/model/naming";
 import { getTexturePackName, UNFINISHED_TEXTURE_PACK, unfinishedPackName } from "./packName";
-
 import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter } from "./writerResult";
+
+/** A writer of a named part: the skin pack's name, or the texture pack's folder. */
+export type NamedPartWriter = (
+  project: Project,
+  addError: LogWriter,
+  addInfo: LogWriter,
+  name: string,
+  setPackagingError: ErrorFlagSetter,
+  unfinished?: boolean,
+) => Promise<CheckResult>;
+
+export type WorldGroupWriter = (
+  project: Project,
+  setPackagingError: ErrorFlagSetter,
+  worldIcon: Art | null,
+  resourcePackIcon: Art | null,
+  behaviorPackIcon: Art | null,
+  addError: LogWriter,
+  addInfo: LogWriter,
+  unfinished?: boolean,
+) => Promise<CheckResult>;
 
 /** The pack writers, each filling its part of the staging folder. */
 export interface PackWriters {
-  packageSkinPack(
-    project: Project,
-    addError: LogWriter,
-    addInfo: LogWriter,
-    name: string,
-    setPackagingError: ErrorFlagSetter,
-    unfinished?: boolean,
-  ): Promise<CheckResult>;
-  /** `name` is the folder under `Content/resource_packs/`. */
-  packageTexturePack(
-    project: Project,
-    addError: LogWriter,
-    addInfo: LogWriter,
-    name: string,
-    setPackagingError: ErrorFlagSetter,
-    unfinished?: boolean,
-  ): Promise<CheckResult>;
+  packageSkinPack: NamedPartWriter;
+  /** Its name is the folder under `Content/resource_packs/`. */
+  packageTexturePack: NamedPartWriter;
   packageAddonPack(
     project: Project,
     setPackagingError: ErrorFlagSetter,
@@ -33,26 +39,8 @@ export interface PackWriters {
     addInfo: LogWriter,
     unfinished?: boolean,
   ): Promise<CheckResult>;
-  packageWorldPack(
-    project: Project,
-    setPackagingError: ErrorFlagSetter,
-    worldIcon: Art | null,
-    resourcePackIcon: Art | null,
-    behaviorPackIcon: Art | null,
-    addError: LogWriter,
-    addInfo: LogWriter,
-    unfinished?: boolean,
-  ): Promise<CheckResult>;
-  packageDynamicWorldPack(
-    project: Project,
-    setPackagingError: ErrorFlagSetter,
-    worldIcon: Art | null,
-    resourcePackIcon: Art | null,
-    behaviorPackIcon: Art | null,
-    addError: LogWriter,
-    addInfo: LogWriter,
-    unfinished?: boolean,
-  ): Promise<CheckResult>;
+  packageWorldPack: WorldGroupWriter;
+  packageDynamicWorldPack: WorldGroupWriter;
 }
 
 export interface PackageIcons {
@@ -98,39 +86,27 @@ const texture = (name: string, toastId: string): WriterStep => ({
     w.packageTexturePack(i.project, i.addError, i.addInfo, name, i.setPackagingError, i.unfinished),
 });
 
-const world = (toastId: string): WriterStep => ({
-  part: "World Pack",
-  toastId,
-  stopsOnFailure: true,
-  run: (w, i) =>
-    w.packageWorldPack(
-      i.project,
-      i.setPackagingError,
-      i.icons.worldIcon,
-      i.icons.resourcePackIcon,
-      i.icons.behaviorPackIcon,
-      i.addError,
-      i.addInfo,
-      i.unfinished,
-    ),
-});
+const worldGroup =
+  (part: WriterPart, writer: "packageWorldPack" | "packageDynamicWorldPack") =>
+  (toastId: string): WriterStep => ({
+    part,
+    toastId,
+    stopsOnFailure: true,
+    run: (w, i) =>
+      w[writer](
+        i.project,
+        i.setPackagingError,
+        i.icons.worldIcon,
+        i.icons.resourcePackIcon,
+        i.icons.behaviorPackIcon,
+        i.addError,
+        i.addInfo,
+        i.unfinished,
+      ),
+  });
 
-const dynamicWorld = (toastId: string): WriterStep => ({
-  part: "Dynamic World Pack",
-  toastId,
-  stopsOnFailure: true,
-  run: (w, i) =>
-    w.packageDynamicWorldPack(
-      i.project,
-      i.setPackagingError,
-      i.icons.worldIcon,
-      i.icons.resourcePackIcon,
-      i.icons.behaviorPackIcon,
-      i.addError,
-      i.addInfo,
-      i.unfinished,
-    ),
-});
+const world = worldGroup("World Pack", "packageWorldPack");
+const dynamicWorld = worldGroup("Dynamic World Pack", "packageDynamicWorldPack");
 
 const addon = (toastId: string): WriterStep => ({
   part: "Addon Pack",
