@@ -3,6 +3,7 @@ import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { StepsProvider } from "@/components/layout/StepsProvider";
 import en from "@/dictionaries/en.json";
+import { namedSkinPack, projectOf } from "@/packaging/testing/checkFixtures";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
 import type { Project } from "@/store/model/types";
@@ -85,6 +86,13 @@ describe("project pages", () => {
     act(() => useStepsStore.getState().setCurrentStep(1));
     fireEvent.click(screen.getByTestId("wizard-prev"));
     expect(path()).toBe("/");
+  });
+
+  it("mark a passed step by its check", () => {
+    useAppStore.setState({ project: { ...projectOf(PackType.SKIN), skinPack: namedSkinPack(5) } });
+    renderAt("/project/package");
+    expect(screen.getByTestId("progress-step-1").getAttribute("data-state")).toBe("passed");
+    expect(screen.getByTestId("progress-step-2").getAttribute("data-state")).toBe("failed");
   });
 
   it("add a skin pack from the world page of a world project", async () => {

@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { must } from "../testing/must";
 import { buildNewProject } from "./composition";
-import { getDefaultTextLanguage, getProjectName, getProjectNameFormatted } from "./naming";
+import {
+  getDefaultLangIndex,
+  getDefaultTextLanguage,
+  getProjectName,
+  getProjectNameFormatted,
+} from "./naming";
 import type { Art, PackAnalysis, PackText, Project } from "./types";
 import type { PackType } from "../enums";
 
@@ -83,5 +88,16 @@ describe("getDefaultTextLanguage", () => {
     ).toBe("us");
     expect(getDefaultTextLanguage({ texts: [] })).toEqual(text("", ""));
     expect(getDefaultTextLanguage(null)).toEqual(text("", ""));
+  });
+});
+
+describe("getDefaultLangIndex", () => {
+  it.each([
+    [[text("fr_FR.lang", ""), text("EN_us.LANG", ""), text("en_US.lang", "")], 1],
+    [[text("fr_FR.lang", ""), text("de_DE.lang", "")], 0],
+    [[], 0],
+    [null, 0],
+  ])("finds the English text in any case, else 0 (%#)", (texts, expected) => {
+    expect(getDefaultLangIndex(texts)).toBe(expected);
   });
 });
