@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
+import { createPackagingSlice } from "./packagingSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -17,6 +18,7 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createPackagingSlice(...a),
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
 }));

@@ -2,6 +2,7 @@ import type { StateCreator } from "zustand";
 import type { ProjectArtSlice } from "./artSlice";
 import type { BuildLogSlice } from "./buildLogSlice";
 import type { LanguageSlice } from "./languageSlice";
+import type { PackagingSlice } from "./packagingSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
@@ -13,6 +14,7 @@ export type AppState = LanguageSlice &
   ProjectSlice &
   SettingsSlice &
   SessionSlice &
+  PackagingSlice &
   SkinSlice &
   ProjectArtSlice;
 
