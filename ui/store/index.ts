@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createProjectSlice } from "./projectSlice";
@@ -15,4 +16,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createProjectArtSlice(...a),
 }));

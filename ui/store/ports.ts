@@ -2,6 +2,7 @@ import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/cor
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir } from "@/ipc/path";
+import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -26,6 +27,7 @@ export interface FileStore {
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   writeTextFile(path: string, text: string): Promise<void>;
+  writeFile(path: string, bytes: Uint8Array): Promise<void>;
   rename(from: string, to: string): Promise<void>;
   mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: { recursive?: boolean }): Promise<void>;
@@ -55,6 +57,16 @@ export interface StepsPort {
   currentStep(): number;
 }
 
+/** The image work the store does: the webview's decoder and canvas, a fake in unit tests. */
+export interface StoreImages {
+  loadImage: typeof loadImage;
+  convertToJpg: typeof convertToJpg;
+  convertToPng: typeof convertToPng;
+  downscaleImage: typeof downscaleImage;
+  createObjectURL(blob: Blob): string;
+  revokeObjectURL(url: string): void;
+}
+
 /** Posts a usage event; never fails towards the caller. */
 export type UsageTracker = (name: string, value: unknown) => void;
 
@@ -64,6 +76,7 @@ const shellFiles: FileStore = {
   readTextFile: (path) => fs.readTextFile(path),
   readFile: (path) => fs.readFile(path),
   writeTextFile: (path, text) => fs.writeTextFile(path, text),
+  writeFile: (path, bytes) => fs.writeFile(path, bytes),
   rename: (from, to) => fs.rename(from, to),
   mkdir: (path, options) => fs.mkdir(path, options),
   remove: (path, options) => fs.remove(path, options),
@@ -91,12 +104,24 @@ let shell: StoreShell = {
   },
 };
 
+let images: StoreImages = {
+  loadImage,
+  convertToJpg,
+  convertToPng,
+  downscaleImage,
+  createObjectURL: (blob) => (typeof URL.createObjectURL === "function" ? URL.createObjectURL(blob) : ""),
+  revokeObjectURL: (url) => {
+    if (typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);
+  },
+};
+
 let steps: StepsPort = { showStepsFor: () => undefined, reset: () => undefined, currentStep: () => 0 };
 let tracker: UsageTracker = () => undefined;
 
 export const ports = {
   shell: (): StoreShell => shell,
   steps: (): StepsPort => steps,
+  images: (): StoreImages => images,
   track: (name: string, value: unknown): void => {
     try {
       tracker(name, value);
@@ -109,6 +134,10 @@ export const ports = {
 /** Connects the store to the shell (the app at start, tests with a fake). */
 export function connectStoreShell(next: Partial<StoreShell>): void {
   shell = { ...shell, ...next };
+}
+
+export function connectImages(next: Partial<StoreImages>): void {
+  images = { ...images, ...next };
 }
 
 export function connectSteps(next: StepsPort): void {

@@ -1,4 +1,5 @@
 import type { StateCreator } from "zustand";
+import type { ProjectArtSlice } from "./artSlice";
 import type { BuildLogSlice } from "./buildLogSlice";
 import type { LanguageSlice } from "./languageSlice";
 import type { ProjectSlice } from "./projectSlice";
@@ -6,7 +7,12 @@ import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
 
 /** The central store: every slice merged into one state. */
-export type AppState = LanguageSlice & BuildLogSlice & ProjectSlice & SettingsSlice & SessionSlice;
+export type AppState = LanguageSlice &
+  BuildLogSlice &
+  ProjectSlice &
+  SettingsSlice &
+  SessionSlice &
+  ProjectArtSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;

@@ -256,5 +256,7 @@ export interface CheckResult {
   message?: string;
   type?: string;
   size?: string;
+  /** The size a refused image must have, for the {{correctSize}} of the message. */
+  correctSize?: string;
   fileName?: string;
 }

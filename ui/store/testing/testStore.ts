@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { createProjectArtSlice } from "../artSlice";
 import { createProjectSlice } from "../projectSlice";
 import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
@@ -32,9 +33,10 @@ export type TestState = AppState & PeerFakes;
 
 /**
  * A store of the project, settings and session slices over a fake shell,
- * with small fakes of the language, build-log and art actions.
+ * with small fakes of the language, build-log and art actions; with `art`,
+ * the real art slice in place of the fake art action.
  */
-export function createTestStore(shell: FakeShell = fakeShell()) {
+export function createTestStore(shell: FakeShell = fakeShell(), options: { art?: boolean } = {}) {
   const steps: (string | null)[] = [];
   const stepsPort: StepsPort = {
     showStepsFor: (type) => void steps.push(type),
@@ -55,6 +57,7 @@ export function createTestStore(shell: FakeShell = fakeShell()) {
       ...createProjectSlice(set as never, get as never, api as never),
       ...createSettingsSlice(set as never, get as never, api as never),
       ...createSessionSlice(set as never, get as never, api as never),
+      ...(options.art ? createProjectArtSlice(set as never, get as never, api as never) : {}),
     };
     const peers: PeerFakes = {
       language: "en",
@@ -72,6 +75,7 @@ export function createTestStore(shell: FakeShell = fakeShell()) {
       addDebug: log("DEBUG"),
       deletePackPropsByType: async (type) => void get().deletedArtTypes.push(type),
     };
+    if (options.art) delete (peers as Partial<PeerFakes>).deletePackPropsByType;
     return { ...own, ...peers } as unknown as TestState;
   });
   return { store, shell, steps, events };
