@@ -1,4 +1,6 @@
 import { toast } from "sonner";
+import { STEVE_SKIN } from "@/lib/skins";
+import { createArtFileActions, type ArtFileActions } from "@/packaging/artFiles";
 import { PackType } from "./enums";
 import {
   artFileOnDisk,
@@ -28,7 +30,8 @@ import type { Art, Arts, CheckResult, Project } from "./model/types";
 import { storeLog } from "./peers";
 import { joinPath } from "./persistence/paths";
 import { ports } from "./ports";
-import type { AppState, SliceCreator } from "./types";
+import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
+import type { SliceCreator } from "./types";
 
 /** "form": a file-input change event; "fileList": the files themselves. */
 export type ArtFileSource = "form" | "fileList";
@@ -41,7 +44,7 @@ export interface FileInputEvent {
 
 export type ArtInput = FileInputEvent | ArrayLike<File> | null | undefined;
 
-export interface ProjectArtSlice {
+export interface ProjectArtSlice extends ArtFileActions {
   /** Checks one image against the slot's size rule and stores it in the slot. */
   onKeyArtFileChange(input: ArtInput, slot: SingleArtSlot, source: ArtFileSource): Promise<CheckResult>;
   /** Adds marketing screenshots and their store screenshots; gives the refusals. */
@@ -311,10 +314,7 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
   };
 
   const resetSkinSelection = (): void => {
-    set({
-      editingSkin: null,
-      options: { model: "slim", pixelRatio: "match-device", background: "#17181C" },
-    } as unknown as Partial<AppState>);
+    set({ skin: STEVE_SKIN, editingSkin: null, options: { ...DEFAULT_SKIN_VIEWER_OPTIONS } });
   };
 
   const deletePackPropsByType: ProjectArtSlice["deletePackPropsByType"] = async (type) => {
@@ -454,6 +454,7 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
   };
 
   return {
+    ...createArtFileActions(set, get),
     onKeyArtFileChange,
     onUploadMultipleArtFiles,
 

@@ -5,6 +5,7 @@ import { createLanguageSlice } from "./languageSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
+import { createSkinSlice } from "./skinSlice";
 import type { AppState } from "./types";
 
 export type { AppState } from "./types";
@@ -16,5 +17,6 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
 }));

@@ -5,6 +5,7 @@ import type { LanguageSlice } from "./languageSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
+import type { SkinSlice } from "./skinSlice";
 
 /** The central store: every slice merged into one state. */
 export type AppState = LanguageSlice &
@@ -12,6 +13,7 @@ export type AppState = LanguageSlice &
   ProjectSlice &
   SettingsSlice &
   SessionSlice &
+  SkinSlice &
   ProjectArtSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */

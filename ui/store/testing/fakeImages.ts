@@ -68,6 +68,7 @@ export function fakeImages() {
       return {
         drawImage: () => undefined,
         putPixels: () => undefined,
+        getPixels: () => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }),
         toBlob: async (type) => new Blob([encodedHeader(type, width, height) as BlobPart], { type }),
         toDataURL: (type) => `data:${type};base64,${base64(encodedHeader(type, width, height))}`,
         release: () => undefined,
