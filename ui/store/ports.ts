@@ -2,7 +2,7 @@ import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/cor
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir } from "@/ipc/path";
-import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
+import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -63,6 +63,7 @@ export interface StoreImages {
   convertToJpg: typeof convertToJpg;
   convertToPng: typeof convertToPng;
   downscaleImage: typeof downscaleImage;
+  convertPsdToJpeg: typeof convertPsdToJpeg;
   createObjectURL(blob: Blob): string;
   revokeObjectURL(url: string): void;
 }
@@ -109,6 +110,7 @@ let images: StoreImages = {
   convertToJpg,
   convertToPng,
   downscaleImage,
+  convertPsdToJpeg,
   createObjectURL: (blob) => (typeof URL.createObjectURL === "function" ? URL.createObjectURL(blob) : ""),
   revokeObjectURL: (url) => {
     if (typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);
