@@ -10,7 +10,7 @@ export function ArtPage() {
   if (!project) return null;
   const { arts } = project;
   return (
-    <div data-testid="page-art" className="mx-auto flex max-w-5xl flex-col gap-6 pb-10">
+    <div data-testid="page-art" className="mx-auto flex max-w-5xl flex-col gap-6 pb-24">
       <ArtSlot slotName="keyArt" art={arts.keyArt} />
       <ArtSlot slotName="partnerArt" art={arts.partnerArt} />
       {project.packType !== PackType.SKIN && (
