@@ -146,7 +146,7 @@ export function DropZone({
       return;
     }
     try {
-      const files = await pickFiles({ extensions, multiple: count !== 1 });
+      const files = await pickFiles({ extensions, multiple: count !== 1, filterName: t("common.images") });
       if (files.length > 0) await process(files);
     } catch (error) {
       void LogManager.error("[DropZone] → Could not pick files", error);

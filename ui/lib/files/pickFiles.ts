@@ -23,7 +23,7 @@ export interface PickFilesOptions {
   /** Extensions without the dot; none offers every file. */
   extensions?: string[];
   multiple?: boolean;
-  /** Label of the extension filter. */
+  /** Label of the extension filter, in the user's language. */
   filterName?: string;
 }
 
@@ -33,7 +33,7 @@ export interface PickFilesOptions {
  * gives no files; a file that cannot be read is logged and left out.
  */
 export async function pickFiles(options: PickFilesOptions = {}): Promise<File[]> {
-  const { extensions, multiple = false, filterName = "Images" } = options;
+  const { extensions, multiple = false, filterName = "" } = options;
   const answer = await open({
     multiple,
     filters: extensions?.length ? [{ name: filterName, extensions }] : undefined,
