@@ -2,6 +2,7 @@ import type { RouteObject } from "react-router";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
+import { ArtPage } from "./project/ArtPage";
 import { PackagePage } from "./project/PackagePage";
 import { ProjectLayout } from "./project/ProjectLayout";
 import { StepPage } from "./project/StepPage";
@@ -19,7 +20,7 @@ export const routes: RouteObject[] = [
         path: "/project",
         element: <ProjectLayout />,
         children: [
-          { path: project(AppRoutes.PROJECT.ART), element: <StepPage name="art" /> },
+          { path: project(AppRoutes.PROJECT.ART), element: <ArtPage /> },
           { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <StepPage name="skin-pack" /> },
           { path: project(AppRoutes.PROJECT.WORLD), element: <StepPage name="world" /> },
           { path: project(AppRoutes.PROJECT.DYNAMIC), element: <StepPage name="dynamic" /> },

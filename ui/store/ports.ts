@@ -3,7 +3,7 @@ import { save as saveDialog, type SaveDialogOptions } from "@/ipc/dialog";
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir, downloadDir } from "@/ipc/path";
-import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
+import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackType } from "./enums";
 
@@ -72,6 +72,7 @@ export interface StoreImages {
   convertToJpg: typeof convertToJpg;
   convertToPng: typeof convertToPng;
   downscaleImage: typeof downscaleImage;
+  convertPsdToJpeg: typeof convertPsdToJpeg;
   createObjectURL(blob: Blob): string;
   revokeObjectURL(url: string): void;
 }
@@ -120,6 +121,7 @@ let images: StoreImages = {
   convertToJpg,
   convertToPng,
   downscaleImage,
+  convertPsdToJpeg,
   createObjectURL: (blob) => (typeof URL.createObjectURL === "function" ? URL.createObjectURL(blob) : ""),
   revokeObjectURL: (url) => {
     if (typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);
