@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for Debian's WebKitWebDriver, driving the real
 // program. Each session gets its own driver process and its own XDG folders.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -143,8 +143,33 @@ export class Session {
       this.driver.kill("SIGTERM");
       await Promise.race([exited, sleep(5000)]);
     }
-    // The program may still be finishing a write as it goes down.
-    if (!keepHome) rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // The program may still be finishing a write as it goes down: wait for it
+    // to leave before its folders are removed.
+    await waitForProgramsOf(this.home);
+    if (keepHome) return;
+    try {
+      rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.warn(`e2e: left ${this.home} behind: ${error.message}`);
+    }
+  }
+}
+
+/** Waits (up to 10 s) until no process runs with `home` as its HOME. */
+async function waitForProgramsOf(home) {
+  const marker = `HOME=${home}\0`;
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    const running = readdirSync("/proc").some((pid) => {
+      if (!/^\d+$/.test(pid) || Number(pid) === process.pid) return false;
+      try {
+        return readFileSync(`/proc/${pid}/environ`, "latin1").includes(marker);
+      } catch {
+        return false; // gone, or not ours to read
+      }
+    });
+    if (!running) return;
+    await sleep(100);
   }
 }
 
