@@ -4,6 +4,7 @@ import { createLanguageSlice } from "./languageSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
+import { createSkinSlice } from "./skinSlice";
 import type { AppState } from "./types";
 
 export type { AppState } from "./types";
@@ -15,4 +16,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createSkinSlice(...a),
 }));

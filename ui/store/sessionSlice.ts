@@ -1,3 +1,4 @@
+import { STEVE_SKIN } from "@/lib/skins";
 import { PackType } from "./enums";
 import { hasAnyPart } from "./model/packType";
 import type { Project, Session } from "./model/types";
@@ -8,6 +9,7 @@ import { purgeOldProjects } from "./persistence/purge";
 import { toCompactJson } from "./persistence/serialize";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { ports } from "./ports";
+import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { AppState, SliceCreator } from "./types";
 
 export interface SessionSlice {
@@ -51,8 +53,9 @@ const PEER_RESETS: Record<string, () => unknown> = {
   outputLogs: () => [],
   packaging: () => false,
   passedForPackaging: () => false,
+  skin: () => STEVE_SKIN,
   editingSkin: () => null,
-  options: () => ({ model: "slim", pixelRatio: "match-device", background: "#17181C" }),
+  options: () => ({ ...DEFAULT_SKIN_VIEWER_OPTIONS }),
 };
 
 const PART_OF_EDIT: Partial<Record<PackType, keyof Project>> = {

@@ -4,9 +4,15 @@ import type { LanguageSlice } from "./languageSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
+import type { SkinSlice } from "./skinSlice";
 
 /** The central store: every slice merged into one state. */
-export type AppState = LanguageSlice & BuildLogSlice & ProjectSlice & SettingsSlice & SessionSlice;
+export type AppState = LanguageSlice &
+  BuildLogSlice &
+  ProjectSlice &
+  SettingsSlice &
+  SessionSlice &
+  SkinSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;

@@ -1,10 +1,10 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { isDesktopShell } from "@/ipc/core";
 import { LogManager } from "@/lib/log/LogManager";
+import { loadMasks } from "@/lib/skins";
 import { useAppStore } from "@/store";
 import { ports } from "@/store/ports";
 import { languageFromLocale } from "@/store/settingsSlice";
-import { loadMasks } from "@/store/pendingIntegration";
 
 /**
  * If start-up has shown nothing after this long, the page is shown anyway: a
@@ -44,7 +44,11 @@ async function ensureDictionary(): Promise<void> {
 
 function runStartup(): Startup {
   const store = useAppStore.getState();
-  void loadMasks(store).catch((error: unknown) => logStartupFailure("loadMasks", error));
+  try {
+    loadMasks();
+  } catch (error) {
+    logStartupFailure("loadMasks", error);
+  }
   const settings = store.loadSettings().catch((error: unknown) => logStartupFailure("loadSettings", error));
   const done = settings
     .then(() => useAppStore.getState().loadSession())

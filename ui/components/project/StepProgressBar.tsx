@@ -18,7 +18,6 @@ import { checkWizardStep } from "@/packaging/projectChecks";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
 import type { Project } from "@/store/model/types";
-import { selectEditingSkin } from "@/store/pendingIntegration";
 import { AppRoutes } from "@/store/routes";
 import { findStepIndex, getSidebarSteps, useStepsStore } from "@/store/stepsStore";
 import { useT } from "@/store/useT";
@@ -69,7 +68,7 @@ function ProgressBar({ project }: { project: Project }) {
     }
   };
   const onKeyUp = (index: number) => (event: KeyboardEvent) => {
-    if (event.key === "Enter" && !selectEditingSkin(useAppStore.getState())) choose(index);
+    if (event.key === "Enter" && useAppStore.getState().editingSkin === null) choose(index);
   };
 
   const indices = table.title.map((_, index) => index).slice(1);

@@ -57,6 +57,7 @@ function fakeBackend(
       const raster: Raster = {
         drawImage: (image) => void record.drawn.push(image),
         putPixels: (pixels) => void record.pixels.push(pixels),
+        getPixels: () => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }),
         async toBlob(type, quality) {
           record.encodings.push({ type, quality });
           const produced = encoded(type);

@@ -5,6 +5,8 @@ export interface Raster {
   /** Draws the whole image stretched to the raster's size. */
   drawImage(image: CanvasImageSource): void;
   putPixels(pixels: RgbaPixels): void;
+  /** The raster's pixels; throws when the webview refuses the read (a tainted canvas). */
+  getPixels(): RgbaPixels;
   toBlob(type: string, quality: number): Promise<Blob | null>;
   toDataURL(type: string, quality: number): string;
   /** Frees the pixel memory at once instead of waiting for the collector. */
@@ -43,6 +45,10 @@ export const domRasterBackend: RasterBackend = {
         const imageData = context.createImageData(pixels.width, pixels.height);
         imageData.data.set(pixels.data);
         context.putImageData(imageData, 0, 0);
+      },
+      getPixels() {
+        const { data } = context.getImageData(0, 0, width, height);
+        return { width, height, data };
       },
       toBlob: (type, quality) => new Promise((resolve) => canvas.toBlob(resolve, type, quality)),
       toDataURL: (type, quality) => canvas.toDataURL(type, quality),

@@ -1,0 +1,62 @@
+import { toast } from "sonner";
+import { LogManager } from "@/lib/log/LogManager";
+import { getProjectNameFormatted } from "@/store/model/naming";
+import type { Project, Skin, SkinsJSON, SkinsJsonEntry } from "@/store/model/types";
+import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
+import { ports } from "@/store/ports";
+import { formatLocalizationSkinName, formatSkinFilePath } from "./names";
+
+/** The skin pack's folder below the staging folder. */
+export const SKIN_PACK_DIR = "Content/skin_pack";
+export const SKINS_JSON_FILE = "skins.json";
+/** Shared with the other pack writers' failures, so one toast stands for them all. */
+export const SKINS_JSON_ERROR_TOAST_ID = "dynamic-world-texture-pack-error";
+
+export function skinsJsonEntry(skin: Pick<Skin, "name" | "model" | "price">): SkinsJsonEntry {
+  return {
+    localization_name: formatLocalizationSkinName(skin.name),
+    geometry: skin.model === "default" ? "geometry.humanoid.custom" : "geometry.humanoid.customSlim",
+    texture: formatSkinFilePath(skin.name, skin.model),
+    type: skin.price,
+  };
+}
+
+/** The `skins.json` record of a list; without a pack name the two name keys are left out. */
+export function buildSkinsJson(skins: readonly Skin[], packName: string | undefined): SkinsJSON {
+  const record: SkinsJSON = { skins: skins.map(skinsJsonEntry) };
+  if (packName !== undefined) {
+    record.serialize_name = packName;
+    record.localization_name = packName;
+  }
+  return record;
+}
+
+/** The file's text: 4-space indentation, no final line break. */
+export function serializeSkinsJson(record: SkinsJSON): string {
+  return JSON.stringify(record, null, 4);
+}
+
+/** The pack name the editor writes: the project's formatted name as a file-name token. */
+export function skinsJsonPackName(project: Project): string | undefined {
+  return getProjectNameFormatted(project)?.replace(/[^A-Za-z0-9_.-]/g, "");
+}
+
+/**
+ * Rewrites the project's `skins.json` for the list it is about to hold. The
+ * folder is made by the skin import; a failed write shows a toast and the
+ * caller goes on.
+ */
+export async function writeSkinsJson(skins: readonly Skin[], project: Project): Promise<void> {
+  const shell = ports.shell();
+  if (!shell.isDesktopShell()) return;
+  try {
+    const folder = projectDir(await shell.appDataDir(), project.uuid);
+    if (!folder) throw new Error(`The project's uuid names no project folder: ${project.uuid}`);
+    const path = joinPath(folder, STAGING_DIR, SKIN_PACK_DIR, SKINS_JSON_FILE);
+    const text = serializeSkinsJson(buildSkinsJson(skins, skinsJsonPackName(project)));
+    await shell.files.writeTextFile(path, text);
+  } catch (error) {
+    void LogManager.error("[saveJSON] [writeSkinsJson] → Error saving skins.json | ", error);
+    toast.error("Error saving skins.json", { id: SKINS_JSON_ERROR_TOAST_ID, closeButton: true });
+  }
+}
