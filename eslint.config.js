@@ -19,7 +19,15 @@ export default tseslint.config(
         "error",
         { object: "window", property: "__TESSIVAR_SHELL__", message: "Use the wrappers in ui/ipc." },
       ],
+      "no-restricted-imports": [
+        "error",
+        { paths: [{ name: "fflate", message: "Use the archive module ui/lib/zip.ts." }] },
+      ],
     },
+  },
+  {
+    files: ["ui/lib/zip.ts"],
+    rules: { "no-restricted-imports": "off" },
   },
   {
     files: ["ui/ipc/**/*.ts"],

@@ -11,5 +11,6 @@ export function connectStore(): void {
     showStepsFor: (type) => useStepsStore.getState().installSteps(type, window.location.pathname),
     reset: () => useStepsStore.getState().setDefaultState(),
     currentStep: () => useStepsStore.getState().currentStep,
+    setCurrentStep: (index) => useStepsStore.getState().setCurrentStep(index),
   });
 }

@@ -53,6 +53,8 @@ export interface StepsPort {
   /** Back to the home-only table. */
   reset(): void;
   currentStep(): number;
+  /** Puts the wizard on the step of that index. */
+  setCurrentStep(index: number): void;
 }
 
 /** Posts a usage event; never fails towards the caller. */
@@ -91,7 +93,12 @@ let shell: StoreShell = {
   },
 };
 
-let steps: StepsPort = { showStepsFor: () => undefined, reset: () => undefined, currentStep: () => 0 };
+let steps: StepsPort = {
+  showStepsFor: () => undefined,
+  reset: () => undefined,
+  currentStep: () => 0,
+  setCurrentStep: () => undefined,
+};
 let tracker: UsageTracker = () => undefined;
 
 export const ports = {

@@ -1,7 +1,7 @@
 import { createContext, useContext } from "react";
+import type { ImportModalType } from "@/import/types";
 
-/** What the import dialog was opened for. */
-export type ImportModalType = "NORMAL" | "WORLD" | "DYNAMIC_WORLD" | "TEXTURE" | "ADDON" | "SKIN";
+export type { ImportModalType };
 
 /** The content of the confirmation dialog; the texts are dictionary keys. */
 export interface ConfirmModalOptions {

@@ -76,7 +76,7 @@ export interface PackAnalysis {
   worldPackFilePaths: {
     textFiles: string[];
     manifest: string;
-    textJson: string[];
+    textJson: string;
     world_icon: IconReference | null;
     world_behavior_packs_json: string;
     world_resource_packs_json: string;
@@ -92,4 +92,88 @@ export interface PackAnalysis {
   fileOrFolderPath: string;
   pathToReplace: string | null;
   isFolder: boolean;
+}
+
+/** A first-pass result before any name was read: every flag false, every text empty. */
+export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
+  return {
+    hasContent: false,
+    hasSkinPackFormat: false,
+    hasWorldPackFormat: false,
+    hasMcWorldFormat: false,
+    hasMcTemplateFormat: false,
+    hasResourcePackFormat: false,
+    hasBehaviorPackFormat: false,
+    hasMcAddonFormat: false,
+    isMcAddon: false,
+    hasWorldFiles: false,
+    mcAddonBPManifestPath: "",
+    mcAddonRPManifestPath: "",
+    mcAddonRPFolderName: "",
+    mcAddonBPFolderName: "",
+    rpFolderName: "",
+    bpFolderName: "",
+    isFlatAddonRp: false,
+    isFlatAddonBp: false,
+    isBehaviorPack: false,
+    isResourcePack: false,
+    isTexturePack: false,
+  };
+}
+
+function emptyPackPaths(): AnalysisPackPaths {
+  return { textFiles: [], langJson: "", path: "", folderName: "", packIcon: null, manifest: "" };
+}
+
+/** Where the analysed source lies and what it is called. */
+export interface AnalysedSource {
+  fileOrFolderPath: string;
+  isFolder: boolean;
+  defaultPackName: string;
+}
+
+/** The second-pass record as it starts, seeded from the first pass. */
+export function createPackAnalysis(initial: InitialAnalyzeResult, source: AnalysedSource): PackAnalysis {
+  return {
+    isSkinPack: false,
+    isTexturePack: initial.isTexturePack,
+    isWorldPack: false,
+    isAddonPack: initial.isMcAddon,
+    isDynamicWorldPack: false,
+    isResourcePack: initial.isResourcePack,
+    hasContent: initial.hasContent,
+    defaultPackName: source.defaultPackName,
+    skinPackPaths: { skinFiles: [], textFiles: [], manifest: "", text_json: "", skins_json: "" },
+    worldPackFilePaths: {
+      textFiles: [],
+      manifest: "",
+      textJson: "",
+      world_icon: null,
+      world_behavior_packs_json: "",
+      world_resource_packs_json: "",
+      path: "",
+    },
+    hasBehaviorPack: false,
+    behaviorPack: emptyPackPaths(),
+    hasResourcePack: false,
+    resourcePack: emptyPackPaths(),
+    hasMarketingArts: false,
+    hasStoreArts: false,
+    arts: {
+      textureIcon: null,
+      keyArt: null,
+      partnerArt: null,
+      panorama: null,
+      marketingArts: [],
+      storeArts: [],
+      packIcon: null,
+      thumbnail: null,
+      worldIcon: null,
+      resourcePackIcon: null,
+      behaviorPackIcon: null,
+    },
+    fileOrFolderPath: source.fileOrFolderPath,
+    pathToReplace: null,
+    isFolder: source.isFolder,
+  };
 }

@@ -40,6 +40,7 @@ export function createTestStore(shell: FakeShell = fakeShell()) {
     showStepsFor: (type) => void steps.push(type),
     reset: () => void steps.push(null),
     currentStep: () => 0,
+    setCurrentStep: (index) => void steps.push(`step ${index}`),
   };
   const events: [string, unknown][] = [];
   connectStoreShell(shell);

@@ -1,0 +1,77 @@
+// Small path and text helpers shared by the part readers, the analysis, the
+// merge and the skin editor.
+import { joinPath } from "@/store/persistence/paths";
+import { ports, type DirEntry } from "@/store/ports";
+import type { PackText } from "@/store/model/types";
+
+const dropTrailingSlash = (text: string): string => (text.endsWith("/") ? text.slice(0, -1) : text);
+
+/** Whether the segments of `inner` occur one after another, whole, among those of `outer`. */
+function containsSegments(outer: string, inner: string): boolean {
+  const haystack = outer.split("/").filter(Boolean);
+  const needle = inner.split("/").filter(Boolean);
+  if (needle.length === 0) return true;
+  for (let start = 0; start + needle.length <= haystack.length; start++) {
+    if (needle.every((segment, offset) => haystack[start + offset] === segment)) return true;
+  }
+  return false;
+}
+
+/**
+ * The path to open in the source for a path of the analysis. The analysis
+ * re-bases paths to begin with "Content/"; this puts the stripped prefix back,
+ * unless the base path already lies inside it (the user picked that folder).
+ */
+export function unsanitizedPath(path: string, basePath: string, prefix: string | null | undefined): string {
+  if (!prefix) return path;
+  if (path === "") return prefix;
+  // Whole segments only: a base path ".../MyPackages" does not lie inside "MyPack".
+  if (containsSegments(dropTrailingSlash(basePath), dropTrailingSlash(prefix))) return path;
+  console.error(
+    "[ERROR] [unsanitizedPath] → Sanitized path does not include path to replace",
+    path,
+    basePath,
+    prefix,
+  );
+  return joinPath(prefix, path);
+}
+
+/**
+ * Every file and folder below `folder`, each named relative to `root` with "/"
+ * between the parts, and each sub-folder's entries right after the sub-folder
+ * itself. Symbolic links are listed but never followed.
+ */
+export async function readDirRecursive(folder: string, root: string = folder): Promise<DirEntry[]> {
+  const base = dropTrailingSlash(folder);
+  const rootBase = dropTrailingSlash(root);
+  const relative = base === rootBase ? "" : base.slice(rootBase.length).replace(/^\/+/, "");
+  const result: DirEntry[] = [];
+  for (const entry of await ports.shell().files.readDir(folder)) {
+    result.push({ ...entry, name: relative ? `${relative}/${entry.name}` : entry.name });
+    if (entry.isDirectory && !entry.isSymlink) {
+      result.push(...(await readDirRecursive(`${base}/${entry.name}`, root)));
+    }
+  }
+  return result;
+}
+
+/** Index of the first text named "en_US.lang" in any case; 0 when there is none. */
+export function getDefaultLangIndex(texts: readonly PackText[] | null | undefined): number {
+  if (!Array.isArray(texts)) return 0;
+  const index = texts.findIndex((text) => text?.packTextLanguage?.toLowerCase() === "en_us.lang");
+  return index === -1 ? 0 : index;
+}
+
+/**
+ * A skin's display name: its translation "skin.<pack>.<skin>" in the first
+ * text of the list, else the skin's own localisation name.
+ */
+export function getSkinDefaultName(
+  texts: readonly PackText[] | null | undefined,
+  skinName: string,
+  packName: string | null | undefined,
+): string {
+  const key = `skin.${packName ?? ""}.${skinName}`;
+  const found = texts?.[0]?.translations?.find((translation) => translation.key === key);
+  return found ? found.value : skinName;
+}

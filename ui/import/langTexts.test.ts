@@ -1,0 +1,95 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { LogManager } from "@/lib/log/LogManager";
+import { connectStoreShell } from "@/store/ports";
+import { fakeShell } from "@/store/testing/fakeShell";
+import { parseLangText, readTextFiles } from "./langTexts";
+import type { ImportArchive } from "./source";
+
+afterEach(() => vi.restoreAllMocks());
+
+function memoryArchive(entries: Record<string, string>): ImportArchive {
+  return {
+    entryNames: () => Object.keys(entries),
+    readBytes: async (name) => (name in entries ? new TextEncoder().encode(entries[name]) : null),
+  };
+}
+
+describe("parseLangText", () => {
+  it("splits at the first '=', trims, and drops blank, empty and comment lines", () => {
+    const text = [
+      "\uFEFFpack.name=My Pack\r",
+      "pack.description=  A pack  \r",
+      "description=A=B\r",
+      "\r",
+      "## a comment\r",
+      "empty.value=\r",
+      " =orphan\r",
+      "item.sword=Sword",
+    ].join("\n");
+    expect(parseLangText("en_US.lang", text)).toEqual({
+      packTextLanguage: "en_US.lang",
+      packName: "My Pack",
+      packDescription: "A pack",
+      translations: [
+        { key: "description", value: "A=B" },
+        { key: "item.sword", value: "Sword" },
+      ],
+    });
+  });
+
+  it("leaves the name empty for a 'pack.name' line without '='", () => {
+    expect(parseLangText("en_US.lang", "pack.name\n").packName).toBe("");
+  });
+
+  it("takes the name from a 'skinpack.' key only for skin packs", () => {
+    const text = "skinpack.Pack=Skins\nskin.Pack.steve=Steve";
+    expect(parseLangText("en_US.lang", text, "skin")).toMatchObject({
+      packName: "Skins",
+      translations: [{ key: "skin.Pack.steve", value: "Steve" }],
+    });
+    expect(parseLangText("en_US.lang", text).translations).toHaveLength(2);
+  });
+});
+
+describe("readTextFiles", () => {
+  it("reads archive entries in order under their file names and skips missing ones quietly", async () => {
+    const error = vi.spyOn(LogManager, "error").mockResolvedValue();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const archive = memoryArchive({
+      "Top/Content/texts/fr_FR.lang": "pack.name=Nom",
+      "Top/Content/texts/en_US.lang": "pack.name=Name",
+    });
+    const source = { archive, basePath: "/d/pack.zip", prefix: "Top/" };
+    const texts = await readTextFiles(source, [
+      "Content/texts/fr_FR.lang",
+      "Content/texts/missing.lang",
+      "Content/texts/en_US.lang",
+    ]);
+    expect(texts.map((t) => [t.packTextLanguage, t.packName])).toEqual([
+      ["fr_FR.lang", "Nom"],
+      ["en_US.lang", "Name"],
+    ]);
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it("logs and skips a folder file that cannot be read", async () => {
+    const error = vi.spyOn(LogManager, "error").mockResolvedValue();
+    const shell = fakeShell();
+    shell.files.file("/packs/bp/texts/en_US.lang", "pack.name=BP");
+    connectStoreShell(shell);
+    const seen: string[] = [];
+    const texts = await readTextFiles(
+      { archive: null, basePath: "/packs/bp", prefix: null },
+      ["texts/gone.lang", "texts/en_US.lang"],
+      "pack",
+      (path) => seen.push(path),
+    );
+    expect(texts.map((t) => t.packName)).toEqual(["BP"]);
+    expect(seen).toEqual(["texts/gone.lang", "texts/en_US.lang"]);
+    expect(error).toHaveBeenCalledWith(
+      "[ERROR] [importer] [readTextFiles] → Error reading text file ",
+      "texts/gone.lang",
+      expect.any(Error),
+    );
+  });
+});

@@ -1,0 +1,77 @@
+// Reader of the skin pack of an analysed archive or folder.
+import { LogManager } from "@/lib/log/LogManager";
+import { ImportType } from "@/store/enums";
+import type { PackAnalysis } from "@/store/model/analysis";
+import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
+import { getDefaultLangIndex } from "./helpers";
+import { readTextFiles } from "./langTexts";
+import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
+import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
+import { readEntryText, sourcePath, type ImportArchive, type ImportSource } from "./source";
+
+export type SkinPackPaths = PackAnalysis["skinPackPaths"];
+
+const emptySkinsJson = (): SkinsJSON => ({ localization_name: "", serialize_name: "", skins: [] });
+
+async function readSkinManifest(source: ImportSource, path: string, uuids: ManifestUuids): Promise<Manifest> {
+  try {
+    const text = await readEntryText(source, path);
+    if (text === null) throw new Error(`Manifest file not found: ${sourcePath(source, path)}`);
+    return completeSkinManifest(text, uuids);
+  } catch {
+    return fallbackSkinManifest(uuids);
+  }
+}
+
+async function readSkinsJson(source: ImportSource, path: string): Promise<SkinsJSON> {
+  try {
+    if (!source.archive) {
+      void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Reading skins.json from folder", path);
+    }
+    const text = await readEntryText(source, path);
+    if (text === null) throw new Error(`skins.json not found in ${sourcePath(source, path)}`);
+    if (!source.archive) {
+      void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Skins.json content", text);
+    }
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return emptySkinsJson();
+    return parsed as SkinsJSON;
+  } catch {
+    return emptySkinsJson();
+  }
+}
+
+/**
+ * The skin pack: manifest, `skins.json` and texts. Fails with "No skins found
+ * in pack" when `skins.json` is missing, unreadable or lists no skin. The
+ * resolution and the skin list are filled later from the texture files.
+ */
+export async function importSkinPack(
+  archive: ImportArchive | null,
+  paths: SkinPackPaths,
+  prefix: string | null,
+  basePath: string,
+): Promise<ReaderResult<SkinPack>> {
+  try {
+    const source: ImportSource = { archive, basePath, prefix };
+    const uuids = await manifestUuids();
+    const manifest = await readSkinManifest(source, paths.manifest, uuids);
+    const skinsJSON = await readSkinsJson(source, paths.skins_json);
+    if (!Array.isArray(skinsJSON.skins) || skinsJSON.skins.length === 0) {
+      throw new Error("No skins found in pack");
+    }
+    const texts = await readTextFiles(source, paths.textFiles ?? [], "skin");
+    return readerSuccess({
+      manifest,
+      skinsJSON,
+      skinResolution: "64x64",
+      texts,
+      skinList: [],
+      defaultLangIndex: getDefaultLangIndex(texts),
+      importType: archive ? ImportType.FILE : ImportType.FOLDER,
+    });
+  } catch (error) {
+    void LogManager.error("[ERROR] [importer] [importSkinPack] → Error importing skin pack | ", error);
+    return readerFailure(failureMessage(error));
+  }
+}
