@@ -26,7 +26,7 @@ function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
     worldPackFilePaths: {
       textFiles: [],
       manifest: "",
-      textJson: [],
+      textJson: "",
       world_icon: null,
       world_behavior_packs_json: "",
       world_resource_packs_json: "",

@@ -26,6 +26,7 @@ export interface FileStore {
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   writeTextFile(path: string, text: string): Promise<void>;
+  writeFile(path: string, bytes: Uint8Array): Promise<void>;
   rename(from: string, to: string): Promise<void>;
   mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: { recursive?: boolean }): Promise<void>;
@@ -66,6 +67,7 @@ const shellFiles: FileStore = {
   readTextFile: (path) => fs.readTextFile(path),
   readFile: (path) => fs.readFile(path),
   writeTextFile: (path, text) => fs.writeTextFile(path, text),
+  writeFile: (path, bytes) => fs.writeFile(path, bytes),
   rename: (from, to) => fs.rename(from, to),
   mkdir: (path, options) => fs.mkdir(path, options),
   remove: (path, options) => fs.remove(path, options),
