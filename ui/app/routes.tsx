@@ -3,6 +3,7 @@ import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
 import { ProjectLayout } from "./project/ProjectLayout";
+import { SkinPackPage } from "./project/SkinPackPage";
 import { StepPage } from "./project/StepPage";
 import { RootLayout } from "./RootLayout";
 
@@ -19,7 +20,7 @@ export const routes: RouteObject[] = [
         element: <ProjectLayout />,
         children: [
           { path: project(AppRoutes.PROJECT.ART), element: <StepPage name="art" /> },
-          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <StepPage name="skin-pack" /> },
+          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <SkinPackPage /> },
           { path: project(AppRoutes.PROJECT.WORLD), element: <StepPage name="world" /> },
           { path: project(AppRoutes.PROJECT.DYNAMIC), element: <StepPage name="dynamic" /> },
           { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <StepPage name="texture-pack" /> },
