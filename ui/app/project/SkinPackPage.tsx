@@ -262,7 +262,12 @@ function SkinPackEditor() {
               setValue("skinName", name, { shouldValidate: loaded });
             }}
           />
-          <Button variant="raspberry" className="border-2 border-black" onClick={() => void onImportClick()}>
+          <Button
+            variant="raspberry"
+            className="border-2 border-black"
+            data-testid="skin-import"
+            onClick={() => void onImportClick()}
+          >
             {t("pack.skin.importSkins")}
           </Button>
           <input
