@@ -32,7 +32,9 @@ export const tests = [
           { what: "the skin tile to be active" },
         );
         await session.click("[data-testid=home-start]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), { what: "the art page" });
+        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
+          what: "the art page",
+        });
         await session.click("[data-testid=wizard-next]");
         await waitUntil(async () => (await session.url()).endsWith("/project/skin-pack/"), {
           what: "the skin page",
@@ -77,7 +79,8 @@ export const tests = [
             )) === "Alex",
           { what: "the slim model of the last skin" },
         );
-        if (process.env.TESSIVAR_E2E_SCREENSHOT) await session.screenshot(process.env.TESSIVAR_E2E_SCREENSHOT);
+        if (process.env.TESSIVAR_E2E_SCREENSHOT)
+          await session.screenshot(process.env.TESSIVAR_E2E_SCREENSHOT);
       } finally {
         await session.close();
       }
