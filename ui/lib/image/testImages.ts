@@ -1,4 +1,4 @@
-import { crc32, deflateSync } from "node:zlib";
+import { crc32, deflateSync, inflateSync } from "node:zlib";
 
 function chunk(type: string, data: Uint8Array): Uint8Array {
   const out = new Uint8Array(12 + data.length);
@@ -63,4 +63,26 @@ export function jpegHeader(width: number, height: number, frameMarker = 0xc0, pa
     0xff, // fill byte
     ...segment(frameMarker, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, 1, 1, 0x11, 0]),
   ]);
+}
+
+/** The RGBA pixels of an 8-bit RGBA PNG whose rows all use filter 0 (as the drawing scripts write them). */
+export function readRgbaPng(bytes: Uint8Array): { width: number; height: number; data: Uint8ClampedArray } {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const idat: Uint8Array[] = [];
+  for (let offset = 8; offset < bytes.length;) {
+    const length = view.getUint32(offset);
+    const type = Buffer.from(bytes.subarray(offset + 4, offset + 8)).toString("ascii");
+    if (type === "IDAT") idat.push(bytes.subarray(offset + 8, offset + 8 + length));
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const data = new Uint8ClampedArray(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    const row = y * (width * 4 + 1);
+    if (raw[row] !== 0) throw new Error(`row ${y} uses filter ${raw[row]}`);
+    data.set(raw.subarray(row + 1, row + 1 + width * 4), y * width * 4);
+  }
+  return { width, height, data };
 }

@@ -9,109 +9,29 @@ export interface SkinMask {
 
 export type SkinMaskName = "steve_x64" | "steve_x128" | "alex_x64" | "alex_x128";
 
-type Span = readonly [from: number, to: number];
-type Band = readonly [fromRow: number, toRow: number, columns: readonly Span[]];
-
-// Opaque columns of the game's 64 × 64 two-layer layout, by bands of rows (inclusive).
-const CLASSIC_BANDS: readonly Band[] = [
-  [
-    0,
-    7,
-    [
-      [8, 23],
-      [40, 55],
-    ],
-  ],
-  [8, 15, [[0, 63]]],
-  [
-    16,
-    19,
-    [
-      [4, 11],
-      [20, 35],
-      [44, 51],
-    ],
-  ],
-  [20, 31, [[0, 55]]],
-  [
-    32,
-    35,
-    [
-      [4, 11],
-      [20, 35],
-      [44, 51],
-    ],
-  ],
-  [36, 47, [[0, 55]]],
-  [
-    48,
-    51,
-    [
-      [4, 11],
-      [20, 27],
-      [36, 43],
-      [52, 59],
-    ],
-  ],
-  [52, 63, [[0, 63]]],
+// Opaque columns of the game's 64 × 64 two-layer layout by bands of rows, all
+// ranges inclusive: rows, classic columns, slim columns (3-pixel arms).
+const BANDS: readonly (readonly [rows: string, classic: string, slim: string])[] = [
+  ["0-7", "8-23 40-55", "8-23 40-55"],
+  ["8-15", "0-63", "0-63"],
+  ["16-19", "4-11 20-35 44-51", "4-11 20-35 44-49"],
+  ["20-31", "0-55", "0-53"],
+  ["32-35", "4-11 20-35 44-51", "4-11 20-35 44-49"],
+  ["36-47", "0-55", "0-53"],
+  ["48-51", "4-11 20-27 36-43 52-59", "4-11 20-27 36-41 52-57"],
+  ["52-63", "0-63", "0-45 48-61"],
 ];
 
-// Slim arms are 3 pixels wide, so the arm and sleeve faces are narrower.
-const SLIM_BANDS: readonly Band[] = [
-  [
-    0,
-    7,
-    [
-      [8, 23],
-      [40, 55],
-    ],
-  ],
-  [8, 15, [[0, 63]]],
-  [
-    16,
-    19,
-    [
-      [4, 11],
-      [20, 35],
-      [44, 49],
-    ],
-  ],
-  [20, 31, [[0, 53]]],
-  [
-    32,
-    35,
-    [
-      [4, 11],
-      [20, 35],
-      [44, 49],
-    ],
-  ],
-  [36, 47, [[0, 53]]],
-  [
-    48,
-    51,
-    [
-      [4, 11],
-      [20, 27],
-      [36, 41],
-      [52, 57],
-    ],
-  ],
-  [
-    52,
-    63,
-    [
-      [0, 45],
-      [48, 61],
-    ],
-  ],
-];
+const ranges = (text: string): [number, number][] =>
+  text.split(" ").map((range) => range.split("-").map(Number) as [number, number]);
 
 /** The layout's mask at 64 × `scale`; each 64-pixel mask pixel becomes a scale × scale block. */
 export function buildSkinMask(slim: boolean, scale: 1 | 2): SkinMask {
   const size = 64 * scale;
   const alpha = new Uint8Array(size * size);
-  for (const [fromRow, toRow, columns] of slim ? SLIM_BANDS : CLASSIC_BANDS) {
+  for (const [rows, classic, slimColumns] of BANDS) {
+    const [[fromRow, toRow]] = ranges(rows);
+    const columns = ranges(slim ? slimColumns : classic);
     for (let y = fromRow * scale; y < (toRow + 1) * scale; y++) {
       for (const [from, to] of columns) alpha.fill(255, y * size + from * scale, y * size + (to + 1) * scale);
     }

@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { createProjectSlice } from "../projectSlice";
 import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
+import { createSkinSlice } from "../skinSlice";
 import { connectStoreShell, connectSteps, connectUsageTracker, type StepsPort } from "../ports";
 import type { PackType } from "../enums";
 import type { AppState } from "../types";
@@ -31,7 +32,7 @@ interface PeerFakes {
 export type TestState = AppState & PeerFakes;
 
 /**
- * A store of the project, settings and session slices over a fake shell,
+ * A store of the project, settings, session and skin slices over a fake shell,
  * with small fakes of the language, build-log and art actions.
  */
 export function createTestStore(shell: FakeShell = fakeShell()) {
@@ -56,6 +57,7 @@ export function createTestStore(shell: FakeShell = fakeShell()) {
       ...createProjectSlice(set as never, get as never, api as never),
       ...createSettingsSlice(set as never, get as never, api as never),
       ...createSessionSlice(set as never, get as never, api as never),
+      ...createSkinSlice(set as never, get as never, api as never),
     };
     const peers: PeerFakes = {
       language: "en",
