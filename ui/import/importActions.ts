@@ -1,4 +1,5 @@
 // The import slice's actions that read one part of the analysed source.
+import type { ZipArchive } from "@/lib/zip";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { PackPart, SkinPack } from "@/store/model/types";
 import {
@@ -9,12 +10,11 @@ import {
 } from "./packReaders";
 import { readerFailure, type ReaderResult } from "./readerResult";
 import { importSkinPack } from "./skinPackReader";
-import type { ImportArchive } from "./source";
 
 /** What the actions read of the central store. */
 export interface ImportReaderState {
   /** The archive of the last analysed file; null for a folder. */
-  importedZipFile: ImportArchive | null;
+  importedZipFile: ZipArchive | null;
   addDebug(message: string, ...values: unknown[]): void;
   addInfo(message: string, ...values: unknown[]): void;
 }
@@ -31,90 +31,96 @@ export interface ImportReaderActions {
 }
 
 /** The archive to read, or the refusal of an analysis without a source. */
-function archiveOf(state: ImportReaderState, analysis: PackAnalysis): ImportArchive | null | undefined {
+function sourceArchive(state: ImportReaderState, analysis: PackAnalysis): ZipArchive | null | undefined {
   // A folder is read from disk, whatever archive an earlier analysis left behind.
   if (analysis.isFolder) return null;
   return state.importedZipFile ?? undefined;
 }
 
+interface ActionSpec<T, P> {
+  name: keyof ImportReaderActions;
+  /** Logged as "[import] [<name>] → Importing <label> | " with the part's paths. */
+  label: string;
+  isPart: (analysis: PackAnalysis) => boolean;
+  notPart: string;
+  paths: (analysis: PackAnalysis) => P;
+  /** The prefix the reader puts back in front of the analysis's paths. */
+  prefix: (analysis: PackAnalysis) => string | null;
+  read: (
+    archive: ZipArchive | null,
+    paths: P,
+    prefix: string | null,
+    basePath: string,
+  ) => Promise<ReaderResult<T>>;
+}
+
+const contentPrefix = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
+
 export function createImportReaderActions(get: () => ImportReaderState): ImportReaderActions {
-  const refusal = <T>(
-    analysis: PackAnalysis | null | undefined,
-    isPart: (analysis: PackAnalysis) => boolean,
-    notPart: string,
-  ): { analysis: PackAnalysis; archive: ImportArchive | null } | ReaderResult<T> => {
-    if (!analysis) return readerFailure("No Pack Analysis found");
-    if (!isPart(analysis)) return readerFailure(notPart);
-    const archive = archiveOf(get(), analysis);
-    if (archive === undefined) return readerFailure("No Zip File was imported");
-    return { analysis, archive };
-  };
-  const contentPrefix = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
+  const action =
+    <T, P>(spec: ActionSpec<T, P>): Action<T> =>
+    async (analysis) => {
+      get().addDebug(
+        `[import] [${spec.name}] → Importing ${spec.label} | `,
+        analysis ? spec.paths(analysis) : undefined,
+      );
+      if (!analysis) return readerFailure("No Pack Analysis found");
+      if (!spec.isPart(analysis)) return readerFailure(spec.notPart);
+      const archive = sourceArchive(get(), analysis);
+      if (archive === undefined) return readerFailure("No Zip File was imported");
+      return spec.read(archive, spec.paths(analysis), spec.prefix(analysis), analysis.fileOrFolderPath);
+    };
+
+  const importResource = action({
+    name: "importResourcePack",
+    label: "Resource Pack",
+    isPart: (a) => a.hasResourcePack,
+    notPart: "No Resource Pack found",
+    paths: (a) => a.resourcePack,
+    prefix: contentPrefix,
+    read: importResourcePack,
+  });
 
   return {
-    importSkinPack: async (given) => {
-      get().addDebug("[import] [importSkinPack] → Importing Skin Pack | ", given?.skinPackPaths);
-      const checked = refusal<SkinPack>(given, (a) => a.isSkinPack, "Not a Skin Pack");
-      if ("error" in checked) return checked;
-      const { analysis, archive } = checked;
-      return importSkinPack(
-        archive,
-        analysis.skinPackPaths,
-        analysis.pathToReplace,
-        analysis.fileOrFolderPath,
-      );
-    },
-    importWorldPack: async (given) => {
-      get().addDebug("[import] [importWorldPack] → Importing World Pack | ", given?.worldPackFilePaths);
-      const checked = refusal<PackPart>(given, (a) => a.isWorldPack, "Not a World Pack");
-      if ("error" in checked) return checked;
-      const { analysis, archive } = checked;
-      return importWorldPack(
-        archive,
-        analysis.worldPackFilePaths,
-        contentPrefix(analysis),
-        analysis.fileOrFolderPath,
-      );
-    },
-    importDynamicWorldPack: async (given) => {
-      get().addDebug(
-        "[import] [importDynamicWorldPack] → Importing Dynamic World Pack | ",
-        given?.worldPackFilePaths,
-      );
-      const checked = refusal<PackPart>(given, (a) => a.isDynamicWorldPack, "Not a Dynamic World Pack");
-      if ("error" in checked) return checked;
-      const { analysis, archive } = checked;
-      return importDynamicWorldPack(
-        archive,
-        analysis.worldPackFilePaths,
-        contentPrefix(analysis),
-        analysis.fileOrFolderPath,
-      );
-    },
-    importBehaviorPack: async (given) => {
-      get().addDebug("[import] [importBehaviorPack] → Importing Behavior Pack | ", given?.behaviorPack);
-      const checked = refusal<PackPart>(given, (a) => a.hasBehaviorPack, "No Behavior Pack found");
-      if ("error" in checked) return checked;
-      const { analysis, archive } = checked;
-      return importBehaviorPack(
-        archive,
-        analysis.behaviorPack,
-        contentPrefix(analysis),
-        analysis.fileOrFolderPath,
-      );
-    },
-    importResourcePack: async (given) => {
+    importSkinPack: action({
+      name: "importSkinPack",
+      label: "Skin Pack",
+      isPart: (a) => a.isSkinPack,
+      notPart: "Not a Skin Pack",
+      paths: (a) => a.skinPackPaths,
+      prefix: (a) => a.pathToReplace,
+      read: importSkinPack,
+    }),
+    importWorldPack: action({
+      name: "importWorldPack",
+      label: "World Pack",
+      isPart: (a) => a.isWorldPack,
+      notPart: "Not a World Pack",
+      paths: (a) => a.worldPackFilePaths,
+      prefix: contentPrefix,
+      read: importWorldPack,
+    }),
+    importDynamicWorldPack: action({
+      name: "importDynamicWorldPack",
+      label: "Dynamic World Pack",
+      isPart: (a) => a.isDynamicWorldPack,
+      notPart: "Not a Dynamic World Pack",
+      paths: (a) => a.worldPackFilePaths,
+      prefix: contentPrefix,
+      read: importDynamicWorldPack,
+    }),
+    importBehaviorPack: action({
+      name: "importBehaviorPack",
+      label: "Behavior Pack",
+      isPart: (a) => a.hasBehaviorPack,
+      notPart: "No Behavior Pack found",
+      paths: (a) => a.behaviorPack,
+      prefix: contentPrefix,
+      read: importBehaviorPack,
+    }),
+    importResourcePack: (analysis) => {
       get().addInfo("|IMPORT| Importing Resource Pack 1");
-      get().addDebug("[import] [importResourcePack] → Importing Resource Pack | ", given?.resourcePack);
-      const checked = refusal<PackPart>(given, (a) => a.hasResourcePack, "No Resource Pack found");
-      if ("error" in checked) return checked;
-      const { analysis, archive } = checked;
-      return importResourcePack(
-        archive,
-        analysis.resourcePack,
-        contentPrefix(analysis),
-        analysis.fileOrFolderPath,
-      );
+      return importResource(analysis);
     },
   };
 }

@@ -3,16 +3,9 @@ import { LogManager } from "@/lib/log/LogManager";
 import { connectStoreShell } from "@/store/ports";
 import { fakeShell } from "@/store/testing/fakeShell";
 import { parseLangText, readTextFiles } from "./langTexts";
-import type { ImportArchive } from "./source";
+import { archiveOf } from "./testArchive";
 
 afterEach(() => vi.restoreAllMocks());
-
-function memoryArchive(entries: Record<string, string>): ImportArchive {
-  return {
-    entryNames: () => Object.keys(entries),
-    readBytes: async (name) => (name in entries ? new TextEncoder().encode(entries[name]) : null),
-  };
-}
 
 describe("parseLangText", () => {
   it("splits at the first '=', trims, and drops blank, empty and comment lines", () => {
@@ -55,7 +48,7 @@ describe("readTextFiles", () => {
   it("reads archive entries in order under their file names and skips missing ones quietly", async () => {
     const error = vi.spyOn(LogManager, "error").mockResolvedValue();
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    const archive = memoryArchive({
+    const archive = archiveOf({
       "Top/Content/texts/fr_FR.lang": "pack.name=Nom",
       "Top/Content/texts/en_US.lang": "pack.name=Name",
     });

@@ -1,7 +1,7 @@
 // The ".lang" texts of a pack: one "key=value" pair a line.
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackText } from "@/store/model/types";
-import { readEntryText, type ImportSource } from "./source";
+import { readEntryText, type PartSource } from "./source";
 
 /** Skin packs also take their name from any "skinpack.*" key. */
 export type LangVariant = "pack" | "skin";
@@ -36,7 +36,7 @@ export function parseLangText(language: string, text: string, variant: LangVaria
  * the archive is skipped quietly; one that cannot be read is logged and skipped.
  */
 export async function readTextFiles(
-  source: ImportSource,
+  source: PartSource,
   textFiles: readonly string[],
   variant: LangVariant = "pack",
   onFolderRead?: (path: string) => void,

@@ -42,13 +42,6 @@ export function fallbackManifest(part: ManifestPart, uuids: ManifestUuids): Mani
   const modules: ManifestModule[] = [{ type: MODULE_TYPE[part], uuid: uuids.module, version: [1, 0, 0] }];
   switch (part) {
     case "behavior":
-      return {
-        format_version: 2,
-        header: { ...common, min_engine_version: [1, 20, 0] },
-        modules,
-        dependencies: [],
-        metadata: {},
-      };
     case "resource":
       return {
         format_version: 2,
@@ -56,7 +49,7 @@ export function fallbackManifest(part: ManifestPart, uuids: ManifestUuids): Mani
         modules,
         dependencies: [],
         metadata: {},
-        capabilities: [],
+        ...(part === "resource" ? { capabilities: [] } : {}),
       };
     case "world":
     case "dynamicWorld":

@@ -1,6 +1,7 @@
 // Readers of the behaviour pack, resource pack, world and dynamic world of an
 // analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
+import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, PackPart } from "@/store/model/types";
@@ -15,7 +16,7 @@ import {
 } from "./manifests";
 import { getPackFile, PART_EXCLUSIONS } from "./packFile";
 import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
-import { readEntryText, sourcePath, type ImportArchive, type ImportSource } from "./source";
+import { readEntryText, sourcePath, type PartSource } from "./source";
 
 export type WorldPackPaths = PackAnalysis["worldPackFilePaths"];
 
@@ -59,7 +60,7 @@ const SPECS: Record<ManifestPart, PartSpec> = {
 /** The part's manifest, completed, or the part's fallback when it cannot be read. */
 async function readManifest(
   spec: PartSpec,
-  source: ImportSource,
+  source: PartSource,
   path: string,
   uuids: ManifestUuids,
 ): Promise<Manifest> {
@@ -81,16 +82,23 @@ interface PartCommon {
   defaultLangIndex: number;
 }
 
+/** What every part reader reads of the analysis's paths. */
+interface PartPaths {
+  manifest: string;
+  textFiles: string[];
+  path: string;
+}
+
 async function readPart(
   spec: PartSpec,
-  source: ImportSource,
-  paths: { manifest: string; textFiles: string[]; path: string },
-  onTexts: { before?: () => void; folderFile?: (path: string) => void },
+  source: PartSource,
+  paths: PartPaths,
+  hooks: ReaderHooks,
 ): Promise<PartCommon> {
   const uuids = await manifestUuids();
   const manifest = await readManifest(spec, source, paths.manifest, uuids);
-  onTexts.before?.();
-  const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", onTexts.folderFile);
+  hooks.beforeTexts?.(paths, source);
+  const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile);
   const file = source.archive
     ? await getPackFile(source.archive, paths.path, PART_EXCLUSIONS[spec.part])
     : null;
@@ -112,96 +120,92 @@ async function guarded<T>(spec: PartSpec, read: () => Promise<T>): Promise<Reade
   }
 }
 
-const sourceOf = (archive: ImportArchive | null, basePath: string, prefix: string | null): ImportSource => ({
-  archive,
-  basePath,
-  prefix,
-});
+interface ReaderHooks {
+  /** Runs before the texts are read. */
+  beforeTexts?: (paths: PartPaths, source: PartSource) => void;
+  /** Runs for each text file read from a folder. */
+  folderFile?: (path: string) => void;
+}
+
+type PartReader<P extends PartPaths> = (
+  archive: ZipArchive | null,
+  paths: P,
+  prefix: string | null,
+  basePath: string,
+) => Promise<ReaderResult<PackPart>>;
+
+function partReader<P extends PartPaths>(
+  spec: PartSpec,
+  build: (part: PartCommon, paths: P) => PackPart,
+  hooks: ReaderHooks = {},
+): PartReader<P> {
+  return (archive, paths, prefix, basePath) =>
+    guarded(spec, async () => {
+      const source: PartSource = { archive, basePath, prefix };
+      return build(await readPart(spec, source, paths, hooks), paths);
+    });
+}
 
 const logFolderText = (path: string) => void LogManager.info("|IMPORT| Reading text file", path);
 
-export function importBehaviorPack(
-  archive: ImportArchive | null,
-  paths: AnalysisPackPaths,
-  prefix: string | null,
-  basePath: string,
-): Promise<ReaderResult<PackPart>> {
-  const spec = SPECS.behavior;
-  return guarded(spec, async () => {
-    const part = await readPart(spec, sourceOf(archive, basePath, prefix), paths, {
-      folderFile: logFolderText,
-    });
-    return {
-      manifest: part.manifest,
-      texts: part.texts,
-      file: part.file,
-      filePath: paths.path,
-      importType: part.importType,
-      defaultLangIndex: part.defaultLangIndex,
-      folderName: paths.folderName,
-    };
-  });
-}
+export const importBehaviorPack: PartReader<AnalysisPackPaths> = partReader(
+  SPECS.behavior,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+    folderName: paths.folderName,
+  }),
+  { folderFile: logFolderText },
+);
 
 /** Also reads a texture pack. */
-export function importResourcePack(
-  archive: ImportArchive | null,
-  paths: AnalysisPackPaths,
-  prefix: string | null,
-  basePath: string,
-): Promise<ReaderResult<PackPart>> {
-  const spec = SPECS.resource;
-  return guarded(spec, async () => {
-    const part = await readPart(spec, sourceOf(archive, basePath, prefix), paths, {
-      folderFile: logFolderText,
-    });
-    return {
-      manifest: { ...part.manifest, format_version: 2 },
-      texts: part.texts,
-      file: part.file,
-      filePath: paths.path,
-      packName: paths.folderName || "DefaultTexturePack",
-      importType: part.importType,
-      defaultLangIndex: part.defaultLangIndex,
-      folderName: paths.folderName,
-    };
-  });
-}
+export const importResourcePack: PartReader<AnalysisPackPaths> = partReader(
+  SPECS.resource,
+  (part, paths) => ({
+    manifest: { ...part.manifest, format_version: 2 },
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    packName: paths.folderName || "DefaultTexturePack",
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+    folderName: paths.folderName,
+  }),
+  { folderFile: logFolderText },
+);
 
-function worldReader(kind: "world" | "dynamicWorld") {
-  return (
-    archive: ImportArchive | null,
-    paths: WorldPackPaths,
-    prefix: string | null,
-    basePath: string,
-  ): Promise<ReaderResult<PackPart>> => {
-    const spec = SPECS[kind];
-    return guarded(spec, async () => {
-      if (kind === "world" && !archive) {
-        void LogManager.info("Reading world manifest file ", paths.manifest, basePath, prefix);
+export const importWorldPack: PartReader<WorldPackPaths> = partReader(
+  SPECS.world,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    importType: part.importType,
+    filePath: paths.path,
+    defaultLangIndex: part.defaultLangIndex,
+  }),
+  {
+    beforeTexts: (paths, source) => {
+      if (!source.archive) {
+        void LogManager.info("Reading world manifest file ", paths.manifest, source.basePath, source.prefix);
       }
-      const before = kind === "world" ? () => void LogManager.info("Reading World text files...") : undefined;
-      const part = await readPart(spec, sourceOf(archive, basePath, prefix), paths, { before });
-      return kind === "world"
-        ? {
-            manifest: part.manifest,
-            texts: part.texts,
-            file: part.file,
-            importType: part.importType,
-            filePath: paths.path,
-            defaultLangIndex: part.defaultLangIndex,
-          }
-        : {
-            manifest: part.manifest,
-            texts: part.texts,
-            file: part.file,
-            filePath: paths.path,
-            importType: part.importType,
-            defaultLangIndex: part.defaultLangIndex,
-          };
-    });
-  };
-}
+      void LogManager.info("Reading World text files...");
+    },
+  },
+);
 
-export const importWorldPack = worldReader("world");
-export const importDynamicWorldPack = worldReader("dynamicWorld");
+export const importDynamicWorldPack: PartReader<WorldPackPaths> = partReader(
+  SPECS.dynamicWorld,
+  (part, paths) => ({
+    manifest: part.manifest,
+    texts: part.texts,
+    file: part.file,
+    filePath: paths.path,
+    importType: part.importType,
+    defaultLangIndex: part.defaultLangIndex,
+  }),
+);

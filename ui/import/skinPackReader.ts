@@ -1,5 +1,6 @@
 // Reader of the skin pack of an analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
+import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
@@ -7,13 +8,13 @@ import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
 import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
-import { readEntryText, sourcePath, type ImportArchive, type ImportSource } from "./source";
+import { readEntryText, sourcePath, type PartSource } from "./source";
 
 export type SkinPackPaths = PackAnalysis["skinPackPaths"];
 
 const emptySkinsJson = (): SkinsJSON => ({ localization_name: "", serialize_name: "", skins: [] });
 
-async function readSkinManifest(source: ImportSource, path: string, uuids: ManifestUuids): Promise<Manifest> {
+async function readSkinManifest(source: PartSource, path: string, uuids: ManifestUuids): Promise<Manifest> {
   try {
     const text = await readEntryText(source, path);
     if (text === null) throw new Error(`Manifest file not found: ${sourcePath(source, path)}`);
@@ -23,7 +24,7 @@ async function readSkinManifest(source: ImportSource, path: string, uuids: Manif
   }
 }
 
-async function readSkinsJson(source: ImportSource, path: string): Promise<SkinsJSON> {
+async function readSkinsJson(source: PartSource, path: string): Promise<SkinsJSON> {
   try {
     if (!source.archive) {
       void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Reading skins.json from folder", path);
@@ -47,13 +48,13 @@ async function readSkinsJson(source: ImportSource, path: string): Promise<SkinsJ
  * resolution and the skin list are filled later from the texture files.
  */
 export async function importSkinPack(
-  archive: ImportArchive | null,
+  archive: ZipArchive | null,
   paths: SkinPackPaths,
   prefix: string | null,
   basePath: string,
 ): Promise<ReaderResult<SkinPack>> {
   try {
-    const source: ImportSource = { archive, basePath, prefix };
+    const source: PartSource = { archive, basePath, prefix };
     const uuids = await manifestUuids();
     const manifest = await readSkinManifest(source, paths.manifest, uuids);
     const skinsJSON = await readSkinsJson(source, paths.skins_json);

@@ -56,6 +56,14 @@ export class ZipArchive {
     return unzip(this.bytes, (entry) => entry.name === name)[name] ?? null;
   }
 
+  /**
+   * The contents of every entry whose name passes the test, in one walk over
+   * the archive: far cheaper than reading thousands of entries one by one.
+   */
+  readWhere(test: (name: string) => boolean): Map<string, Uint8Array> {
+    return new Map(Object.entries(unzip(this.bytes, (entry) => test(entry.name))));
+  }
+
   /** The entry's content decoded as UTF-8 (a leading byte-order mark dropped), or null. */
   readText(name: string): string | null {
     const bytes = this.read(name);

@@ -1,0 +1,92 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LogManager } from "@/lib/log/LogManager";
+import type { ZipArchive } from "@/lib/zip";
+import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
+import { connectStoreShell } from "@/store/ports";
+import * as uuidService from "@/store/services/uuid";
+import { fakeShell } from "@/store/testing/fakeShell";
+import { must } from "@/store/testing/must";
+import { createImportReaderActions, type ImportReaderState } from "./importActions";
+import { archiveOf } from "./testArchive";
+
+beforeEach(() => {
+  vi.spyOn(uuidService, "getUUIDs").mockResolvedValue(["u0", "u1"]);
+  vi.spyOn(LogManager, "error").mockResolvedValue();
+  vi.spyOn(LogManager, "info").mockResolvedValue();
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+afterEach(() => vi.restoreAllMocks());
+
+function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
+  const base = createPackAnalysis(emptyInitialAnalyzeResult(), {
+    fileOrFolderPath: "/d/pack.zip",
+    isFolder: false,
+    defaultPackName: "pack",
+  });
+  return { ...base, ...overrides };
+}
+
+function actions(importedZipFile: ZipArchive | null) {
+  const lines: string[] = [];
+  const state: ImportReaderState = {
+    importedZipFile,
+    addDebug: (message) => void lines.push(`DEBUG ${message}`),
+    addInfo: (message) => void lines.push(`INFO ${message}`),
+  };
+  return { run: createImportReaderActions(() => state), lines };
+}
+
+describe("import reader actions", () => {
+  it.each([
+    ["importSkinPack", null, "No Pack Analysis found"],
+    ["importSkinPack", {}, "Not a Skin Pack"],
+    ["importSkinPack", { isSkinPack: true }, "No Zip File was imported"],
+    ["importWorldPack", {}, "Not a World Pack"],
+    ["importDynamicWorldPack", { isWorldPack: true }, "Not a Dynamic World Pack"],
+    ["importBehaviorPack", {}, "No Behavior Pack found"],
+    ["importResourcePack", {}, "No Resource Pack found"],
+    ["importResourcePack", { hasResourcePack: true }, "No Zip File was imported"],
+  ] as const)("%s refuses %j", async (name, overrides, message) => {
+    const { run } = actions(null);
+    const result = await run[name](overrides === null ? null : analysis(overrides));
+    expect(result).toEqual({ response: null, error: true, error_message: message });
+  });
+
+  it("puts the prefix back only for a source with a Content folder", async () => {
+    const BP = "Content/behavior_packs/BP/";
+    const archive = archiveOf({ [`Top/${BP}manifest.json`]: '{"header": {"name": "Mine"}, "modules": []}' });
+    const behaviorPack = { ...analysis().behaviorPack, path: BP, manifest: `${BP}manifest.json` };
+    const { run, lines } = actions(archive);
+    const read = async (hasContent: boolean) =>
+      must(
+        (
+          await run.importBehaviorPack(
+            analysis({ hasBehaviorPack: true, hasContent, pathToReplace: "Top/", behaviorPack }),
+          )
+        ).response,
+      ).manifest.header.name;
+    expect(await read(true)).toBe("Mine");
+    expect(await read(false)).toBe("pack.name");
+    expect(lines[0]).toBe("DEBUG [import] [importBehaviorPack] → Importing Behavior Pack | ");
+  });
+
+  it("reads a folder source from disk even with an archive left from an earlier analysis", async () => {
+    const shell = fakeShell();
+    shell.files.file(
+      "/packs/RP/manifest.json",
+      '{"format_version": 1, "header": {"name": "Disk"}, "modules": []}',
+    );
+    connectStoreShell(shell);
+    const resourcePack = { ...analysis().resourcePack, manifest: "manifest.json", folderName: "RP" };
+    const { run, lines } = actions(archiveOf({}));
+    const result = await run.importResourcePack(
+      analysis({ hasResourcePack: true, isFolder: true, fileOrFolderPath: "/packs/RP", resourcePack }),
+    );
+    expect(must(result.response)).toMatchObject({ importType: "FOLDER", file: null, packName: "RP" });
+    expect(must(result.response).manifest).toMatchObject({ format_version: 2, header: { name: "Disk" } });
+    expect(lines.slice(0, 2)).toEqual([
+      "INFO |IMPORT| Importing Resource Pack 1",
+      "DEBUG [import] [importResourcePack] → Importing Resource Pack | ",
+    ]);
+  });
+});
