@@ -5,6 +5,7 @@ import { NotFoundPage } from "./NotFoundPage";
 import { ArtPage } from "./project/ArtPage";
 import { PackagePage } from "./project/PackagePage";
 import { ProjectLayout } from "./project/ProjectLayout";
+import { SkinPackPage } from "./project/SkinPackPage";
 import { StepPage } from "./project/StepPage";
 import { RootLayout } from "./RootLayout";
 
@@ -21,7 +22,7 @@ export const routes: RouteObject[] = [
         element: <ProjectLayout />,
         children: [
           { path: project(AppRoutes.PROJECT.ART), element: <ArtPage /> },
-          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <StepPage name="skin-pack" /> },
+          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <SkinPackPage /> },
           { path: project(AppRoutes.PROJECT.WORLD), element: <StepPage name="world" /> },
           { path: project(AppRoutes.PROJECT.DYNAMIC), element: <StepPage name="dynamic" /> },
           { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <StepPage name="texture-pack" /> },

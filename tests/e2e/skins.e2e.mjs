@@ -1,0 +1,89 @@
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const UUID = /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/;
+
+export const tests = [
+  {
+    name: "the skin page imports two 64 × 64 skins picked in the open dialog and lists them",
+    run: async () => {
+      const work = mkdtempSync(join(tmpdir(), "tessivar-skins-"));
+      const skins = join(work, "skins");
+      mkdirSync(skins);
+      const red = join(skins, "custom_Red_Knight.png");
+      const blue = join(skins, "customSlim_Blue_Mage.png");
+      copyFileSync(join(repoRoot, "ui/public/steve_skin.png"), red);
+      copyFileSync(join(repoRoot, "ui/public/alex_skin.png"), blue);
+      const answers = join(work, "dialog.json");
+      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: [red, blue] }]));
+
+      const session = await startSession({ env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        await session.click("[data-testid=tile-skin]");
+        await waitUntil(
+          async () =>
+            (await session.execute(
+              "return document.querySelector('[data-testid=tile-skin]')?.getAttribute('data-active');",
+            )) === "true",
+          { what: "the skin tile to be active" },
+        );
+        await session.click("[data-testid=home-start]");
+        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
+          what: "the art page",
+        });
+        await session.click("[data-testid=wizard-next]");
+        await waitUntil(async () => (await session.url()).endsWith("/project/skin-pack/"), {
+          what: "the skin page",
+        });
+        await session.waitFor("#skin_container");
+
+        await session.click("[data-testid=skin-import]");
+        const rows = await waitUntil(
+          async () => {
+            const names = await session.execute(
+              "return [...document.querySelectorAll('[data-testid=skin-row]')].map((row) => row.textContent);",
+            );
+            return names.length === 2 ? names : null;
+          },
+          { what: "two skin rows", timeoutMs: 15000 },
+        );
+        assert.deepEqual(rows, ["Red Knight", "Blue Mage"]);
+
+        // The textures are written unchanged into the project's skin folder.
+        const projects = join(session.dataDir, "Projects");
+        const { readdirSync } = await import("node:fs");
+        const uuid = readdirSync(projects).find((name) => UUID.test(name));
+        assert.ok(uuid, "a project folder");
+        const folder = join(projects, uuid, "out/Content/skin_pack");
+        await waitUntil(
+          () => {
+            try {
+              return readFileSync(join(folder, "Blue Mage.png")).equals(readFileSync(blue));
+            } catch {
+              return false;
+            }
+          },
+          { what: "the written textures" },
+        );
+        assert.ok(readFileSync(join(folder, "Red Knight.png")).equals(readFileSync(red)));
+
+        // The detected arm model: the classic texture stays "Steve", the slim one shows "Alex".
+        await waitUntil(
+          async () =>
+            (await session.execute(
+              "return document.querySelector('[role=radio][aria-checked=true]')?.textContent;",
+            )) === "Alex",
+          { what: "the slim model of the last skin" },
+        );
+        if (process.env.TESSIVAR_E2E_SCREENSHOT)
+          await session.screenshot(process.env.TESSIVAR_E2E_SCREENSHOT);
+      } finally {
+        await session.close();
+      }
+    },
+  },
+];

@@ -1,0 +1,65 @@
+import { getDefaultTextLanguage } from "@/store/model/naming";
+import type { SkinModel, SkinPack, SkinPrice } from "@/store/model/types";
+
+export interface SkinFormValues {
+  skinPackName: string;
+  skinPackVersion: string;
+  skinName: string;
+  model: SkinModel;
+  price: SkinPrice;
+}
+
+export const DEFAULT_PACK_NAME = "Default Pack Name";
+export const DEFAULT_PACK_VERSION = "1.0.0";
+
+/** The pack fields as the form first shows them; the defaults are only shown, never stored. */
+export function packFormValues(pack: SkinPack): Pick<SkinFormValues, "skinPackName" | "skinPackVersion"> {
+  const version = pack.manifest?.header?.version ?? [];
+  return {
+    skinPackName: getDefaultTextLanguage(pack).packName || DEFAULT_PACK_NAME,
+    skinPackVersion: version.length > 0 ? version.join(".") : DEFAULT_PACK_VERSION,
+  };
+}
+
+/**
+ * The manifest version typed into the field: only digits, "." and "," count,
+ * "," stands for ".". Pieces that are no number yet (while typing "1.") are
+ * left out rather than stored as NaN.
+ */
+export function parsePackVersion(text: string): number[] {
+  return text
+    .replace(/[^0-9.,]/g, "")
+    .replace(/,/g, ".")
+    .split(".")
+    .map((piece) => Number.parseInt(piece, 10))
+    .filter((value) => Number.isFinite(value));
+}
+
+/** A form rule: true when it passes, else the text key of its message. */
+export type Rule = (value: string) => true | string;
+
+const SKIN_NAME = /^[A-Za-z0-9]+( [A-Za-z0-9]+)* *$/;
+const VERSION = /^\d+\.\d+\.\d+$/;
+
+export const SKIN_FORM_RULES: Readonly<
+  Record<"skinName" | "skinPackName" | "skinPackVersion", readonly Rule[]>
+> = {
+  skinName: [
+    (value) => value !== "" || "pack.errors.nameRequired",
+    (value) => SKIN_NAME.test(value) || "pack.errors.skinNameInvalid",
+  ],
+  skinPackName: [(value) => (value.length >= 3 && value.length <= 30) || "pack.errors.packNameInvalid"],
+  skinPackVersion: [
+    (value) => value.trim() !== "" || "pack.errors.versionRequired",
+    (value) => VERSION.test(value) || "pack.errors.versionInvalid",
+  ],
+};
+
+/** The text key of the first rule the value breaks, or null. */
+export function firstBrokenRule(rules: readonly Rule[], value: string): string | null {
+  for (const rule of rules) {
+    const result = rule(value);
+    if (result !== true) return result;
+  }
+  return null;
+}
