@@ -2,6 +2,7 @@ import type { RouteObject } from "react-router";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
+import { PackagePage } from "./project/PackagePage";
 import { ProjectLayout } from "./project/ProjectLayout";
 import { StepPage } from "./project/StepPage";
 import { RootLayout } from "./RootLayout";
@@ -24,7 +25,7 @@ export const routes: RouteObject[] = [
           { path: project(AppRoutes.PROJECT.DYNAMIC), element: <StepPage name="dynamic" /> },
           { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <StepPage name="texture-pack" /> },
           { path: project(AppRoutes.PROJECT.ADDON), element: <StepPage name="addon" /> },
-          { path: project(AppRoutes.PROJECT.PACKAGE), element: <StepPage name="package" /> },
+          { path: project(AppRoutes.PROJECT.PACKAGE), element: <PackagePage /> },
         ],
       },
       { path: "*", element: <NotFoundPage /> },

@@ -1,4 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
+import { formatOutputLogs } from "./buildLogSlice";
 import { useAppStore } from "./index";
 
 describe("build log slice", () => {
@@ -65,5 +66,17 @@ describe("build log slice", () => {
     useAppStore.getState().addInfo("x");
     useAppStore.getState().setOutputLogs([]);
     expect(messages()).toEqual([]);
+  });
+});
+
+describe("formatOutputLogs", () => {
+  it("writes one dated line per entry, joined by LF with none at the end", () => {
+    const date = new Date(2026, 0, 2, 3, 4, 5);
+    const text = formatOutputLogs([
+      { type: "INFO", message: "[INFO] one", date },
+      { type: "ERROR", message: "[ERROR] two", date },
+    ]);
+    const day = date.toLocaleDateString();
+    expect(text).toBe(`[${day}]INFO: [INFO] one\n[${day}]ERROR: [ERROR] two`);
   });
 });

@@ -74,3 +74,8 @@ export const createBuildLogSlice: SliceCreator<BuildLogSlice> = (set, get) => {
     },
   };
 };
+
+/** The build log as copied to the clipboard: one "[date]TYPE: message" line per entry. */
+export function formatOutputLogs(logs: readonly OutputLog[]): string {
+  return logs.map((log) => `[${log.date.toLocaleDateString()}]${log.type}: ${log.message}`).join("\n");
+}

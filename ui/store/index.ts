@@ -1,7 +1,9 @@
 import { create } from "zustand";
+import { createArtFileActions } from "@/packaging/artFiles";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createLanguageSlice } from "./languageSlice";
+import { createPackagingSlice } from "./packagingSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -17,6 +19,8 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createProjectSlice(...a),
   ...createSettingsSlice(...a),
   ...createSessionSlice(...a),
+  ...createPackagingSlice(...a),
+  ...createArtFileActions(a[0], a[1]),
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
 }));

@@ -1,8 +1,10 @@
 import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/core";
+import { save as saveDialog, type SaveDialogOptions } from "@/ipc/dialog";
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
-import { appDataDir } from "@/ipc/path";
+import { appDataDir, downloadDir } from "@/ipc/path";
 import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
+import { LogManager } from "@/lib/log/LogManager";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -47,6 +49,10 @@ export interface StoreShell {
   convertFileSrc(path: string): string;
   /** The system locale in the "xx-YY" form, or null. */
   locale(): Promise<string | null>;
+  /** The user's download folder, absolute. */
+  downloadDir(): Promise<string>;
+  /** Asks where to save a file: the chosen path, or null when cancelled. */
+  saveDialog(options: SaveDialogOptions): Promise<string | null>;
 }
 
 /** The wizard's steps store, as the project actions drive it. */
@@ -105,6 +111,8 @@ let shell: StoreShell = {
     if (shellPresent()) return systemLocale().catch(() => null);
     return typeof navigator === "undefined" ? null : navigator.language || null;
   },
+  downloadDir,
+  saveDialog,
 };
 
 let images: StoreImages = {
@@ -124,7 +132,8 @@ let steps: StepsPort = {
   currentStep: () => 0,
   setCurrentStep: () => undefined,
 };
-let tracker: UsageTracker = () => undefined;
+// Until the usage-event client is connected, events only reach the debug log.
+let tracker: UsageTracker = (name, value) => void LogManager.debug("[track] → ", name, value);
 
 export const ports = {
   shell: (): StoreShell => shell,

@@ -1,7 +1,9 @@
 import type { StateCreator } from "zustand";
+import type { ArtFileActions } from "@/packaging/artFiles";
 import type { ProjectArtSlice } from "./artSlice";
 import type { BuildLogSlice } from "./buildLogSlice";
 import type { LanguageSlice } from "./languageSlice";
+import type { PackagingSlice } from "./packagingSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
@@ -13,6 +15,8 @@ export type AppState = LanguageSlice &
   ProjectSlice &
   SettingsSlice &
   SessionSlice &
+  PackagingSlice &
+  ArtFileActions &
   SkinSlice &
   ProjectArtSlice;
 

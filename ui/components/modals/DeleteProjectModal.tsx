@@ -1,6 +1,5 @@
 import { Button } from "@/components/ui/button";
 import { useAppStore } from "@/store";
-import { packageUnfinishedProject } from "@/store/pendingIntegration";
 import { useT } from "@/store/useT";
 import { Modal } from "./Modal";
 import { QuestionPanel } from "./ModalParts";
@@ -27,7 +26,7 @@ export function DeleteProjectModal({ isOpen, onClose, continueFunction }: Delete
           data-testid="delete-project-save"
           onClick={() => {
             const state = useAppStore.getState();
-            if (state.project) void packageUnfinishedProject(state);
+            if (state.project) void state.packageProject(true);
           }}
         >
           {t("windowBar.files.save")}

@@ -188,6 +188,8 @@ export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
     },
     convertFileSrc: (path) => `asset://localhost${path}`,
     locale: async () => "en-US",
+    downloadDir: () => shell.invoke<string>("plugin:path|resolve_directory", { directory: "Download" }),
+    saveDialog: (options) => shell.invoke<string | null>("plugin:dialog|save", { options }),
   };
   return shell;
 }

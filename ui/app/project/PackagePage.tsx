@@ -1,0 +1,133 @@
+import { useEffect } from "react";
+import { useNavigate } from "react-router";
+import { BuildLogPanel } from "@/components/packaging/BuildLogPanel";
+import { useProgressMessage } from "@/components/packaging/useProgressMessage";
+import { Button } from "@/components/ui/button";
+import { Spinner } from "@/components/ui/spinner";
+import { useAppStore } from "@/store";
+import { getProjectNameFormatted } from "@/store/model/naming";
+import { ports } from "@/store/ports";
+import { AppRoutes } from "@/store/routes";
+import { useT } from "@/store/useT";
+
+/** After a failure the page shows the start button again this long after. */
+export const ERROR_RESET_MS = 3000;
+/** After a run from the page its error flag is cleared this long after. */
+export const RUN_RESET_MS = 2000;
+
+/** Runs a normal package from the page; whatever happens, the usage event is posted. */
+async function startPackaging(): Promise<void> {
+  const store = useAppStore.getState();
+  try {
+    await store.packageProject();
+  } catch {
+    store.setPackagingError(true);
+    store.setPackaging(false);
+  }
+  const type = useAppStore.getState().project?.packType;
+  if (type) ports.track("exportedPackagedType", type);
+  useAppStore.getState().setPackaging(false);
+  setTimeout(() => useAppStore.getState().setPackagingError(false), RUN_RESET_MS);
+}
+
+function PackagingView({ name }: { name: string | undefined }) {
+  const t = useT();
+  const packaging = useAppStore((state) => state.packaging);
+  const packagingError = useAppStore((state) => state.packagingError);
+  const message = useProgressMessage();
+  const heading = packaging ? `${t("pack.packaging")}${name ? ` ${name}` : ""}` : t("project.package");
+
+  return (
+    <div className="flex flex-col items-center gap-6 py-10 text-center">
+      <h2 data-testid="package-heading" className="text-3xl font-bold text-white">
+        {heading}
+      </h2>
+      {packaging && !packagingError && (
+        <div className="flex items-center gap-3 text-white">
+          <Spinner />
+          <p data-testid="package-progress">{message ? t(message) : ""}</p>
+        </div>
+      )}
+      {!packaging && (
+        <Button
+          variant="raspberry"
+          size="lg"
+          data-testid="package-start"
+          onClick={() => void startPackaging()}
+        >
+          {t("pack.startPackaging")}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+function ResultView({ name }: { name: string | undefined }) {
+  const t = useT();
+  const navigate = useNavigate();
+  return (
+    <div data-testid="package-result" className="flex flex-col items-center gap-6 py-10 text-center">
+      <h2 className="text-3xl font-bold text-white">{t("pack.packagedSuccessfully")}</h2>
+      <p className="max-w-xl text-white">
+        {t("pack.packagedSuccessfullyDescription", { packName: name || "Your Project" })}
+      </p>
+      <div className="flex gap-4">
+        <Button
+          variant="night-skye"
+          data-testid="package-again"
+          onClick={() => {
+            const store = useAppStore.getState();
+            store.setOutputZipFile(undefined);
+            store.setPackaging(false);
+            store.setPackagingError(false);
+            void startPackaging();
+          }}
+        >
+          {t("pack.packageAgain")}
+        </Button>
+        <Button
+          variant="raspberry"
+          data-testid="package-new-project"
+          onClick={() => {
+            useAppStore.getState().setOutputZipFile(undefined);
+            void navigate(AppRoutes.HOME);
+            void useAppStore.getState().startFreshProject();
+          }}
+        >
+          {t("pack.startNewProject")}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+/** The last wizard step: starts packaging, shows its progress and its result. */
+export function PackagePage() {
+  const packaging = useAppStore((state) => state.packaging);
+  const packagingError = useAppStore((state) => state.packagingError);
+  const outputZipFile = useAppStore((state) => state.outputZipFile);
+  const debug = useAppStore((state) => state.debug);
+  const name = useAppStore((state) => getProjectNameFormatted(state.project));
+  const showResult = !packaging && !packagingError && Boolean(outputZipFile);
+
+  useEffect(() => {
+    if (!packagingError) return;
+    useAppStore.getState().setOutputZipFile(undefined);
+    const timer = setTimeout(() => {
+      const store = useAppStore.getState();
+      store.setPackagingError(false);
+      store.setPackaging(false);
+    }, ERROR_RESET_MS);
+    return () => clearTimeout(timer);
+  }, [packagingError]);
+
+  return (
+    <section
+      data-testid="page-package"
+      className="mx-auto min-h-[22rem] max-w-5xl border-[3px] border-black bg-night-skye/85 p-6 shadow-[6px_6px_0_0_rgb(12_22_36)]"
+    >
+      {showResult ? <ResultView name={name} /> : <PackagingView name={name} />}
+      {debug && <BuildLogPanel />}
+    </section>
+  );
+}

@@ -1,0 +1,10 @@
+import { toast } from "sonner";
+
+/** An error toast with a close button; a fixed id replaces the one already shown. */
+export function showPackagingError(text: string, id?: string): void {
+  toast.error(text, id === undefined ? { closeButton: true } : { id, closeButton: true });
+}
+
+export function showPackagingSuccess(text: string, id: string): void {
+  toast.success(text, { id, closeButton: true });
+}
