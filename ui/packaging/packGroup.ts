@@ -173,11 +173,10 @@ async function saveManifestStep(
   try {
     await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
   } catch {
+    // A failed write is reported in an unfinished package too: only missing data is skipped.
     saved = false;
-    if (!context.unfinished) {
-      context.addError(tagged("saveManifest", kind.writer, `Failed to save the ${kind.label} Manifest`));
-      context.setPackagingError(true);
-    }
+    context.addError(tagged("saveManifest", kind.writer, `Failed to save the ${kind.label} Manifest`));
+    context.setPackagingError(true);
   }
   if (kind.manifestSaved) context.addInfo(progress(kind.writer, `${kind.label} Manifest saved`));
   return saved;

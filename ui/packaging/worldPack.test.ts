@@ -195,6 +195,23 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(test.flagged).toEqual([]);
   });
 
+  it("reports failed manifest and level name writes of an unfinished package", async () => {
+    const { test } = extractingRun();
+    for (const name of ["manifest.json", "levelname.txt"])
+      test.shell.files.failing.add(`${TEMPLATE}/${name}`);
+    test.shell.files.failing.add(`${RP}/manifest.json`);
+    const writer = kind === "world" ? "packageWorldPack" : "packageDynamicWorldPack";
+
+    expect(await run(kind, test, project(kind), true)).toEqual({ success: true });
+
+    expect(test.errors.map(([message]) => message).sort()).toEqual([
+      `[saveLevel] [${writer}] → Failed to save the Map Pack levelname.txt file`,
+      `[saveManifest] [${writer}] → Failed to save the Map Pack Manifest`,
+      `[saveManifest] [${writer}] → Failed to save the Resource Pack Manifest`,
+    ]);
+    expect(test.flagged).toEqual([true, true, true]);
+  });
+
   it("fails the world when its packed part does not extract", async () => {
     const test = writerRun({
       decompress_zip_file: (args) => !String(args?.filePath).startsWith(`${TEMPLATE}/pack.zip`),

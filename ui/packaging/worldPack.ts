@@ -316,10 +316,9 @@ async function saveWorldManifest(run: WorldRun): Promise<boolean> {
   try {
     await files.writeTextFile(filePath(template, "manifest.json"), toPackageJson(world.manifest));
   } catch {
-    if (!context.unfinished) {
-      context.addError(tagged("saveManifest", writer, "Failed to save the Map Pack Manifest"));
-      context.setPackagingError(true);
-    }
+    // A failed write is reported in an unfinished package too: only missing data is skipped.
+    context.addError(tagged("saveManifest", writer, "Failed to save the Map Pack Manifest"));
+    context.setPackagingError(true);
   }
   context.addInfo(progress(writer, "Map Pack Manifest saved"));
   // Without the pack its list is left as the world's packed part brought it.
@@ -374,7 +373,7 @@ async function saveWorldTexts(run: WorldRun): Promise<boolean> {
   try {
     await files.writeTextFile(filePath(template, LEVEL_NAME_FILE), levelName);
   } catch {
-    if (!unfinished) levelNameFailed();
+    levelNameFailed();
   }
   if (first) addInfo(progress(writer, "Saving Map Pack Lang File"));
   return true;
