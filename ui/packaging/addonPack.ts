@@ -2,29 +2,21 @@ import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@
 import { ports } from "@/store/ports";
 import { addonBehaviorManifest, addonResourceManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
-import {
-  fillEmptyPackTexts,
-  standardLanguageForm,
-  writeLanguageFiles,
-  writeLanguagesJson,
-} from "./languageFiles";
+import { fillEmptyPackTexts } from "./languageFiles";
 import {
   BEHAVIOR_PACKS_DIR,
   CONTENT_DIR,
-  filePath,
   folderPath,
   MARKETING_ART_DIR,
   packFolderPath,
   prepareFolders,
   RESOURCE_PACKS_DIR,
-  safeEntryName,
   stagingFolderPath,
   STORE_ART_DIR,
-  TEXTS_DIR,
 } from "./layout";
 import { normalizeMapPackManifests } from "./mapPackManifests";
+import { packedPartMessages, savePackGroup, type PackGroupKind, type PackLabel } from "./packGroup";
 import { toPackageJson } from "./packageJson";
-import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import {
   progress,
   WRITER_SUCCESS,
@@ -36,39 +28,35 @@ import {
 
 const WRITER = "packageAddonPack";
 const step = (text: string) => progress(WRITER, text);
-const tagged = (tag: string, text: string) => `[${tag}] [${WRITER}] → ${text}`;
 
-/** What differs between the resource-pack and the behaviour-pack group. */
-interface PackKind {
-  /** "Resource Pack" or "Behavior Pack", as the messages name it. */
-  label: string;
-  shape(stored: Manifest): Record<string, unknown>;
-  /** Progress line after the manifest, if any. */
-  manifestSaved?: string;
-  /** Text after "Failed to check if the … lang folder exists". */
-  checkSuffix: string;
-  /** Text after "Failed to save the … lang file". */
-  fileSuffix: string;
-  /** Whether `texts/` is made with its parents. */
-  textsWithParents: boolean;
+function addonKind(
+  label: PackLabel,
+  shape: (stored: Manifest) => Record<string, unknown>,
+  fields: Pick<PackGroupKind, "manifestSaved" | "fileSuffix" | "textsWithParents" | "stepsBanner">,
+): PackGroupKind {
+  return {
+    writer: WRITER,
+    label,
+    file: packedPartMessages(WRITER, label),
+    // Shaped from a copy: the project keeps its own manifest as it is.
+    manifestText: (stored) => toPackageJson(shape(structuredClone(stored))),
+    checkSuffix: " | ",
+    ...fields,
+  };
 }
 
-const RESOURCE: PackKind = {
-  label: "Resource Pack",
-  shape: addonResourceManifest,
-  manifestSaved: "Resource Pack Manifest saved",
-  checkSuffix: " | ",
+const RESOURCE = addonKind("Resource Pack", addonResourceManifest, {
+  manifestSaved: true,
   fileSuffix: " | ",
   textsWithParents: false,
-};
+});
 
-const BEHAVIOR: PackKind = {
-  label: "Behavior Pack",
-  shape: addonBehaviorManifest,
-  checkSuffix: " | ",
+const BEHAVIOR = addonKind("Behavior Pack", addonBehaviorManifest, {
+  manifestSaved: false,
   fileSuffix: "",
   textsWithParents: true,
-};
+  stepsBanner: "Saving Behavior Pack Icon, Manifest, and Languages",
+});
 
 /** Writes the project's add-on packs into `Content/resource_packs/` and `Content/behavior_packs/`. */
 export async function packageAddonPack(
@@ -126,7 +114,7 @@ export async function packageAddonPack(
 
   const resourceGroup =
     resourcePack && resourceFolder
-      ? saveGroup(RESOURCE, resourcePack, resourceFolder, resourcePackIcon, context)
+      ? savePackGroup(RESOURCE, resourcePack, resourceFolder, resourcePackIcon, context)
       : Promise.resolve(true);
   const behaviorGroup = saveBehaviorGroup(behaviorPack, behaviorFolder, behaviorPackIcon, context);
 
@@ -160,134 +148,5 @@ async function saveBehaviorGroup(
     context.addInfo(step("No Behavior Pack to save"));
     return true;
   }
-  return saveGroup(BEHAVIOR, pack, folder, icon, context);
-}
-
-/** The packed part, then icon, manifest and texts at once; false when the group failed. */
-async function saveGroup(
-  kind: PackKind,
-  pack: PackPart,
-  folder: string,
-  icon: Art | null,
-  context: WriterContext,
-): Promise<boolean> {
-  const filesSaved = pack.file ? await savePackedPart(kind, pack.file, folder, context) : true;
-  const isBehavior = kind === BEHAVIOR;
-  if (isBehavior) context.addInfo(step("Saving Behavior Pack Icon, Manifest, and Languages [START]"));
-  const steps = await Promise.allSettled([
-    saveIconStep(kind, icon, folder, context),
-    saveManifestStep(kind, pack.manifest, folder, context),
-    saveTextsStep(kind, pack, folder, context),
-  ]);
-  if (isBehavior) context.addInfo(step("Saving Behavior Pack Icon, Manifest, and Languages"));
-  let unexpected = false;
-  for (const result of steps) {
-    if (result.status === "fulfilled") continue;
-    unexpected = true;
-    context.addError(step(`Unexpected error while saving the ${kind.label} Files | `), result.reason);
-  }
-  return filesSaved && !unexpected;
-}
-
-/** Writes the imported archive into the folder and lets the shell extract it there (and delete it). */
-async function savePackedPart(kind: PackKind, file: File, folder: string, context: WriterContext) {
-  const { addError, addInfo, setPackagingError } = context;
-  const shell = ports.shell();
-  addInfo(step(`Saving ${kind.label} File [START]`));
-  let archive: string;
-  try {
-    archive = filePath(folder, safeEntryName(file.name, "Archive name"));
-    await shell.files.writeFile(archive, new Uint8Array(await file.arrayBuffer()));
-  } catch (error) {
-    addError(tagged("saveFile", `Failed to save the ${kind.label} World File`), error);
-    setPackagingError(true);
-    // Nothing was written, so there is nothing to extract.
-    return false;
-  }
-  addInfo(step(`${kind.label} File saved`));
-  addInfo(step(`Decompressing ${kind.label} File [START]`));
-  let extracted = false;
-  let failure: unknown;
-  try {
-    extracted =
-      (await shell.invoke<boolean>("decompress_zip_file", {
-        filePath: archive,
-        fileTargetPath: folder,
-        deleteFile: true,
-      })) === true;
-  } catch (error) {
-    failure = error;
-  }
-  if (!extracted) {
-    const message = tagged("decompressFile", `Failed to decompress the ${kind.label} World File`);
-    if (failure === undefined) addError(message);
-    else addError(message, failure);
-    setPackagingError(true);
-    return false;
-  }
-  addInfo(step(`${kind.label} File decompressed`));
-  return true;
-}
-
-async function saveIconStep(kind: PackKind, icon: Art | null, folder: string, context: WriterContext) {
-  context.addInfo(step(`Saving ${kind.label} Icon [START] `));
-  let saved = true;
-  if (icon) {
-    saved = await saveIcon(context, icon, filePath(folder, PACK_ICON_FILE), { writer: WRITER });
-  } else if (!context.unfinished) {
-    context.addError(tagged("saveIcon", `Failed to save the ${kind.label} Icon`));
-    context.setPackagingError(true);
-    saved = false;
-  }
-  context.addInfo(step(`Saving ${kind.label} Icon`));
-  return saved;
-}
-
-async function saveManifestStep(kind: PackKind, manifest: Manifest, folder: string, context: WriterContext) {
-  context.addInfo(step(`Saving ${kind.label} Manifest [START]`));
-  // Shaped from a copy: the project keeps its own manifest as it is.
-  const text = toPackageJson(kind.shape(structuredClone(manifest)));
-  let saved = true;
-  try {
-    await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
-  } catch {
-    saved = false;
-    if (!context.unfinished) {
-      context.addError(tagged("saveManifest", `Failed to save the ${kind.label} Manifest`));
-      context.setPackagingError(true);
-    }
-  }
-  if (kind.manifestSaved) context.addInfo(step(kind.manifestSaved));
-  return saved;
-}
-
-async function saveTextsStep(kind: PackKind, pack: PackPart, folder: string, context: WriterContext) {
-  const { addError, addInfo, setPackagingError } = context;
-  const files = ports.shell().files;
-  const textsFolder = folderPath(folder, TEXTS_DIR);
-  addInfo(step(`Saving ${kind.label} Lang Files [START] `));
-  let present = true;
-  try {
-    present = await files.exists(textsFolder);
-  } catch (error) {
-    addError(
-      tagged("saveLang", `Failed to check if the ${kind.label} lang folder exists${kind.checkSuffix}`),
-      error,
-    );
-    setPackagingError(true);
-    present = false;
-  }
-  if (!present) await files.mkdir(textsFolder, { recursive: kind.textsWithParents });
-  await writeLanguageFiles(files, textsFolder, pack.texts, standardLanguageForm, (_text, error) => {
-    addError(tagged("saveLang", `Failed to save the ${kind.label} lang file${kind.fileSuffix}`), error);
-    setPackagingError(true);
-  });
-  try {
-    await writeLanguagesJson(files, textsFolder, pack.texts);
-  } catch {
-    addError(tagged("saveLang", `Failed to save the ${kind.label} languages.json file`));
-    setPackagingError(true);
-  }
-  addInfo(step(`Saving ${kind.label} Lang File`));
-  return true;
+  return savePackGroup(BEHAVIOR, pack, folder, icon, context);
 }

@@ -2,6 +2,7 @@
 export { packageAddonPack } from "./addonPack";
 export { packageSkinPack } from "./skinPack";
 export { packageTexturePack } from "./texturePack";
+export { packageDynamicWorldPack, packageWorldPack } from "./worldPack";
 export { applyAuthorMetadata, combineAuthors, type AuthorSettings } from "./authorMetadata";
 export { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 export {

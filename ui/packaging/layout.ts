@@ -6,6 +6,7 @@ export const CONTENT_DIR = "Content";
 export const MARKETING_ART_DIR = "Marketing Art";
 export const STORE_ART_DIR = "Store Art";
 export const SKIN_PACK_DIR = "skin_pack";
+export const WORLD_TEMPLATE_DIR = "world_template";
 export const RESOURCE_PACKS_DIR = "resource_packs";
 export const BEHAVIOR_PACKS_DIR = "behavior_packs";
 export const TEXTS_DIR = "texts";
@@ -46,10 +47,24 @@ export function stagingFolderPath(appData: string, projectUuid: string): string 
   return folderPath(project, STAGING_DIR);
 }
 
+/** `<parent>/<packs>/<name>/`, or the packs folder itself for a pack without a name. */
+function namedPackFolder(parent: string, packs: string, folderName: string | undefined): string {
+  if (folderName === undefined || folderName === "") return folderPath(parent, packs);
+  return folderPath(parent, packs, safeEntryName(folderName, "Pack folder name"));
+}
+
 /** `<out>/Content/<packs>/<name>/`, or the packs folder itself for a pack without a name. */
 export function packFolderPath(out: string, packs: string, folderName: string | undefined): string {
-  if (folderName === undefined || folderName === "") return folderPath(out, CONTENT_DIR, packs);
-  return folderPath(out, CONTENT_DIR, packs, safeEntryName(folderName, "Pack folder name"));
+  return namedPackFolder(folderPath(out, CONTENT_DIR), packs, folderName);
+}
+
+/** `<out>/Content/world_template/<packs>/<name>/`: a pack that travels inside the world. */
+export function worldTemplatePackFolderPath(
+  out: string,
+  packs: string,
+  folderName: string | undefined,
+): string {
+  return namedPackFolder(folderPath(out, CONTENT_DIR, WORLD_TEMPLATE_DIR), packs, folderName);
 }
 
 /** Creates the folder with its parents when missing; true when it was already there. */

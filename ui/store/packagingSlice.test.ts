@@ -3,6 +3,7 @@ import { create } from "zustand";
 import en from "@/dictionaries/en.json";
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackWriters } from "@/packaging/writers";
+import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { PackType } from "./enums";
 import { createLanguageSlice } from "./languageSlice";
@@ -13,7 +14,6 @@ import { connectStoreShell } from "./ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
-import { createProjectArtSlice } from "./artSlice";
 import { createSkinSlice } from "./skinSlice";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import type { Messages } from "./translate";
@@ -89,6 +89,7 @@ function setup(project: Project | null = skinProject()) {
     ...createSettingsSlice(...a),
     ...createSessionSlice(...a),
     ...createSkinSlice(...a),
+    ...createProjectArtSlice(...a),
     ...packagingSliceWith(writers)(...a),
     ...createProjectArtSlice(...a),
     saveAllArts,
