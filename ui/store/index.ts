@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
+import { createImportSlice } from "./importSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
@@ -19,4 +20,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSessionSlice(...a),
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
+  ...createImportSlice(...a),
 }));

@@ -2,7 +2,8 @@ import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/cor
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir } from "@/ipc/path";
-import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
+import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
+import { detectSkinType } from "@/lib/skins";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -65,7 +66,9 @@ export interface StoreImages {
   loadImage: typeof loadImage;
   convertToJpg: typeof convertToJpg;
   convertToPng: typeof convertToPng;
+  convertPsdToJpeg: typeof convertPsdToJpeg;
   downscaleImage: typeof downscaleImage;
+  detectSkinType: typeof detectSkinType;
   createObjectURL(blob: Blob): string;
   revokeObjectURL(url: string): void;
 }
@@ -111,7 +114,9 @@ let images: StoreImages = {
   loadImage,
   convertToJpg,
   convertToPng,
+  convertPsdToJpeg,
   downscaleImage,
+  detectSkinType,
   createObjectURL: (blob) => (typeof URL.createObjectURL === "function" ? URL.createObjectURL(blob) : ""),
   revokeObjectURL: (url) => {
     if (typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);
