@@ -27,49 +27,31 @@ function skinTextsMissing(analysis: PackAnalysis, skinPack: SkinPack | null): bo
   return analysis.isSkinPack && lacksTexts && Array.isArray(skinPack?.texts);
 }
 
+/** The rows of one piece of the world and of the dynamic world, in that order. */
+function worldRows(
+  piece: "world" | "behaviorPack" | "resourcePack",
+  applies: (key: "worldPack" | "dynamicWorldPack") => TextRow["applies"],
+  name: TextRow["name"],
+  description: TextRow["description"],
+): TextRow[] {
+  return (["worldPack", "dynamicWorldPack"] as const).map((key) => ({
+    part: (project) => project[key]?.[piece],
+    applies: applies(key),
+    name,
+    description,
+    renamesManifest: true,
+  }));
+}
+
 const ROWS: readonly TextRow[] = [
-  {
-    part: (p) => p.worldPack?.world,
-    applies: (a) => a.isWorldPack,
-    name: worldName,
-    description: worldDescription,
-    renamesManifest: true,
-  },
-  {
-    part: (p) => p.dynamicWorldPack?.world,
-    applies: (a) => a.isDynamicWorldPack,
-    name: worldName,
-    description: worldDescription,
-    renamesManifest: true,
-  },
-  {
-    part: (p) => p.worldPack?.behaviorPack,
-    applies: (a) => a.hasBehaviorPack,
-    name: bpName,
-    description: bpDescription,
-    renamesManifest: true,
-  },
-  {
-    part: (p) => p.dynamicWorldPack?.behaviorPack,
-    applies: (a) => a.hasBehaviorPack,
-    name: bpName,
-    description: bpDescription,
-    renamesManifest: true,
-  },
-  {
-    part: (p) => p.worldPack?.resourcePack,
-    applies: (a) => a.hasResourcePack,
-    name: rpName,
-    description: rpDescription,
-    renamesManifest: true,
-  },
-  {
-    part: (p) => p.dynamicWorldPack?.resourcePack,
-    applies: (a) => a.hasResourcePack,
-    name: rpName,
-    description: rpDescription,
-    renamesManifest: true,
-  },
+  ...worldRows(
+    "world",
+    (key) => (a) => (key === "worldPack" ? a.isWorldPack : a.isDynamicWorldPack),
+    worldName,
+    worldDescription,
+  ),
+  ...worldRows("behaviorPack", () => (a) => a.hasBehaviorPack, bpName, bpDescription),
+  ...worldRows("resourcePack", () => (a) => a.hasResourcePack, rpName, rpDescription),
   {
     part: (p) => p.skinPack,
     applies: (a, p) => skinTextsMissing(a, p.skinPack),

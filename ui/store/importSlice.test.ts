@@ -250,6 +250,33 @@ describe("importPack", () => {
     expect(t.state().importState.importStatus.texturePack).toBe(ImportStatus.IMPORTED);
   });
 
+  it("makes a texture pack imported through the add-on dialog the add-on's resource pack", async () => {
+    const t = setup({
+      "Content/resource_packs/RP/manifest.json": manifest("resources"),
+      "Content/resource_packs/RP/pack_icon.png": pngHeader(256, 256),
+    });
+    await t.analyse("ADDON");
+
+    const result = await t.state().importPack("ADDON");
+
+    expect(result.error).toBeNull();
+    expect(result.packAnalysis).toMatchObject({ isAddonPack: true, hasResourcePack: true });
+    // The analysed record itself is not re-labelled.
+    expect(t.state().importState.packAnalysis?.isAddonPack).toBe(false);
+    const project = must(t.state().project);
+    expect(project.packType).toBe("add_on");
+    expect(project.addonPack?.resourcePack.manifest.header.name).toBe("Cats");
+    expect(project.texturePack).toBeNull();
+    expect(project.arts.textureIcon).toBeNull();
+    expect(project.arts.resourcePackIcon?.path).toBe("Content/resource_packs/RP/pack_icon.png");
+    expect(await describeImage(project.arts.resourcePackIcon?.file)).toMatchObject({ format: "png" });
+    expect(t.state().importState.importStatus).toMatchObject({
+      addonPack: 1,
+      worldResourcePack: 1,
+      texturePack: 2,
+    });
+  });
+
   it("copies a folder source into out/ with the folder command", async () => {
     const t = setup({});
     const root = "/home/user/Addon";
