@@ -18,7 +18,7 @@ import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
 import type { ImportModalType, ImportSource } from "@/import/types";
 import type { ZipArchive } from "@/lib/zip";
-import { ImportStatus } from "./enums";
+import { CreationType, ImportStatus } from "./enums";
 import { getPackTypeFromAnalysis } from "./model/packType";
 import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "./model/types";
 import { storeLog } from "./peers";
@@ -177,7 +177,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
       log.error(lines.noProject);
       return false;
     }
-    if (project.creationType === "import") {
+    if (project.creationType === CreationType.IMPORT) {
       project = { ...project, packType: getPackTypeFromAnalysis(project.packAnalysis) };
       set({ project });
     }
