@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
+import { createImportSlice } from "./importSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createPackagingSlice } from "./packagingSlice";
 import { createProjectSlice } from "./projectSlice";
@@ -21,4 +22,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createPackagingSlice(...a),
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
+  ...createImportSlice(...a),
 }));

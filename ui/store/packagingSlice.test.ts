@@ -5,6 +5,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import type { PackWriters } from "@/packaging/writers";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
+import { createImportSlice } from "./importSlice";
 import { PackType } from "./enums";
 import { createLanguageSlice } from "./languageSlice";
 import { buildNewProject } from "./model/composition";
@@ -90,8 +91,8 @@ function setup(project: Project | null = skinProject()) {
     ...createSessionSlice(...a),
     ...createSkinSlice(...a),
     ...createProjectArtSlice(...a),
+    ...createImportSlice(...a),
     ...packagingSliceWith(writers)(...a),
-    ...createProjectArtSlice(...a),
     saveAllArts,
     renameArts,
   }));

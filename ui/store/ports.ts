@@ -5,6 +5,7 @@ import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir, downloadDir } from "@/ipc/path";
 import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import { LogManager } from "@/lib/log/LogManager";
+import { detectSkinType } from "@/lib/skins";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */
@@ -71,8 +72,9 @@ export interface StoreImages {
   loadImage: typeof loadImage;
   convertToJpg: typeof convertToJpg;
   convertToPng: typeof convertToPng;
-  downscaleImage: typeof downscaleImage;
   convertPsdToJpeg: typeof convertPsdToJpeg;
+  downscaleImage: typeof downscaleImage;
+  detectSkinType: typeof detectSkinType;
   createObjectURL(blob: Blob): string;
   revokeObjectURL(url: string): void;
 }
@@ -120,8 +122,9 @@ let images: StoreImages = {
   loadImage,
   convertToJpg,
   convertToPng,
-  downscaleImage,
   convertPsdToJpeg,
+  downscaleImage,
+  detectSkinType,
   createObjectURL: (blob) => (typeof URL.createObjectURL === "function" ? URL.createObjectURL(blob) : ""),
   revokeObjectURL: (url) => {
     if (typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);

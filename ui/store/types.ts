@@ -1,6 +1,7 @@
 import type { StateCreator } from "zustand";
 import type { ProjectArtSlice } from "./artSlice";
 import type { BuildLogSlice } from "./buildLogSlice";
+import type { ImportSlice } from "./importSlice";
 import type { LanguageSlice } from "./languageSlice";
 import type { PackagingSlice } from "./packagingSlice";
 import type { ProjectSlice } from "./projectSlice";
@@ -16,7 +17,8 @@ export type AppState = LanguageSlice &
   SessionSlice &
   PackagingSlice &
   SkinSlice &
-  ProjectArtSlice;
+  ProjectArtSlice &
+  ImportSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;

@@ -1,5 +1,6 @@
 import { createImageHelpers, dataURLToArrayBuffer, readImageSize } from "@/lib/image";
 import type { Raster, RasterBackend } from "@/lib/image/raster";
+import { createSkinTextureRules } from "@/lib/skins";
 import { jpegHeader, pngHeader } from "@/lib/image/testImages";
 import type { StoreImages } from "../ports";
 
@@ -78,6 +79,7 @@ export function fakeImages() {
 
   const images: StoreImages = {
     ...createImageHelpers(backend),
+    detectSkinType: createSkinTextureRules(backend).detectSkinType,
     createObjectURL: backend.createObjectURL,
     revokeObjectURL: backend.revokeObjectURL,
   };

@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { createProjectArtSlice } from "../artSlice";
+import { createImportSlice } from "../importSlice";
 import { createProjectSlice } from "../projectSlice";
 import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
@@ -33,7 +34,7 @@ interface PeerFakes {
 export type TestState = AppState & PeerFakes;
 
 /**
- * A store of the project, settings, session and skin slices over a fake shell,
+ * A store of the project, settings, session, skin and import slices over a fake shell,
  * with small fakes of the language, build-log and art actions; with `art`,
  * the real art slice in place of the fake art action.
  */
@@ -60,6 +61,7 @@ export function createTestStore(shell: FakeShell = fakeShell(), options: { art?:
       ...createSettingsSlice(set as never, get as never, api as never),
       ...createSessionSlice(set as never, get as never, api as never),
       ...createSkinSlice(set as never, get as never, api as never),
+      ...createImportSlice(set as never, get as never, api as never),
       ...(options.art ? createProjectArtSlice(set as never, get as never, api as never) : {}),
     };
     const peers: PeerFakes = {

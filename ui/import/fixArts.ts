@@ -1,0 +1,247 @@
+// Loads the imported art and skin textures from the staging folder into the project.
+import { psdJpegName } from "@/lib/image";
+import { STEVE_SKIN } from "@/lib/skins";
+import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/store/model/types";
+import { storeLog } from "@/store/peers";
+import { joinPath } from "@/store/persistence/paths";
+import { ports } from "@/store/ports";
+import type { AppState } from "@/store/types";
+import { getSkinDefaultName } from "./helpers";
+import type { ImportFlags } from "./importFlags";
+import { getSkinResolution } from "./skinResolution";
+
+type Get = () => AppState;
+type Set = (partial: Partial<AppState>) => void;
+
+/** How a loaded file becomes the slot's in-memory file. */
+type Conversion = "none" | "jpeg" | "png" | "psd";
+
+interface SlotSpec {
+  slot: Exclude<keyof Arts, "thumbnail" | "customKeyArt" | "customPartnerArt" | "customPanorama">;
+  wanted: (flags: ImportFlags, art: Art) => boolean;
+  conversion: Conversion;
+  /** Logged with the path when the file cannot be loaded. */
+  failure: string;
+  /** Logged when a PSD cannot be converted. */
+  psdFailure?: string;
+}
+
+const SLOTS: readonly SlotSpec[] = [
+  {
+    slot: "keyArt",
+    wanted: (f) => f.arts,
+    conversion: "psd",
+    failure: "[fixKey] [fixArts] → Error importing key art | ",
+    psdFailure: "[fixKey] [fixArts] → Error converting PSD to JPEG | ",
+  },
+  {
+    slot: "partnerArt",
+    wanted: (f, art) => f.arts && !art.path.includes("defaultPartnerArt.jpg"),
+    conversion: "psd",
+    failure: "[fixPartner] [fixArts] → Error importing partner art | ",
+    psdFailure: "[fixPartner] [fixArts] → Error converting PSD to JPEG | ",
+  },
+  {
+    slot: "panorama",
+    wanted: (f) => f.arts,
+    conversion: "none",
+    failure: "[fixPanorama] [fixArts] → Error importing panorama | ",
+  },
+  {
+    slot: "packIcon",
+    wanted: (f) => f.arts,
+    conversion: "jpeg",
+    failure: "[fixPack] [fixArts] → Error importing pack icon | ",
+  },
+  {
+    slot: "worldIcon",
+    wanted: (f) => f.worldPack || f.dynamicWorldPack,
+    conversion: "none",
+    failure: "[fixWorld] [fixArts] → Error importing world icon | ",
+  },
+  {
+    slot: "resourcePackIcon",
+    wanted: (f) => f.worldResourcePack,
+    conversion: "png",
+    failure: "[fixResource] [fixArts] → Error importing resource pack icon | ",
+  },
+  {
+    slot: "behaviorPackIcon",
+    wanted: (f) => f.worldBehaviorPack,
+    conversion: "png",
+    failure: "[fixBehavior] [fixArts] → Error importing behavior pack icon | ",
+  },
+  {
+    slot: "textureIcon",
+    wanted: (f) => f.texturePack,
+    conversion: "png",
+    failure: "[fixTexture] [fixArts] → Error importing texture icon | ",
+  },
+  {
+    slot: "marketingArts",
+    wanted: (f) => f.arts,
+    conversion: "none",
+    failure: "[fixMarketing] [fixArts] → Error importing marketing art | ",
+  },
+  {
+    slot: "storeArts",
+    wanted: (f) => f.arts,
+    conversion: "none",
+    failure: "[fixStore] [fixArts] → Error importing store art | ",
+  },
+];
+
+/** A file below the staging folder for a relative path from the source, or null when it would leave it. */
+export function stagedFile(outPath: string, ...relative: string[]): string | null {
+  const pieces = relative.flatMap((part) => part.split("/"));
+  if (relative.some((part) => part.startsWith("/") || part.includes("\0") || part.includes("\\")))
+    return null;
+  if (pieces.some((piece) => piece === "..")) return null;
+  return joinPath(outPath, ...relative);
+}
+
+export function createFixArts(get: Get, set: Set) {
+  const log = storeLog(get);
+  const images = () => ports.images();
+  const shell = () => ports.shell();
+
+  /** The art with its file loaded from the staging folder; the same art when there is nothing to load. */
+  const loadArt = async (art: Art, spec: SlotSpec, outPath: string): Promise<Art> => {
+    if (!art.path) return art;
+    if (art.path.includes(outPath)) {
+      log.debug("Path already exists", art.path);
+      return art;
+    }
+    const localPath = stagedFile(outPath, art.path);
+    if (!localPath) {
+      log.error(spec.failure, art.path);
+      return art;
+    }
+    const located: Art = { ...art, local_path: localPath, virtual_path: shell().convertFileSrc(localPath) };
+    const loaded = await get().importImageFile(localPath);
+    if (!loaded) {
+      log.error(spec.failure, art.path);
+      return located;
+    }
+    const withFile = (file: File, shown: File = file): Art => ({
+      ...located,
+      file,
+      url_blob_path: images().createObjectURL(shown),
+    });
+    switch (spec.conversion) {
+      case "psd": {
+        if (!/\.psd$/i.test(art.path)) return withFile(loaded);
+        try {
+          const jpeg = await images().convertPsdToJpeg(loaded);
+          const jpegPath = stagedFile(outPath, psdJpegName(art.path)) ?? localPath;
+          return {
+            ...withFile(jpeg),
+            local_path: jpegPath,
+            virtual_path: shell().convertFileSrc(jpegPath),
+          };
+        } catch (error) {
+          log.error(spec.psdFailure ?? spec.failure, error);
+          return located;
+        }
+      }
+      case "jpeg":
+      case "png":
+        try {
+          const convert = spec.conversion === "jpeg" ? images().convertToJpg : images().convertToPng;
+          return withFile(await convert(loaded), loaded);
+        } catch (error) {
+          log.error(spec.failure, art.path, error);
+          return located;
+        }
+      default:
+        return withFile(loaded);
+    }
+  };
+
+  const fixSlots = async (arts: Arts, flags: ImportFlags, outPath: string): Promise<Partial<Arts>> => {
+    const jobs = SLOTS.map(async (spec): Promise<Partial<Arts>> => {
+      const value = arts[spec.slot];
+      if (Array.isArray(value)) {
+        if (!flags.arts || value.length === 0) return {};
+        const settled = await Promise.allSettled(value.map((art) => loadArt(art, spec, outPath)));
+        return { [spec.slot]: settled.map((r, i) => (r.status === "fulfilled" ? r.value : value[i])) };
+      }
+      if (!value || !spec.wanted(flags, value)) return {};
+      return { [spec.slot]: await loadArt(value, spec, outPath) };
+    });
+    const results = await Promise.allSettled(jobs);
+    return Object.assign({}, ...results.map((r) => (r.status === "fulfilled" ? r.value : {})));
+  };
+
+  const modelOf = (geometry: string | undefined, type: string): Skin["model"] => {
+    if (geometry === "geometry.humanoid.customSlim") return "slim";
+    if (geometry) return "default";
+    return type === "Alex" ? "slim" : "default";
+  };
+
+  const fixSkins = async (pack: SkinPack, outPath: string): Promise<SkinPack> => {
+    const skins = [...(pack.skinList ?? [])];
+    for (const entry of pack.skinsJSON.skins) {
+      const name = getSkinDefaultName(pack.texts, entry.localization_name, pack.skinsJSON.localization_name);
+      const texture = entry.texture ?? "";
+      if (skins.some((skin) => skin.name === entry.localization_name) || texture.includes(outPath)) continue;
+      const filePath = stagedFile(outPath, "Content", "skin_pack", texture);
+      const file = filePath ? await get().importImageFile(filePath) : null;
+      const image = file
+        ? await images()
+            .loadImage(file)
+            .catch(() => null)
+        : null;
+      if (!file || !image || !filePath) {
+        log.error(
+          `[skin] [fixArts] → importing ${entry.localization_name} TEXTURE ${filePath ?? texture} Skin Name ${name}`,
+        );
+        continue;
+      }
+      const resolution = await getSkinResolution(file);
+      const type = await images().detectSkinType(image, resolution === "64x64");
+      skins.push({
+        name,
+        file_name: texture.split("/").pop() ?? texture,
+        file_path: filePath,
+        // The decoder's address of the file, which the caller owns.
+        url_blob_path: image.src,
+        file,
+        price: entry.type as SkinPrice,
+        model: modelOf(entry.geometry, type),
+      });
+    }
+    const skinResolution = skins[0]?.file ? await getSkinResolution(skins[0].file) : null;
+    return { ...pack, skinList: skins, skinResolution };
+  };
+
+  /** Fills the arts and skins of the imported project from the files in its staging folder. */
+  return async function fixArts(): Promise<void> {
+    const project = get().project;
+    if (!project) {
+      log.error("[fixingArts] [fixArts] → Project is null");
+      return;
+    }
+    const outPath = project.paths?.outPath;
+    if (!outPath) {
+      log.error("[fixingArts] [fixArts] → Project has no staging folder");
+      return;
+    }
+    const files = shell().files;
+    if (!(await files.exists(outPath))) await files.mkdir(outPath, { recursive: true });
+
+    const flags = get().importState.importFlags;
+    const slots = await fixSlots(project.arts, flags, outPath);
+    const pack = project.skinPack;
+    const skinPack = pack?.skinsJSON?.skins?.length ? await fixSkins(pack, outPath) : pack;
+
+    const current: Project | null = get().project;
+    // Another project took its place meanwhile: leave it alone.
+    if (!current || current.uuid !== project.uuid) return;
+    const skin = skinPack?.skinList?.[0] ?? STEVE_SKIN;
+    set({
+      project: { ...current, arts: { ...current.arts, ...slots }, skinPack: skinPack ?? current.skinPack },
+      skin,
+    });
+  };
+}

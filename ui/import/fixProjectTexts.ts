@@ -1,0 +1,106 @@
+// Usable names and descriptions for every imported world and pack part.
+import type { PackAnalysis, PackPart, PackText, Project, SkinPack } from "@/store/model/types";
+import { getDefaultLangIndex } from "./helpers";
+
+type TextPart = Pick<PackPart, "texts" | "defaultLangIndex"> & { manifest?: PackPart["manifest"] };
+
+interface TextRow {
+  part: (project: Project) => TextPart | null | undefined;
+  applies: (analysis: PackAnalysis, project: Project) => boolean;
+  name: (pack: string) => string;
+  description: (pack: string) => string;
+  /** The skin pack keeps its manifest names. */
+  renamesManifest: boolean;
+}
+
+const worldName = (pack: string) => pack;
+const worldDescription = (pack: string) => `Default ${pack} World Pack Description`;
+const bpName = (pack: string) => `${pack} Behavior Pack`;
+const bpDescription = (pack: string) => `Default ${pack} Behavior Pack Description`;
+const rpName = (pack: string) => `${pack} Resource Pack`;
+const rpDescription = (pack: string) => `Default ${pack} Resource Pack Description`;
+
+/** The skin pack is given default texts only when the source lacked a languages file or .lang files. */
+function skinTextsMissing(analysis: PackAnalysis, skinPack: SkinPack | null): boolean {
+  const paths = analysis.skinPackPaths;
+  const lacksTexts = !paths?.text_json || !paths?.textFiles?.length;
+  return analysis.isSkinPack && lacksTexts && Array.isArray(skinPack?.texts);
+}
+
+/** The rows of one piece of the world and of the dynamic world, in that order. */
+function worldRows(
+  piece: "world" | "behaviorPack" | "resourcePack",
+  applies: (key: "worldPack" | "dynamicWorldPack") => TextRow["applies"],
+  name: TextRow["name"],
+  description: TextRow["description"],
+): TextRow[] {
+  return (["worldPack", "dynamicWorldPack"] as const).map((key) => ({
+    part: (project) => project[key]?.[piece],
+    applies: applies(key),
+    name,
+    description,
+    renamesManifest: true,
+  }));
+}
+
+const ROWS: readonly TextRow[] = [
+  ...worldRows(
+    "world",
+    (key) => (a) => (key === "worldPack" ? a.isWorldPack : a.isDynamicWorldPack),
+    worldName,
+    worldDescription,
+  ),
+  ...worldRows("behaviorPack", () => (a) => a.hasBehaviorPack, bpName, bpDescription),
+  ...worldRows("resourcePack", () => (a) => a.hasResourcePack, rpName, rpDescription),
+  {
+    part: (p) => p.skinPack,
+    applies: (a, p) => skinTextsMissing(a, p.skinPack),
+    name: worldName,
+    description: (pack) => `Default ${pack} Skin Pack Description`,
+    renamesManifest: false,
+  },
+];
+
+const isBlank = (text: string | null | undefined) => !text || text.trim() === "";
+const isEnglish = (text: PackText) => text.packTextLanguage?.toLowerCase() === "en_us.lang";
+
+function fixPart(part: TextPart, row: TextRow, pack: string): void {
+  const name = row.name(pack);
+  const description = row.description(pack);
+  if (row.renamesManifest && part.manifest?.header) {
+    // The imported names live on in the texts; the manifest points at them.
+    part.manifest.header.name = "pack.name";
+    part.manifest.header.description = "pack.description";
+  }
+  if (Array.isArray(part.texts) && part.texts.length > 0) {
+    // Array sort is stable: the other languages keep their order behind English.
+    part.texts.sort((a, b) => Number(isEnglish(b)) - Number(isEnglish(a)));
+    part.defaultLangIndex = getDefaultLangIndex(part.texts);
+    for (const text of part.texts) {
+      if (isBlank(text.packName)) text.packName = name;
+      if (isBlank(text.packDescription)) text.packDescription = description;
+    }
+    return;
+  }
+  part.texts = [
+    { packTextLanguage: "en_US.lang", packName: name, packDescription: description, translations: [] },
+  ];
+  part.defaultLangIndex = 0;
+}
+
+/**
+ * Gives the imported worlds, their packs and a skin pack without texts a
+ * default name and description wherever the source left them empty. Add-on
+ * parts and the texture pack are left alone. Changes the project in place.
+ */
+export function fixProjectTexts(project: Project): Project {
+  const analysis = project.packAnalysis;
+  if (!analysis) return project;
+  const pack = analysis.defaultPackName ?? "";
+  for (const row of ROWS) {
+    if (!row.applies(analysis, project)) continue;
+    const part = row.part(project);
+    if (part) fixPart(part, row, pack);
+  }
+  return project;
+}

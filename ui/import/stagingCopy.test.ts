@@ -1,0 +1,223 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { LogManager } from "@/lib/log/LogManager";
+import { PackType } from "@/store/enums";
+import {
+  createPackAnalysis,
+  emptyInitialAnalyzeResult,
+  type InitialAnalyzeResult,
+  type PackAnalysis,
+} from "@/store/model/analysis";
+import { buildNewProject } from "@/store/model/composition";
+import type { Project } from "@/store/model/types";
+import { connectStoreShell } from "@/store/ports";
+import { fakeShell } from "@/store/testing/fakeShell";
+import { copyIntoStaging, stagingTarget } from "./stagingCopy";
+import type { ImportModalType } from "./types";
+
+const BASE = "/data/Projects/9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
+
+interface Case {
+  type?: PackType;
+  analysis?: Partial<PackAnalysis>;
+  initial?: Partial<InitialAnalyzeResult>;
+  world?: boolean;
+  source?: string;
+}
+
+function project({
+  type = PackType.ADD_ON,
+  analysis = {},
+  initial = {},
+  world = false,
+  source,
+}: Case): Project {
+  const base = buildNewProject({ type: world ? PackType.WORLD : type, uuid: "u", now: 0, partnerArt: null });
+  const packAnalysis = {
+    ...createPackAnalysis(emptyInitialAnalyzeResult(), {
+      fileOrFolderPath: source ?? "/d/x.zip",
+      isFolder: false,
+      defaultPackName: "x",
+    }),
+    ...analysis,
+  };
+  return {
+    ...base,
+    packType: type,
+    packAnalysis,
+    initialAnalyzeResult: { ...emptyInitialAnalyzeResult(), ...initial },
+    paths: { basePath: BASE, outPath: `${BASE}/out`, fileOrFolderPath: source ?? "/d/x.zip" },
+  };
+}
+
+const bp = { textFiles: [], langJson: "", path: "", folderName: "MyBP/", packIcon: null, manifest: "" };
+const rp = { ...bp, folderName: "MyRP/" };
+
+beforeEach(() => {
+  for (const level of ["debug", "info", "warn", "error"] as const) {
+    vi.spyOn(LogManager, level).mockResolvedValue(undefined);
+  }
+});
+
+describe("stagingTarget", () => {
+  it.each<[string, Case, ImportModalType, "unzip" | "clone", string]>([
+    [
+      "a world archive with its content at the top",
+      { type: PackType.WORLD },
+      "NORMAL",
+      "unzip",
+      "Content/world_template/",
+    ],
+    [
+      "a .mctemplate",
+      { type: PackType.SKIN, analysis: { hasContent: true }, initial: { hasMcTemplateFormat: true } },
+      "NORMAL",
+      "unzip",
+      "Content/world_template/",
+    ],
+    [
+      "a .mcworld",
+      { type: PackType.WORLD, initial: { hasMcWorldFormat: true } },
+      "NORMAL",
+      "unzip",
+      "Content/",
+    ],
+    ["a packaged skin pack", { type: PackType.SKIN, analysis: { hasContent: true } }, "NORMAL", "unzip", ""],
+    [
+      "a flat behaviour pack",
+      {
+        analysis: { isAddonPack: true, hasBehaviorPack: true, behaviorPack: bp },
+        initial: { isFlatAddonBp: true },
+      },
+      "ADDON",
+      "unzip",
+      "Content/behavior_packs/MyBP/",
+    ],
+    [
+      "a nested resource pack",
+      { analysis: { isAddonPack: true, hasResourcePack: true, resourcePack: rp } },
+      "NORMAL",
+      "unzip",
+      "Content/resource_packs/",
+    ],
+    [
+      "a flat resource pack for the open world",
+      {
+        analysis: { isTexturePack: true, hasResourcePack: true, resourcePack: rp },
+        initial: { isFlatAddonRp: true },
+        world: true,
+      },
+      "WORLD",
+      "unzip",
+      "Content/world_template/resource_packs/MyRP/",
+    ],
+    [
+      "a texture pack archive named by its add-on folder",
+      {
+        type: PackType.TEXTURE_PACK,
+        analysis: { isTexturePack: true, pathToReplace: "Content/resource_packs/" },
+        initial: { mcAddonRPFolderName: "MyRP" },
+      },
+      "TEXTURE",
+      "unzip",
+      "Content/resource_packs/",
+    ],
+    [
+      "a texture pack archive outside a Content folder",
+      { type: PackType.TEXTURE_PACK, analysis: { isTexturePack: true, pathToReplace: "RP/" } },
+      "TEXTURE",
+      "unzip",
+      "",
+    ],
+    [
+      "a texture pack folder picked at resource_packs",
+      {
+        type: PackType.TEXTURE_PACK,
+        analysis: { isTexturePack: true, pathToReplace: "Content/resource_packs/RP/" },
+        source: "/d/Pack/Content/resource_packs",
+      },
+      "TEXTURE",
+      "clone",
+      "Content/resource_packs/",
+    ],
+  ])("puts %s into its folder", (_, input, type, kind, expected) => {
+    expect(stagingTarget(project(input), type, kind)).toBe(expected);
+  });
+});
+
+describe("copyIntoStaging", () => {
+  function shellWith(answer: unknown) {
+    const calls: [string, unknown][] = [];
+    const shell = fakeShell();
+    const record = (name: string) => (args?: Record<string, unknown>) => {
+      calls.push([name, args]);
+      if (answer instanceof Error) throw answer;
+      return answer;
+    };
+    shell.commands = {
+      decompress_zip_file: record("decompress_zip_file"),
+      decompress_addon_zip_file: record("decompress_addon_zip_file"),
+      copy_folder_command: record("copy_folder_command"),
+    };
+    connectStoreShell(shell);
+    return { shell, calls };
+  }
+
+  const addon = (): Project =>
+    project({
+      analysis: {
+        isAddonPack: true,
+        hasBehaviorPack: true,
+        hasResourcePack: true,
+        pathToReplace: "Content/",
+      },
+      initial: { mcAddonBPFolderName: "MyBP", mcAddonRPFolderName: "MyRP" },
+    });
+
+  it("unpacks an add-on with both pack folder names through the add-on command, creating the target", async () => {
+    const { shell, calls } = shellWith(true);
+    expect(await copyIntoStaging(addon(), "NORMAL", "unzip")).toBe(true);
+    expect(calls).toEqual([
+      [
+        "decompress_addon_zip_file",
+        {
+          filePath: "/d/x.zip",
+          fileTargetPath: `${BASE}/out/Content`,
+          deleteFile: false,
+          pathToReplace: "Content/",
+          bpFolderName: "MyBP",
+          rpFolderName: "MyRP",
+        },
+      ],
+    ]);
+    expect(await shell.files.exists(`${BASE}/out/Content`)).toBe(true);
+  });
+
+  it.each([
+    ["a false answer", false, false],
+    ["a rejected call", new Error("boom"), false],
+    ["any other answer", null, true],
+  ])("takes %s as its answer", async (_, answer, expected) => {
+    shellWith(answer);
+    expect(await copyIntoStaging(addon(), "NORMAL", "clone")).toBe(expected);
+  });
+
+  it("refuses a target that names a folder outside out/", async () => {
+    const { calls } = shellWith(true);
+    const escaping = project({
+      type: PackType.TEXTURE_PACK,
+      analysis: { isTexturePack: true, pathToReplace: "Content/../../../elsewhere/" },
+    });
+    expect(await copyIntoStaging(escaping, "TEXTURE", "unzip")).toBe(false);
+    expect(calls).toEqual([]);
+  });
+
+  it("copies nothing without a source path, or outside the desktop shell", async () => {
+    const { calls } = shellWith(true);
+    const noSource = addon();
+    noSource.paths.fileOrFolderPath = "";
+    expect(await copyIntoStaging(noSource, "NORMAL", "unzip")).toBe(false);
+    connectStoreShell({ isDesktopShell: () => false });
+    expect(await copyIntoStaging(addon(), "NORMAL", "clone")).toBe(false);
+    expect(calls).toEqual([]);
+  });
+});

@@ -1,0 +1,164 @@
+// The copy of an imported archive or folder into the project's staging folder `out/`.
+import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvoker } from "@/ipc/archive";
+import { LogManager } from "@/lib/log/LogManager";
+import { PackType } from "@/store/enums";
+import type { Project } from "@/store/model/types";
+import { joinPath, STAGING_DIR, stagingSubfolder } from "@/store/persistence/paths";
+import { ports } from "@/store/ports";
+import type { ImportModalType } from "./types";
+
+/** "unzip" for an archive source, "clone" for a folder. */
+export type CopyKind = "unzip" | "clone";
+
+const TAG: Record<CopyKind, string> = { unzip: "|UNZIP|", clone: "|CLONE|" };
+
+/** A pack folder below `base`; the folder name only when the pack sits flat in the source. */
+const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
+  joinPath(base, flat ? (folderName ?? "") : "") + "/";
+
+/** The texture pack's folder inside `out/`, from where the pack lies in the source. */
+function textureTarget(project: Project, kind: CopyKind): string | null {
+  const analysis = project.packAnalysis;
+  const initial = project.initialAnalyzeResult;
+  const prefix = analysis?.pathToReplace ?? "";
+  if (!analysis || analysis.hasContent || !prefix || !analysis.isTexturePack) return null;
+  if (kind === "clone") {
+    const source = project.paths.fileOrFolderPath.replace(/\/+$/, "");
+    const target = source.endsWith("resource_packs")
+      ? "Content/resource_packs/"
+      : source.endsWith("Content")
+        ? "Content/"
+        : prefix;
+    void LogManager.debug("|CLONE| Texture pack final folder", target);
+    return target;
+  }
+  if (!prefix.includes("Content")) return null;
+  if (prefix.endsWith("resource_packs/"))
+    return initial?.mcAddonRPFolderName ? "Content/resource_packs/" : prefix;
+  if (prefix.endsWith("Content/")) return "Content/";
+  return prefix;
+}
+
+/**
+ * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
+ * by the project's type, its analysis and the dialog the import came from.
+ */
+export function stagingTarget(project: Project, type: ImportModalType, kind: CopyKind): string {
+  const analysis = project.packAnalysis;
+  const initial = project.initialAnalyzeResult;
+  if (!analysis) return "";
+  const packType = project.packType;
+  let target = "";
+
+  if (
+    (!initial?.hasMcWorldFormat &&
+      !analysis.hasContent &&
+      (analysis.isAddonPack || packType === PackType.WORLD)) ||
+    initial?.hasMcTemplateFormat
+  ) {
+    target = "Content/world_template/";
+  }
+  if (
+    !analysis.hasContent &&
+    ((analysis.isAddonPack && packType !== PackType.WORLD) || initial?.hasMcWorldFormat)
+  ) {
+    target = "Content/";
+  }
+  if (!analysis.isAddonPack && !analysis.isTexturePack) return target;
+
+  const bpOnly = analysis.hasBehaviorPack && !analysis.hasResourcePack;
+  const rpOnly = analysis.hasResourcePack && !analysis.hasBehaviorPack;
+  const bp = (base: string) => packFolder(base, initial?.isFlatAddonBp, analysis.behaviorPack?.folderName);
+  const rp = (base: string) => packFolder(base, initial?.isFlatAddonRp, analysis.resourcePack?.folderName);
+  switch (type) {
+    case "WORLD":
+    case "DYNAMIC_WORLD":
+      if (project.worldPack == null && project.dynamicWorldPack == null) break;
+      if (bpOnly) target = bp("Content/world_template/behavior_packs");
+      else if (rpOnly) target = rp("Content/world_template/resource_packs");
+      break;
+    case "TEXTURE":
+      target = textureTarget(project, kind) ?? target;
+      break;
+    case "NORMAL":
+    case "ADDON":
+      if (bpOnly) target = bp("Content/behavior_packs");
+      else if (rpOnly && !analysis.hasContent) target = rp("Content/resource_packs");
+      break;
+    default:
+      break;
+  }
+  return target;
+}
+
+/** The absolute target folder, or null when the relative target would leave `out/`. */
+function targetFolder(project: Project, target: string): string | null {
+  const base = project.paths.basePath;
+  const plain = target.split("/").every((piece) => piece === "" || piece === ".");
+  return plain ? joinPath(base, STAGING_DIR) : stagingSubfolder(base, target);
+}
+
+/**
+ * Copies the project's source into its staging folder with the native unzip
+ * or folder-copy command. True when the command answered anything but false.
+ */
+export async function copyIntoStaging(
+  project: Project,
+  type: ImportModalType,
+  kind: CopyKind,
+): Promise<boolean> {
+  const tag = TAG[kind];
+  const shell = ports.shell();
+  if (kind === "clone" && !shell.isDesktopShell()) return false;
+  const source = project.paths?.fileOrFolderPath;
+  if (!source) {
+    void LogManager.debug(`${tag} No main file path specified`);
+    return false;
+  }
+  const analysis = project.packAnalysis;
+  if (!analysis || !project.paths.basePath) return false;
+
+  const relative = stagingTarget(project, type, kind);
+  const target = targetFolder(project, relative);
+  if (!target) {
+    // The folder comes from names inside the source: never let it point outside `out/`.
+    void LogManager.error(`${tag} Target folder outside the staging folder`, relative);
+    return false;
+  }
+  const call: CommandInvoker = (command, args) => shell.invoke(command, args);
+  try {
+    if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
+    const pathToReplace = analysis.pathToReplace ?? null;
+    const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
+    const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
+    const names = bpFolderName && rpFolderName ? { bpFolderName, rpFolderName } : {};
+    let answer: unknown;
+    if (kind === "clone") {
+      answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
+    } else if (bpFolderName && rpFolderName) {
+      answer = await decompressAddonZipFile(
+        {
+          filePath: source,
+          fileTargetPath: target,
+          deleteFile: false,
+          pathToReplace,
+          bpFolderName,
+          rpFolderName,
+        },
+        call,
+      );
+    } else {
+      answer = await decompressZipFile(
+        { filePath: source, fileTargetPath: target, deleteFile: false, pathToReplace },
+        call,
+      );
+    }
+    return typeof answer === "boolean" ? answer : true;
+  } catch (error) {
+    void LogManager.debug(
+      kind === "clone" ? "|CLONE| Error copying folder:" : "|UNZIP| Error decompressing zip file:",
+      error,
+    );
+    return false;
+  }
+}
