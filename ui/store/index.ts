@@ -6,6 +6,7 @@ import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
+import { createUpdateSlice } from "./updateSlice";
 import type { AppState } from "./types";
 
 export type { AppState } from "./types";
@@ -19,4 +20,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSessionSlice(...a),
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
+  ...createUpdateSlice(...a),
 }));

@@ -2,6 +2,8 @@ import { invoke as shellInvoke, isDesktopShell as shellPresent } from "@/ipc/cor
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir } from "@/ipc/path";
+import { relaunch } from "@/ipc/process";
+import { check as checkForUpdate, type Update } from "@/ipc/updater";
 import { convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import type { PackType } from "./enums";
 
@@ -70,6 +72,13 @@ export interface StoreImages {
   revokeObjectURL(url: string): void;
 }
 
+/** The shell's updater and relaunch, as the update flow uses them. */
+export interface UpdatesPort {
+  /** A newer version, or null. */
+  check(): Promise<Update | null>;
+  relaunch(): Promise<void>;
+}
+
 /** Posts a usage event; never fails towards the caller. */
 export type UsageTracker = (name: string, value: unknown) => void;
 
@@ -125,11 +134,13 @@ let steps: StepsPort = {
   setCurrentStep: () => undefined,
 };
 let tracker: UsageTracker = () => undefined;
+let updates: UpdatesPort = { check: checkForUpdate, relaunch };
 
 export const ports = {
   shell: (): StoreShell => shell,
   steps: (): StepsPort => steps,
   images: (): StoreImages => images,
+  updates: (): UpdatesPort => updates,
   track: (name: string, value: unknown): void => {
     try {
       tracker(name, value);
@@ -154,4 +165,8 @@ export function connectSteps(next: StepsPort): void {
 
 export function connectUsageTracker(next: UsageTracker): void {
   tracker = next;
+}
+
+export function connectUpdates(next: Partial<UpdatesPort>): void {
+  updates = { ...updates, ...next };
 }

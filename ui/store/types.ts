@@ -6,6 +6,7 @@ import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
 import type { SkinSlice } from "./skinSlice";
+import type { UpdateSlice } from "./updateSlice";
 
 /** The central store: every slice merged into one state. */
 export type AppState = LanguageSlice &
@@ -14,7 +15,8 @@ export type AppState = LanguageSlice &
   SettingsSlice &
   SessionSlice &
   SkinSlice &
-  ProjectArtSlice;
+  ProjectArtSlice &
+  UpdateSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;
