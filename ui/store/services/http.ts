@@ -10,17 +10,24 @@ export class HttpError extends Error {
   }
 }
 
-/** A GET whose body is read within `timeoutMs`; a non-success status is a failure. */
-export async function getText(
+/**
+ * One request whose body is read as text within `timeoutMs`; a non-success
+ * status is a failure that keeps the answer's body.
+ */
+async function requestText(
   url: string,
+  init: RequestInit,
   timeoutMs: number,
   fetchFn: typeof fetch = fetch,
 ): Promise<string> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), timeoutMs);
   try {
-    const response = await fetchFn(url, { method: "GET", signal: controller.signal });
-    if (!response.ok) throw new HttpError("STATUS", `${url} answered ${response.status}`);
+    const response = await fetchFn(url, { ...init, signal: controller.signal });
+    if (!response.ok) {
+      const body = await response.text().catch(() => "");
+      throw new HttpError("STATUS", `${url} answered ${response.status}`, body);
+    }
     return await response.text();
   } catch (error) {
     if (error instanceof HttpError) throw error;
@@ -31,6 +38,11 @@ export async function getText(
   } finally {
     clearTimeout(timer);
   }
+}
+
+/** A GET whose body is read within `timeoutMs`; a non-success status is a failure. */
+export function getText(url: string, timeoutMs: number, fetchFn: typeof fetch = fetch): Promise<string> {
+  return requestText(url, { method: "GET" }, timeoutMs, fetchFn);
 }
 
 /** The base address from a build-time variable, without a trailing slash. */
@@ -66,28 +78,13 @@ export function createMakerApi(options: MakerApiOptions = {}): MakerApiClient {
   const timeoutMs = options.timeoutMs ?? MAKER_API_TIMEOUT_MS;
   const request = async (method: "GET" | "POST", path: string, body?: unknown): Promise<unknown> => {
     if (baseUrl === "") throw new HttpError("NETWORK", "No address is configured for the maker's service");
-    const url = baseUrl + path;
-    const controller = new AbortController();
-    const timer = setTimeout(() => controller.abort(), timeoutMs);
-    try {
-      const response = await (options.fetch ?? fetch)(url, {
-        method,
-        headers: { "Content-Type": "application/json", Accept: "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-        signal: controller.signal,
-      });
-      const text = await response.text();
-      if (!response.ok) throw new HttpError("STATUS", `${url} answered ${response.status}`, text);
-      return text === "" ? null : (JSON.parse(text) as unknown);
-    } catch (error) {
-      if (error instanceof HttpError) throw error;
-      if (controller.signal.aborted) {
-        throw new HttpError("TIMEOUT", `${url} did not answer within ${timeoutMs} ms`);
-      }
-      throw new HttpError("NETWORK", `${url}: ${error instanceof Error ? error.message : String(error)}`);
-    } finally {
-      clearTimeout(timer);
-    }
+    const init: RequestInit = {
+      method,
+      headers: { "Content-Type": "application/json", Accept: "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    };
+    const text = await requestText(baseUrl + path, init, timeoutMs, options.fetch);
+    return text === "" ? null : (JSON.parse(text) as unknown);
   };
   return {
     baseUrl,
