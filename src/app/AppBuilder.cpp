@@ -55,8 +55,7 @@ shell::Builder get_app_builder(shell::Builder builder) {
         return std::make_unique<plugins::FsPlugin>(app.folders(), picked);
     });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
-    builder.plugin(
-        [](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app.context()); });
+    builder.plugin([](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::LogPlugin>(); });
     builder.plugin([](shell::Application&) {

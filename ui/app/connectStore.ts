@@ -1,8 +1,9 @@
-import { connectSteps } from "@/store/ports";
+import { connectSteps, connectUsageTracker } from "@/store/ports";
+import { trackAnalytic } from "@/store/services/analytics";
 import { useStepsStore } from "@/store/stepsStore";
 
 /**
- * Connects the central store to the wizard's steps store. The store reaches the
+ * Connects the central store to the wizard's steps store and the usage events. The store reaches the
  * desktop shell through the wrappers it is built with (ui/store/ports.ts).
  */
 export function connectStore(): void {
@@ -13,4 +14,5 @@ export function connectStore(): void {
     currentStep: () => useStepsStore.getState().currentStep,
     setCurrentStep: (index) => useStepsStore.getState().setCurrentStep(index),
   });
+  connectUsageTracker((name, value) => void trackAnalytic(name, value));
 }

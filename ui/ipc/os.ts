@@ -27,3 +27,9 @@ export async function locale(): Promise<string | null> {
   const value = await invoke<unknown>("plugin:os|locale");
   return typeof value === "string" && value !== "" ? value : null;
 }
+
+/**
+ * The computer's host name. The program's capability does not allow it, so inside
+ * the desktop shell this is always refused.
+ */
+export const hostname = (): Promise<string> => invoke<string>("plugin:os|hostname");

@@ -8,6 +8,7 @@ import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
+import { createUpdateSlice } from "./updateSlice";
 import type { AppState } from "./types";
 
 export type { AppState } from "./types";
@@ -23,4 +24,5 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
   ...createImportSlice(...a),
+  ...createUpdateSlice(...a),
 }));

@@ -16,6 +16,7 @@ import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
+import { createUpdateSlice } from "./updateSlice";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import type { Messages } from "./translate";
 import type { AppState } from "./types";
@@ -92,6 +93,7 @@ function setup(project: Project | null = skinProject()) {
     ...createSkinSlice(...a),
     ...createProjectArtSlice(...a),
     ...createImportSlice(...a),
+    ...createUpdateSlice(...a),
     ...packagingSliceWith(writers)(...a),
     saveAllArts,
     renameArts,

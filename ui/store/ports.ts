@@ -3,6 +3,8 @@ import { save as saveDialog, type SaveDialogOptions } from "@/ipc/dialog";
 import * as fs from "@/ipc/fs";
 import { locale as systemLocale } from "@/ipc/os";
 import { appDataDir, downloadDir } from "@/ipc/path";
+import { relaunch } from "@/ipc/process";
+import { check as checkForUpdate, type Update } from "@/ipc/updater";
 import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import { LogManager } from "@/lib/log/LogManager";
 import { detectSkinType } from "@/lib/skins";
@@ -79,6 +81,13 @@ export interface StoreImages {
   revokeObjectURL(url: string): void;
 }
 
+/** The shell's updater and relaunch, as the update flow uses them. */
+export interface UpdatesPort {
+  /** A newer version, or null. */
+  check(): Promise<Update | null>;
+  relaunch(): Promise<void>;
+}
+
 /** Posts a usage event; never fails towards the caller. */
 export type UsageTracker = (name: string, value: unknown) => void;
 
@@ -139,11 +148,13 @@ let steps: StepsPort = {
 };
 // Until the usage-event client is connected, events only reach the debug log.
 let tracker: UsageTracker = (name, value) => void LogManager.debug("[track] → ", name, value);
+let updates: UpdatesPort = { check: checkForUpdate, relaunch };
 
 export const ports = {
   shell: (): StoreShell => shell,
   steps: (): StepsPort => steps,
   images: (): StoreImages => images,
+  updates: (): UpdatesPort => updates,
   track: (name: string, value: unknown): void => {
     try {
       tracker(name, value);
@@ -168,4 +179,8 @@ export function connectSteps(next: StepsPort): void {
 
 export function connectUsageTracker(next: UsageTracker): void {
   tracker = next;
+}
+
+export function connectUpdates(next: Partial<UpdatesPort>): void {
+  updates = { ...updates, ...next };
 }

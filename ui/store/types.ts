@@ -8,6 +8,7 @@ import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
 import type { SkinSlice } from "./skinSlice";
+import type { UpdateSlice } from "./updateSlice";
 
 /** The central store: every slice merged into one state. */
 export type AppState = LanguageSlice &
@@ -18,7 +19,8 @@ export type AppState = LanguageSlice &
   PackagingSlice &
   SkinSlice &
   ProjectArtSlice &
-  ImportSlice;
+  ImportSlice &
+  UpdateSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */
 export type SliceCreator<T> = StateCreator<AppState, [], [], T>;

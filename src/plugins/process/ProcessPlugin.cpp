@@ -1,6 +1,7 @@
 #include "plugins/process/ProcessPlugin.h"
 
 #include "log/Log.h"
+#include "platform/Executable.h"
 #include "shell/Application.h"
 
 #include <unistd.h>
@@ -23,12 +24,15 @@ void ProcessPlugin::relaunch_if_requested(char** argv) {
     if (!restart_flag.load())
         return;
     log::info("process", "process.restart: starting a new run");
-    // /proc/self/exe is the running executable even when it was started by a relative path.
-    execv("/proc/self/exe", argv);
+    // The path resolved at start, not /proc/self/exe: after an installed update that
+    // names the replaced file, and the new run must start the new one.
+    execv(platform::executable_path().c_str(), argv);
     log::error("process", std::string("process.restart: cannot start a new run: ") + std::strerror(errno));
 }
 
 ProcessPlugin::ProcessPlugin(shell::Application& application) : Plugin("process") {
+    // Resolved before anything can replace the file.
+    platform::executable_path();
     add_command("exit", ipc::RunOn::MainThread, [&application](ipc::Call& call) {
         int code = 0;
         if (auto it = call.args.find("code"); it != call.args.end() && !it->is_null()) {

@@ -2,16 +2,48 @@
 
 #include "config/ApplicationContext.h"
 #include "ipc/Plugin.h"
+#include "plugins/updater/Updater.h"
+
+#include <functional>
+#include <memory>
+
+namespace tessivar::shell {
+class Application;
+}
 
 namespace tessivar::plugins {
 
-// "updater": holds the updater's place until updates are built.
-//   check  null (no update) when no update address is configured, which keeps the
-//          feature quiet; otherwise rejected as not implemented.
-// download, download_and_install and install are not implemented yet.
+// "updater": finds, downloads, verifies and installs a new version of the program.
+//   check                 null when there is no newer version (always so while no
+//                         endpoint or public key is configured), else
+//                         {version, currentVersion, date, body}
+//   download              downloads the update the last check found and verifies its
+//                         signature; progress goes to the page as the event
+//                         "updater://download-progress": {event: "Started", data:
+//                         {contentLength: number|null}}, {event: "Progress", data:
+//                         {chunkLength}}, {event: "Finished"}
+//   install               replaces the program's file with the verified download; the
+//                         page then restarts through plugin "process"
+//   download_and_install  both in turn
 class UpdaterPlugin final : public ipc::Plugin {
 public:
-    explicit UpdaterPlugin(const config::ApplicationContext& context);
+    using Emit = std::function<void(const std::string& event, Json payload)>;
+
+    UpdaterPlugin(std::shared_ptr<updater::Updater> updater, Emit emit);
+    explicit UpdaterPlugin(shell::Application& application);
+    ~UpdaterPlugin() override;
+
+    static constexpr const char* progress_event = "updater://download-progress";
+
+    // The updater's settings from the application context and the running program.
+    static updater::UpdaterSettings settings_from(const config::ApplicationContext& context,
+                                                  const std::filesystem::path& app_data);
+
+    // Where page events go; outlives the plugin while a download runs.
+    struct Sink;
+
+private:
+    std::shared_ptr<Sink> m_sink;
 };
 
 } // namespace tessivar::plugins

@@ -33,7 +33,10 @@ protected:
         router.register_plugin(std::make_unique<EchoWindowPlugin>());
         router.register_plugin(std::make_unique<plugins::OsPlugin>());
         router.register_plugin(std::make_unique<plugins::AppPlugin>(context));
-        router.register_plugin(std::make_unique<plugins::UpdaterPlugin>(context));
+        router.register_plugin(std::make_unique<plugins::UpdaterPlugin>(
+            std::make_shared<plugins::updater::Updater>(
+                plugins::UpdaterPlugin::settings_from(context, "/nonexistent/app-data")),
+            [](const std::string&, Json) {}));
         router.register_plugin(std::make_unique<plugins::ShellPlugin>([this](const std::string& address) {
             std::lock_guard lock(mutex);
             opened.push_back(address);
@@ -103,7 +106,7 @@ TEST_F(RouterTest, UpdaterStaysQuietWithoutAnAddress) {
         GTEST_SKIP() << "built with an update address";
     EXPECT_TRUE(value_of(call_through(router, "plugin:updater|check")).is_null());
     EXPECT_EQ(rejection_of(call_through(router, "plugin:updater|download_and_install")),
-              "Command plugin:updater|download_and_install is not implemented");
+              "No update has been found to download");
 }
 
 TEST_F(RouterTest, ShellOpensOnlyOutsideAddresses) {

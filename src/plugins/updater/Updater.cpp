@@ -1,0 +1,289 @@
+#include "plugins/updater/Updater.h"
+
+#include "log/Log.h"
+#include "net/Http.h"
+#include "plugins/updater/Minisign.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace tessivar::plugins::updater {
+
+static constexpr std::string_view log_target = "updater";
+
+namespace {
+
+// Closes a descriptor and, unless released, deletes the file it was made for.
+class TemporaryFile {
+public:
+    static ErrorOr<TemporaryFile> create(const std::filesystem::path& folder, const std::string& prefix) {
+        std::string pattern = (folder / (prefix + "XXXXXX")).string();
+        int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Error::from_errno("cannot create a file in " + folder.string(), errno);
+        return TemporaryFile(fd, pattern);
+    }
+
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_keep(other.m_keep) {}
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    ~TemporaryFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_keep && !m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+
+    int fd() const { return m_fd; }
+    const std::filesystem::path& path() const { return m_path; }
+
+    ErrorOr<void> write(std::string_view data) {
+        while (!data.empty()) {
+            ssize_t written = ::write(m_fd, data.data(), data.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return Error::from_errno("cannot write " + m_path.string(), errno);
+            data.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return {};
+    }
+
+    // Flushes and closes; the file stays once released.
+    ErrorOr<void> finish() {
+        if (::fsync(m_fd) != 0)
+            return Error::from_errno("cannot flush " + m_path.string(), errno);
+        int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0)
+            return Error::from_errno("cannot close " + m_path.string(), errno);
+        return {};
+    }
+
+    void release() { m_keep = true; }
+
+private:
+    TemporaryFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd{-1};
+    std::filesystem::path m_path;
+    bool m_keep{false};
+};
+
+} // namespace
+
+Updater::Updater(UpdaterSettings settings) : m_settings(std::move(settings)) {}
+
+Updater::~Updater() {
+    std::error_code ignored;
+    if (!m_downloaded.empty())
+        std::filesystem::remove(m_downloaded, ignored);
+}
+
+static ErrorOr<std::optional<UpdateManifest>> ask(const UpdaterSettings& settings,
+                                                  const std::string& address) {
+    net::GetRequest request;
+    request.url = address;
+    request.headers = {"Accept: application/json"};
+    request.connect_timeout = settings.connect_timeout;
+    request.total_timeout = settings.check_timeout;
+    request.max_body_size = 1024 * 1024;
+    log::info(log_target, "updater: checking " + address);
+    auto outcome = net::http_get(request);
+    if (!outcome.result)
+        return Error("Could not reach the update service: " + outcome.failure.cause);
+    const auto& result = *outcome.result;
+    if (result.status == 204)
+        return std::optional<UpdateManifest>();
+    if (result.status != 200)
+        return Error("The update service answered with status " + std::to_string(result.status));
+    auto text = net::decode_text(result.body, result.content_type);
+    if (text.is_error())
+        return Error("The update manifest is unreadable: " + text.error().message());
+    auto manifest = parse_manifest(text.value());
+    if (manifest.is_error())
+        return Error("The update service sent an invalid answer: " + manifest.error().message());
+    // A signature is useless against a plain-HTTP download once the manifest itself came over HTTPS.
+    if (address.starts_with("https://") && !manifest.value().url.starts_with("https://"))
+        return Error("The update service sent an invalid answer: the download address is not https");
+    return std::optional<UpdateManifest>(manifest.release_value());
+}
+
+ErrorOr<std::optional<UpdateManifest>> Updater::check() {
+    if (m_settings.public_key.empty() || m_settings.endpoints.empty())
+        return std::optional<UpdateManifest>();
+    TRY(parse_public_key(m_settings.public_key));
+
+    std::optional<Error> last_failure;
+    for (const auto& endpoint : m_settings.endpoints) {
+        auto address =
+            fill_endpoint(endpoint, m_settings.target, m_settings.current_version, m_settings.arch);
+        auto answer = ask(m_settings, address);
+        if (answer.is_error()) {
+            log::warn(log_target, "updater: " + answer.error().message());
+            last_failure = answer.release_error();
+            continue;
+        }
+        std::optional<UpdateManifest> found = answer.release_value();
+        if (found) {
+            auto order = compare_versions(found->version, m_settings.current_version);
+            if (!order || *order <= 0)
+                found.reset();
+        }
+        std::lock_guard lock(m_mutex);
+        m_found = found;
+        return found;
+    }
+    return *last_failure;
+}
+
+ErrorOr<void> Updater::download(const DownloadEvents& events) {
+    UpdateManifest update;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_found)
+            return Error("No update has been found to download");
+        if (m_downloading)
+            return Error("An update is already being downloaded");
+        m_downloading = true;
+        update = *m_found;
+    }
+    struct Done {
+        Updater& updater;
+        ~Done() {
+            std::lock_guard lock(updater.m_mutex);
+            updater.m_downloading = false;
+        }
+    } done{*this};
+
+    auto key = TRY(parse_public_key(m_settings.public_key));
+    auto signature = TRY(parse_signature(update.signature));
+    auto verifier = TRY(Verifier::start(key, signature));
+
+    std::error_code error;
+    std::filesystem::create_directories(m_settings.download_folder, error);
+    if (error)
+        return Error("Cannot create " + m_settings.download_folder.string() + ": " + error.message());
+    auto file = TRY(TemporaryFile::create(m_settings.download_folder, "update-"));
+
+    std::optional<Error> write_failure;
+    long refused_status = 0;
+    net::GetRequest request;
+    request.url = update.url;
+    request.connect_timeout = m_settings.connect_timeout;
+    request.total_timeout = std::chrono::milliseconds(0);
+    request.stall_timeout = m_settings.stall_timeout;
+    request.max_body_size = static_cast<std::size_t>(m_settings.max_download_size);
+    request.on_response = [&](long status, std::optional<std::uint64_t> length) {
+        if (status < 200 || status >= 300) {
+            refused_status = status;
+            return false;
+        }
+        if (length && *length > m_settings.max_download_size)
+            return false;
+        if (events.started)
+            events.started(length);
+        return true;
+    };
+    request.on_body = [&](std::string_view chunk) {
+        if (auto written = file.write(chunk); written.is_error()) {
+            write_failure = written.release_error();
+            return false;
+        }
+        verifier->update(chunk);
+        if (events.progress)
+            events.progress(chunk.size());
+        return true;
+    };
+    log::info(log_target, "updater: downloading " + update.url);
+    auto outcome = net::http_get(request);
+    if (!outcome.result) {
+        if (write_failure)
+            return *write_failure;
+        if (refused_status)
+            return Error("The update download answered with status " + std::to_string(refused_status));
+        if (outcome.failure.too_large || outcome.failure.stopped)
+            return Error("The update download is larger than allowed");
+        return Error("The update download failed: " + outcome.failure.cause);
+    }
+    TRY(file.finish());
+    if (auto verified = verifier->finish(); verified.is_error()) {
+        log::error(log_target, "updater: refused the download: " + verified.error().message());
+        return Error("The downloaded update was refused: " + verified.error().message());
+    }
+    file.release();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_downloaded.empty())
+            std::filesystem::remove(m_downloaded, error);
+        m_downloaded = file.path();
+    }
+    log::info(log_target, "updater: downloaded and verified version " + update.version);
+    if (events.finished)
+        events.finished();
+    return {};
+}
+
+ErrorOr<void> Updater::install() {
+    std::filesystem::path downloaded;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_downloading)
+            return Error("The update is still being downloaded");
+        if (m_downloaded.empty())
+            return Error("No update has been downloaded to install");
+        downloaded = m_downloaded;
+    }
+    TRY(replace_file_atomically(downloaded, m_settings.executable));
+    std::lock_guard lock(m_mutex);
+    std::error_code ignored;
+    std::filesystem::remove(downloaded, ignored);
+    m_downloaded.clear();
+    m_found.reset();
+    log::info(log_target, "updater: installed the update over " + m_settings.executable.string());
+    return {};
+}
+
+ErrorOr<void> replace_file_atomically(const std::filesystem::path& source,
+                                      const std::filesystem::path& target) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Error::from_errno("cannot read " + source.string(), errno);
+    std::unique_ptr<int, void (*)(int*)> closer(&in, [](int* fd) { ::close(*fd); });
+
+    auto folder = target.parent_path();
+    auto staged = TRY(TemporaryFile::create(folder, "." + target.filename().string() + ".update-"));
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Error::from_errno("cannot read " + source.string(), errno);
+        if (got == 0)
+            break;
+        TRY(staged.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))));
+    }
+    mode_t mode = 0755;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    if (::fchmod(staged.fd(), mode) != 0)
+        return Error::from_errno("cannot make " + staged.path().string() + " executable", errno);
+    TRY(staged.finish());
+    if (::rename(staged.path().c_str(), target.c_str()) != 0)
+        return Error::from_errno("cannot replace " + target.string(), errno);
+    staged.release();
+    // The rename itself reaches the disk only with the folder.
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+} // namespace tessivar::plugins::updater

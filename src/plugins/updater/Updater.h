@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Error.h"
+#include "plugins/updater/UpdateManifest.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivar::plugins::updater {
+
+struct UpdaterSettings {
+    std::vector<std::string> endpoints;
+    std::string public_key; // base64 minisign public key file; empty: updates off
+    std::string current_version;
+    std::string target{"linux"};
+    std::string arch;
+    std::filesystem::path download_folder; // where a download lands until it is installed
+    std::filesystem::path executable;      // what an install replaces
+    std::chrono::milliseconds connect_timeout{10'000};
+    std::chrono::milliseconds check_timeout{30'000};
+    std::chrono::seconds stall_timeout{60};
+    std::uint64_t max_download_size{1024ULL * 1024 * 1024};
+};
+
+struct DownloadEvents {
+    std::function<void(std::optional<std::uint64_t> content_length)> started;
+    std::function<void(std::size_t chunk_length)> progress;
+    std::function<void()> finished;
+};
+
+// Finds, downloads, verifies and installs updates. Thread-safe; one download at a time.
+class Updater {
+public:
+    explicit Updater(UpdaterSettings settings);
+    ~Updater();
+
+    // The newer version the service announces, or none. Without a public key or an
+    // endpoint there is never an update and nothing is asked.
+    ErrorOr<std::optional<UpdateManifest>> check();
+
+    // Downloads the update found by the last check into the download folder and checks
+    // its signature; a file that does not verify is deleted.
+    ErrorOr<void> download(const DownloadEvents& events);
+
+    // Replaces the executable with the downloaded, verified update.
+    ErrorOr<void> install();
+
+    const UpdaterSettings& settings() const { return m_settings; }
+
+private:
+    UpdaterSettings m_settings;
+    std::mutex m_mutex;
+    std::optional<UpdateManifest> m_found;
+    std::filesystem::path m_downloaded;
+    bool m_downloading{false};
+};
+
+// Writes source's content beside target, flushes it to disk, then renames it over
+// target, so target is at every moment either the old file or the whole new one.
+ErrorOr<void> replace_file_atomically(const std::filesystem::path& source,
+                                      const std::filesystem::path& target);
+
+} // namespace tessivar::plugins::updater

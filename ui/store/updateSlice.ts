@@ -1,0 +1,170 @@
+import { toast } from "sonner";
+import { ports } from "./ports";
+import { peers } from "./peers";
+import type { SliceCreator } from "./types";
+
+/** Keeps one progress toast on screen, whatever the download reports. */
+export const UPDATE_DOWNLOAD_TOAST_ID = "update-download-toast";
+export const RELAUNCH_AFTER_INSTALL_MS = 2000;
+
+export interface UpdateSlice {
+  /** The start-up check has run. */
+  checkNewVersion: boolean;
+  /** An update is known and not yet accepted. */
+  foundNewVersion: boolean;
+  /** The user accepted the download. */
+  downloadNewVersion: boolean;
+  setCheckNewVersion(value: boolean): void;
+  setFoundNewVersion(value: boolean): void;
+  setDownloadNewVersion(value: boolean): void;
+  /**
+   * The manual check (Update button, menu, settings): inside the shell and while
+   * `CHECK_UPDATES` allows it, `foundNewVersion` takes the result. With
+   * `clearFound` the flag is cleared before asking, so a finding shows a new
+   * offer. A failure is not caught.
+   */
+  checkForUpdates(options?: { clearFound?: boolean }): Promise<void>;
+  /** The start-up check: once per run, inside the shell, failures ignored. */
+  runStartupUpdateCheck(): Promise<void>;
+  /** The offer's confirmation: marks the download accepted and starts it. */
+  acceptUpdate(): void;
+  /** Asks again, then downloads, installs and relaunches; one run at a time, never throws. */
+  downloadAndInstallUpdate(): Promise<void>;
+}
+
+/** Unset or "true": the manual checks run; any other value switches them off. */
+export function manualUpdateChecksAllowed(
+  value: unknown = import.meta.env.CHECK_UPDATES as string | undefined,
+): boolean {
+  return value === undefined || value === "" || value === "true";
+}
+
+function failureText(error: unknown): string {
+  return (error instanceof Error ? error.message : String(error)).slice(0, 100);
+}
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
+  let downloading = false;
+  const t = (key: string): string => {
+    const lookup = (get() as { t?: (key: string) => string }).t;
+    return typeof lookup === "function" ? lookup(key) : key;
+  };
+  const info = (message: string, ...values: unknown[]) => peers(get()).addInfo?.(message, ...values);
+  const error = (message: string, ...values: unknown[]) => peers(get()).addError?.(message, ...values);
+
+  const failedToPrepare = (cause: unknown) => {
+    error("[ERROR] [download] → Error al verificar o descargar actualizaciones", cause);
+    toast.error(t("updates.downloadError"), { description: failureText(cause), duration: 5000 });
+    set({ downloadNewVersion: false });
+  };
+
+  return {
+    checkNewVersion: false,
+    foundNewVersion: false,
+    downloadNewVersion: false,
+    setCheckNewVersion: (value) => set({ checkNewVersion: value }),
+    setFoundNewVersion: (value) => set({ foundNewVersion: value }),
+    setDownloadNewVersion: (value) => set({ downloadNewVersion: value }),
+
+    checkForUpdates: async ({ clearFound = false } = {}) => {
+      if (!ports.shell().isDesktopShell() || !manualUpdateChecksAllowed()) return;
+      if (clearFound) set({ foundNewVersion: false });
+      const update = await ports.updates().check();
+      set({ foundNewVersion: update !== null });
+    },
+
+    runStartupUpdateCheck: async () => {
+      if (get().checkNewVersion) return;
+      // Set before asking, so a second call while the first waits does not ask again.
+      set({ checkNewVersion: true });
+      if (!ports.shell().isDesktopShell()) return;
+      try {
+        const update = await ports.updates().check();
+        set({ foundNewVersion: update !== null });
+      } catch {
+        // A failed start-up check stays silent; the manual checks remain.
+      }
+    },
+
+    acceptUpdate: () => {
+      set({ downloadNewVersion: true, foundNewVersion: false });
+      void get().downloadAndInstallUpdate();
+    },
+
+    downloadAndInstallUpdate: async () => {
+      if (downloading || !ports.shell().isDesktopShell()) return;
+      downloading = true;
+      try {
+        let update;
+        try {
+          update = await ports.updates().check();
+        } catch (cause) {
+          failedToPrepare(cause);
+          return;
+        }
+        if (!update) {
+          set({ downloadNewVersion: false });
+          return;
+        }
+        info(
+          `[INFO] [download] [downloadVersion] → Update to ${update.version} available! Date: ${update.date ?? ""}`,
+        );
+        const title = t("updates.downloadingUpdate");
+        toast.loading(title, { id: UPDATE_DOWNLOAD_TOAST_ID, description: "0%", duration: Infinity });
+
+        let total = 0;
+        let downloaded = 0;
+        try {
+          await update.downloadAndInstall((event) => {
+            switch (event.event) {
+              case "Started":
+                total = event.data.contentLength ?? 0;
+                info(`[INFO] [download] → Iniciando descarga de ${total} bytes`);
+                break;
+              case "Progress": {
+                downloaded += event.data.chunkLength;
+                const percent = total > 0 ? Math.round((downloaded / total) * 100) : 0;
+                toast.loading(title, {
+                  id: UPDATE_DOWNLOAD_TOAST_ID,
+                  description: `${percent}%`,
+                  duration: Infinity,
+                });
+                info(`[INFO] [download] → Descargados ${downloaded} de ${total} bytes (${percent}%)`);
+                break;
+              }
+              case "Finished":
+                info("[INFO] [download] → Descarga completada");
+                toast.success(t("updates.downloadComplete"), {
+                  id: UPDATE_DOWNLOAD_TOAST_ID,
+                  description: undefined,
+                  duration: 3000,
+                });
+                break;
+            }
+          });
+        } catch (cause) {
+          error("[ERROR] [download] → Error al instalar la actualización", cause);
+          toast.error(t("updates.installError"), {
+            id: UPDATE_DOWNLOAD_TOAST_ID,
+            description: failureText(cause),
+            duration: 5000,
+          });
+          set({ downloadNewVersion: false });
+          return;
+        }
+        info("[INFO] [download] → Actualización instalada correctamente");
+        toast.success(t("updates.installComplete"), { duration: 3000 });
+        await sleep(RELAUNCH_AFTER_INSTALL_MS);
+        try {
+          await ports.updates().relaunch();
+        } catch (cause) {
+          failedToPrepare(cause);
+        }
+      } finally {
+        downloading = false;
+      }
+    },
+  };
+};
