@@ -1,4 +1,5 @@
 import { Button } from "@/components/ui/button";
+import { LogManager } from "@/lib/log/LogManager";
 import { useAppStore } from "@/store";
 import { packageUnfinishedProject } from "@/store/pendingIntegration";
 import { useT } from "@/store/useT";
@@ -27,7 +28,10 @@ export function DeleteProjectModal({ isOpen, onClose, continueFunction }: Delete
           data-testid="delete-project-save"
           onClick={() => {
             const state = useAppStore.getState();
-            if (state.project) void packageUnfinishedProject(state);
+            if (!state.project) return;
+            packageUnfinishedProject(state).catch((error: unknown) =>
+              LogManager.error("[deleteProject] [save] → Saving the unfinished package failed", error),
+            );
           }}
         >
           {t("windowBar.files.save")}
