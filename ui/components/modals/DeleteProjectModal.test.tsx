@@ -5,26 +5,22 @@ import { useAppStore, type AppState } from "@/store";
 import type { Project } from "@/store/model/types";
 import type { Messages } from "@/store/translate";
 import { ModalProvider } from "./ModalProvider";
-import { useModals, type ModalsContextValue } from "./modalContext";
+import { modalsProbe } from "./modalsProbe";
 
 const packageProject = vi.fn(async () => undefined);
 
 function openDialog(continueFunction = vi.fn()) {
-  const handle: { current: ModalsContextValue | null } = { current: null };
-  function Capture() {
-    handle.current = useModals();
-    return null;
-  }
+  const { Probe, modals } = modalsProbe();
   render(
     <ModalProvider>
-      <Capture />
+      <Probe />
     </ModalProvider>,
   );
-  act(() => handle.current?.openDeleteProjectModal(continueFunction));
+  act(() => modals().openDeleteProjectModal(continueFunction));
   return {
     continueFunction,
     dialog: () => screen.getByTestId("delete-project-modal"),
-    isOpen: () => handle.current?.isDeleteProjectModalOpen,
+    isOpen: () => modals().isDeleteProjectModalOpen,
   };
 }
 

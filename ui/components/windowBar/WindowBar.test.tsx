@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import { ModalProvider } from "@/components/modals/ModalProvider";
-import { useModals, type ModalsContextValue } from "@/components/modals/modalContext";
+import { modalsProbe } from "@/components/modals/modalsProbe";
 import { toast } from "@/components/ui/toaster";
 import en from "@/dictionaries/en.json";
 import { installFakeBridge } from "@/ipc/fakeBridge";
@@ -35,11 +35,7 @@ function installShell(answers: Record<string, unknown> = {}) {
 }
 
 function renderBar(initialEntries = ["/"], initialIndex = initialEntries.length - 1) {
-  const modals: { current: ModalsContextValue | null } = { current: null };
-  function Capture() {
-    modals.current = useModals();
-    return null;
-  }
+  const { Probe, modals } = modalsProbe();
   const router = createMemoryRouter(
     [
       {
@@ -47,7 +43,7 @@ function renderBar(initialEntries = ["/"], initialIndex = initialEntries.length 
         element: (
           <ModalProvider>
             <WindowBar />
-            <Capture />
+            <Probe />
           </ModalProvider>
         ),
       },
@@ -58,10 +54,7 @@ function renderBar(initialEntries = ["/"], initialIndex = initialEntries.length 
   return {
     router,
     path: () => router.state.location.pathname,
-    modals: () => {
-      if (!modals.current) throw new Error("no registry");
-      return modals.current;
-    },
+    modals,
   };
 }
 

@@ -1,19 +1,7 @@
-import { useSyncExternalStore } from "react";
+import { useSystemTheme } from "@/components/layout/ThemeRoot";
 import { cn } from "@/components/ui/cn";
 import { useT } from "@/store/useT";
 import { useWindowControls } from "./WindowControls";
-
-const DARK_QUERY = "(prefers-color-scheme: dark)";
-
-function subscribeScheme(onChange: () => void): () => void {
-  if (typeof window.matchMedia !== "function") return () => undefined;
-  const query = window.matchMedia(DARK_QUERY);
-  query.addEventListener("change", onChange);
-  return () => query.removeEventListener("change", onChange);
-}
-
-const systemPrefersDark = () =>
-  typeof window.matchMedia === "function" && window.matchMedia(DARK_QUERY).matches;
 
 /** The button glyphs, drawn in a 10 × 10 box with a 1-pixel stroke. */
 function Glyph({ shape }: { shape: "minimize" | "maximize" | "restore" | "close" }) {
@@ -39,11 +27,17 @@ function Glyph({ shape }: { shape: "minimize" | "maximize" | "restore" | "close"
   );
 }
 
-function useButtons() {
+function WindowButtonRow({
+  className,
+  buttonClass,
+}: {
+  className: string;
+  buttonClass: (id: string) => string;
+}) {
   const t = useT();
   const controls = useWindowControls();
   const maximized = controls.isWindowMaximized;
-  return [
+  const buttons = [
     {
       id: "minimize",
       shape: "minimize",
@@ -58,22 +52,15 @@ function useButtons() {
     },
     { id: "close", shape: "close", label: t("windowBar.window.close"), onClick: controls.closeWindow },
   ] as const;
-}
-
-/** Three flat buttons at the right edge, the close one red under the pointer. */
-export function WindowsButtons() {
   return (
-    <div className="flex h-full max-h-10 items-stretch" data-no-drag>
-      {useButtons().map((button) => (
+    <div className={className} data-no-drag>
+      {buttons.map((button) => (
         <button
           key={button.id}
           type="button"
           aria-label={button.label}
           data-testid={`window-${button.id}`}
-          className={cn(
-            "flex w-[46px] cursor-default items-center justify-center text-foreground hover:bg-white/10",
-            button.id === "close" && "hover:bg-[#c42b1c] hover:text-white",
-          )}
+          className={buttonClass(button.id)}
           onClick={button.onClick}
         >
           <Glyph shape={button.shape} />
@@ -83,26 +70,33 @@ export function WindowsButtons() {
   );
 }
 
+/** Three flat buttons at the right edge, the close one red under the pointer. */
+export function WindowsButtons() {
+  return (
+    <WindowButtonRow
+      className="flex h-full max-h-10 items-stretch"
+      buttonClass={(id) =>
+        cn(
+          "flex w-[46px] cursor-default items-center justify-center text-foreground hover:bg-white/10",
+          id === "close" && "hover:bg-[#c42b1c] hover:text-white",
+        )
+      }
+    />
+  );
+}
+
 /** Three round grey buttons in the desktop's style, following the system's colour scheme. */
 export function GnomeButtons() {
-  const dark = useSyncExternalStore(subscribeScheme, systemPrefersDark, () => false);
+  const dark = useSystemTheme() === "dark";
   return (
-    <div className="mr-[10px] flex items-center gap-[13px]" data-no-drag>
-      {useButtons().map((button) => (
-        <button
-          key={button.id}
-          type="button"
-          aria-label={button.label}
-          data-testid={`window-${button.id}`}
-          className={cn(
-            "flex size-6 cursor-default items-center justify-center rounded-full hover:brightness-110",
-            dark ? "bg-[#373737] text-white" : "bg-[#dadada] text-black",
-          )}
-          onClick={button.onClick}
-        >
-          <Glyph shape={button.shape} />
-        </button>
-      ))}
-    </div>
+    <WindowButtonRow
+      className="mr-[10px] flex items-center gap-[13px]"
+      buttonClass={() =>
+        cn(
+          "flex size-6 cursor-default items-center justify-center rounded-full hover:brightness-110",
+          dark ? "bg-[#373737] text-white" : "bg-[#dadada] text-black",
+        )
+      }
+    />
   );
 }
