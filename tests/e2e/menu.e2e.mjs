@@ -84,17 +84,6 @@ export const tests = [
         mkdirSync(screenshots, { recursive: true });
         await session.screenshot(join(screenshots, "window-bar.png"));
 
-        // Without a project the page only says so.
-        await chooseMenuItem("reset_project");
-        await waitUntil(
-          async () => (await session.execute("return document.body.innerText;")).includes("Missing Project"),
-          { what: "the Missing Project toast" },
-        );
-        assert.equal(
-          await session.execute("return !!document.querySelector('[data-testid=delete-project-modal]');"),
-          false,
-        );
-
         // The in-window File menu: Export needs a project.
         await session.click("[data-testid=menu-file]");
         await session.waitFor("[data-testid=menu-item-export]");
@@ -107,6 +96,12 @@ export const tests = [
         await settle();
         await session.screenshot(join(screenshots, "window-bar-file-menu.png"));
         await session.click("[data-testid=menu-file]");
+        await waitUntil(
+          async () => !(await session.execute("return !!document.querySelector('[role=menu]');")),
+          {
+            what: "the File menu to close",
+          },
+        );
 
         await session.click("[data-testid=tile-skin]");
         await session.click("[data-testid=home-start]");
@@ -117,7 +112,10 @@ export const tests = [
         const { uuid } = await waitUntil(() => sessionRecord(session)?.project ?? null, {
           what: "session.json with the project",
         });
-        assert.ok(existsSync(join(session.dataDir, "Projects", uuid)));
+        // project.json is written after the session file.
+        await waitUntil(() => existsSync(join(session.dataDir, "Projects", uuid, "project.json")), {
+          what: "the project folder",
+        });
 
         await chooseMenuItem("reset_project");
         await session.waitFor("[data-testid=delete-project-modal]");
@@ -138,6 +136,17 @@ export const tests = [
             "return document.querySelector('[data-testid=tile-skin]')?.getAttribute('data-active');",
           ),
           "false",
+        );
+
+        // Now without a project, the page only says so (last: the toast may cover the Start button).
+        await chooseMenuItem("reset_project");
+        await waitUntil(
+          async () => (await session.execute("return document.body.innerText;")).includes("Missing Project"),
+          { what: "the Missing Project toast" },
+        );
+        assert.equal(
+          await session.execute("return !!document.querySelector('[data-testid=delete-project-modal]');"),
+          false,
         );
       } finally {
         await session.close();
