@@ -7,6 +7,7 @@ import { ThemeRoot, useTheme } from "@/components/layout/ThemeRoot";
 import { TipsProvider } from "@/components/layout/TipsProvider";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import { Toaster } from "@/components/ui/toaster";
+import { WindowBar } from "@/components/windowBar/WindowBar";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useAppStore } from "@/store";
 
@@ -31,7 +32,7 @@ export function RootLayout() {
       <TooltipProvider>
         <ModalProvider>
           <LanguageMark>
-            {/* The window bar (title bar, menus and shortcuts) mounts here, above the page. */}
+            <WindowBar />
             <div className="min-h-0 flex-1">
               <TipsProvider>
                 <StepsProvider>

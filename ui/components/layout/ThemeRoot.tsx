@@ -50,6 +50,11 @@ const ThemeContext = createContext<ThemeContextValue>({
   setTheme: () => undefined,
 });
 
+/** The colour scheme the system prefers, whatever the program's own theme. */
+export function useSystemTheme(): ResolvedTheme {
+  return useSyncExternalStore(subscribeSystemTheme, systemTheme, () => "dark" as const);
+}
+
 export function useTheme(): ThemeContextValue {
   return useContext(ThemeContext);
 }
@@ -57,7 +62,7 @@ export function useTheme(): ThemeContextValue {
 /** Applies the stored theme (dark unless chosen otherwise) as a class on the document root. */
 export function ThemeRoot({ children }: { children?: ReactNode }) {
   const [theme, setThemeState] = useState<Theme>(readStoredTheme);
-  const system = useSyncExternalStore(subscribeSystemTheme, systemTheme, () => "dark" as const);
+  const system = useSystemTheme();
   const resolvedTheme: ResolvedTheme = theme === "system" ? system : theme;
 
   useLayoutEffect(() => {

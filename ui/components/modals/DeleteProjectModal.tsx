@@ -1,4 +1,5 @@
 import { Button } from "@/components/ui/button";
+import { LogManager } from "@/lib/log/LogManager";
 import { useAppStore } from "@/store";
 import { useT } from "@/store/useT";
 import { Modal } from "./Modal";
@@ -26,7 +27,12 @@ export function DeleteProjectModal({ isOpen, onClose, continueFunction }: Delete
           data-testid="delete-project-save"
           onClick={() => {
             const state = useAppStore.getState();
-            if (state.project) void state.packageProject(true);
+            if (!state.project) return;
+            state
+              .packageProject(true)
+              .catch((error: unknown) =>
+                LogManager.error("[deleteProject] [save] → Saving the unfinished package failed", error),
+              );
           }}
         >
           {t("windowBar.files.save")}

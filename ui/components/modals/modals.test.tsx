@@ -5,27 +5,21 @@ import { useAppStore } from "@/store";
 import type { Messages } from "@/store/translate";
 import { Modal } from "./Modal";
 import { ModalProvider } from "./ModalProvider";
-import { useModals, type ModalsContextValue } from "./modalContext";
+import { useModals } from "./modalContext";
+import { modalsProbe } from "./modalsProbe";
 
 beforeAll(() => {
   useAppStore.setState({ messages: en as Messages, isLanguageLoaded: true });
 });
 
 function renderWithModals() {
-  const handle: { current: ModalsContextValue | null } = { current: null };
-  function Capture() {
-    handle.current = useModals();
-    return null;
-  }
+  const { Probe, modals } = modalsProbe();
   render(
     <ModalProvider>
-      <Capture />
+      <Probe />
     </ModalProvider>,
   );
-  return () => {
-    if (!handle.current) throw new Error("the registry did not render");
-    return handle.current;
-  };
+  return modals;
 }
 
 const pressEscape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });

@@ -1,0 +1,323 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { ModalProvider } from "@/components/modals/ModalProvider";
+import { modalsProbe } from "@/components/modals/modalsProbe";
+import { toast } from "@/components/ui/toaster";
+import en from "@/dictionaries/en.json";
+import { installFakeBridge } from "@/ipc/fakeBridge";
+import { useAppStore } from "@/store";
+import type { PackType } from "@/store/enums";
+import type { Project } from "@/store/model/types";
+import { connectStoreShell } from "@/store/ports";
+import { useStepsStore } from "@/store/stepsStore";
+import type { Messages } from "@/store/translate";
+import { WindowBar } from "./WindowBar";
+
+const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const skinProject = { uuid: UUID, packType: "skin" } as Project;
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+/** A bridge that answers by command and delivers "menu-action" events to the page's listeners. */
+function installShell(answers: Record<string, unknown> = {}) {
+  const fake = installFakeBridge((command, args) => {
+    const answer = answers[command];
+    return typeof answer === "function" ? (answer as Answer)(args) : (answer ?? null);
+  });
+  uninstall = fake.uninstall;
+  return {
+    calls: fake.calls,
+    commands: () => fake.calls.map((call) => call.command),
+    listening: fake.callbackCount,
+    menu: (id: unknown) => act(() => fake.emit("menu-action", id)),
+  };
+}
+
+function renderBar(initialEntries = ["/"], initialIndex = initialEntries.length - 1) {
+  const { Probe, modals } = modalsProbe();
+  const router = createMemoryRouter(
+    [
+      {
+        path: "*",
+        element: (
+          <ModalProvider>
+            <WindowBar />
+            <Probe />
+          </ModalProvider>
+        ),
+      },
+    ],
+    { initialEntries, initialIndex },
+  );
+  render(<RouterProvider router={router} />);
+  return {
+    router,
+    path: () => router.state.location.pathname,
+    modals,
+  };
+}
+
+const press = (key: string, init: KeyboardEventInit = {}) =>
+  act(() => void fireEvent.keyDown(window, { key, ctrlKey: true, ...init }));
+
+async function chooseFromMenu(menu: string, item: string) {
+  fireEvent.click(await screen.findByTestId(`menu-${menu}`));
+  fireEvent.click(screen.getByTestId(`menu-item-${item}`));
+}
+
+let uninstall: () => void = () => undefined;
+let saveAllData: Mock<() => Promise<void>>;
+let createProject: Mock<(type: PackType | null) => Promise<Project | null>>;
+
+beforeEach(() => {
+  saveAllData = vi.fn(async () => undefined);
+  createProject = vi.fn(async (_type: PackType | null) => null);
+  useAppStore.setState({
+    messages: en as Messages,
+    isLanguageLoaded: true,
+    project: null,
+    saveAllData,
+    createProject,
+  });
+  useStepsStore.getState().setSidebarSteps(null);
+  connectStoreShell({ appDataDir: async () => "/data/TessivarByOrlenmoor" });
+});
+
+afterEach(() => {
+  uninstall();
+  vi.restoreAllMocks();
+  vi.unstubAllEnvs();
+});
+
+describe("the native menu's actions", () => {
+  it("reset_project without a project shows Missing Project and opens no dialog", async () => {
+    const shell = installShell({ "plugin:os|os_type": "linux" });
+    const error = vi.spyOn(toast, "error");
+    const bar = renderBar();
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("reset_project");
+    expect(error).toHaveBeenCalledWith("Missing Project", { id: "missing-project" });
+    expect(bar.modals().isDeleteProjectModalOpen).toBe(false);
+  });
+
+  it("reset_project with a project asks first, then goes home and discards the project", async () => {
+    useAppStore.setState({ project: skinProject });
+    const shell = installShell();
+    const bar = renderBar(["/", "/project/art/"]);
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("reset_project");
+    const dialog = await screen.findByTestId("delete-project-modal");
+    fireEvent.click(within(dialog).getByTestId("delete-project-continue"));
+    expect(bar.path()).toBe("/");
+    expect(createProject).not.toHaveBeenCalled();
+    await waitFor(() => expect(createProject).toHaveBeenCalledWith(null));
+  });
+
+  it("open_project_folder opens the project's staging folder with a trailing separator", async () => {
+    useAppStore.setState({ project: skinProject });
+    const shell = installShell({ open_something: true });
+    renderBar();
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("open_project_folder");
+    await waitFor(() => expect(shell.commands()).toContain("open_something"));
+    expect(shell.calls.find((call) => call.command === "open_something")?.args).toEqual({
+      path: `/data/TessivarByOrlenmoor/Projects/${UUID}/out/`,
+    });
+  });
+
+  it("open_project_folder never opens a folder for a uuid that names no project folder", async () => {
+    useAppStore.setState({ project: { ...skinProject, uuid: "../../etc" } });
+    const shell = installShell();
+    renderBar();
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("open_project_folder");
+    await new Promise((done) => setTimeout(done, 20));
+    expect(shell.commands()).not.toContain("open_something");
+  });
+
+  it("home replaces the page, so Edit > Undo does not return to it", async () => {
+    const shell = installShell({ "plugin:os|os_type": "linux" });
+    const bar = renderBar(["/project/skin-pack/", "/project/art/"]);
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("home");
+    expect(bar.path()).toBe("/");
+    await chooseFromMenu("edit", "undo");
+    await waitFor(() => expect(bar.path()).toBe("/project/skin-pack/"));
+  });
+
+  it("settings opens the dialog on macOS, where the bar shows no menus and no buttons", async () => {
+    const shell = installShell({ "plugin:os|os_type": "macos" });
+    const bar = renderBar();
+    await waitFor(() => expect(screen.getByTestId("window-bar").dataset.kind).toBe("macos"));
+    expect(screen.queryByRole("menubar")).toBeNull();
+    expect(screen.queryByTestId("window-close")).toBeNull();
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    shell.menu("settings");
+    expect(bar.modals().isSettingsModalOpen).toBe(true);
+  });
+
+  it("is subscribed once at a time, also after the project changes", async () => {
+    const shell = installShell();
+    renderBar();
+    await waitFor(() => expect(shell.listening()).toBe(1));
+    act(() => useAppStore.setState({ project: skinProject }));
+    act(() => useStepsStore.getState().setSidebarSteps("skin"));
+    await waitFor(() => expect(shell.commands().filter((c) => c === "plugin:event|listen")).toHaveLength(3));
+    await waitFor(() => expect(shell.listening()).toBe(1));
+  });
+});
+
+describe("the quit flow", () => {
+  it("closes at once without a project", async () => {
+    const shell = installShell();
+    renderBar();
+    press("q");
+    await waitFor(() => expect(shell.commands()).toContain("plugin:window|close"));
+    expect(shell.commands()).not.toContain("plugin:dialog|confirm");
+  });
+
+  it("with a project asks; Cancel keeps everything", async () => {
+    useAppStore.setState({ project: skinProject });
+    const shell = installShell({ "plugin:dialog|confirm": false });
+    renderBar();
+    press("q");
+    await waitFor(() => expect(shell.commands()).toContain("plugin:dialog|confirm"));
+    expect(shell.calls.find((call) => call.command === "plugin:dialog|confirm")?.args).toEqual({
+      message: "Are you sure you would like to close the app? You will lose all the data!",
+      title: "Tessivar By Orlenmoor",
+      okLabel: "Close",
+      cancelLabel: "Cancel",
+    });
+    await new Promise((done) => setTimeout(done, 20));
+    expect(saveAllData).not.toHaveBeenCalled();
+    expect(shell.commands()).not.toContain("plugin:window|close");
+  });
+
+  it("with a project and Close saves everything before the window closes", async () => {
+    useAppStore.setState({ project: skinProject });
+    let saved = false;
+    saveAllData.mockImplementation(async () => {
+      await new Promise((done) => setTimeout(done, 10));
+      saved = true;
+    });
+    let savedAtClose: boolean | null = null;
+    installShell({
+      "plugin:dialog|confirm": true,
+      "plugin:window|close": () => void (savedAtClose = saved),
+    });
+    renderBar();
+    press("q");
+    await waitFor(() => expect(savedAtClose).toBe(true));
+  });
+
+  it("the window's own close button closes without asking", async () => {
+    useAppStore.setState({ project: skinProject });
+    const shell = installShell({ "plugin:os|os_type": "linux" });
+    renderBar();
+    await waitFor(() => expect(screen.getByTestId("window-bar").dataset.kind).toBe("gnome"));
+    fireEvent.click(screen.getByTestId("window-close"));
+    await waitFor(() => expect(shell.commands()).toContain("plugin:window|close"));
+    expect(shell.commands()).not.toContain("plugin:dialog|confirm");
+  });
+});
+
+describe("shortcuts and menus", () => {
+  it("Ctrl+S does nothing in a release build, while File > Save File saves", async () => {
+    installShell({ "plugin:os|os_type": "linux" });
+    renderBar();
+    press("s");
+    expect(saveAllData).not.toHaveBeenCalled();
+    await chooseFromMenu("file", "save");
+    expect(saveAllData).toHaveBeenCalledTimes(1);
+  });
+
+  it("Ctrl+S saves in a development build", () => {
+    vi.stubEnv("DEV_MODE", "true");
+    installShell();
+    renderBar();
+    press("s");
+    expect(saveAllData).toHaveBeenCalledTimes(1);
+  });
+
+  it("Ctrl+E does nothing without a project and reaches the package step with one", async () => {
+    installShell({ "plugin:os|os_type": "linux" });
+    const bar = renderBar(["/"]);
+    press("e");
+    expect(bar.path()).toBe("/");
+    fireEvent.click(await screen.findByTestId("menu-file"));
+    expect(screen.getByTestId("menu-item-export").getAttribute("aria-disabled")).toBe("true");
+
+    act(() => useAppStore.setState({ project: skinProject }));
+    act(() => useStepsStore.getState().setSidebarSteps("skin"));
+    press("e");
+    expect(bar.path()).toBe("/project/package/");
+    expect(useStepsStore.getState().currentStep).toBe(useStepsStore.getState().steps - 1);
+  });
+
+  it("Ctrl+, pressed twice opens and closes the settings; Ctrl+I does the same for the import dialog", () => {
+    installShell();
+    const bar = renderBar();
+    press(",");
+    expect(bar.modals().isSettingsModalOpen).toBe(true);
+    press(",");
+    expect(bar.modals().isSettingsModalOpen).toBe(false);
+    press("i");
+    expect(bar.modals().isImportModalOpen).toBe(true);
+    expect(bar.modals().importType).toBe("NORMAL");
+    press("i");
+    expect(bar.modals().isImportModalOpen).toBe(false);
+  });
+
+  it("the Help items open their build-time addresses through the shell, and nothing when unset", async () => {
+    vi.stubEnv("HELP_PAGE_URL", "https://help.example.test/bugs");
+    const shell = installShell({ "plugin:os|os_type": "linux" });
+    renderBar();
+    await chooseFromMenu("help", "report-bug");
+    await chooseFromMenu("help", "discord");
+    await waitFor(() => expect(shell.commands()).toContain("plugin:shell|open"));
+    expect(
+      shell.calls.filter((call) => call.command === "plugin:shell|open").map((call) => call.args),
+    ).toEqual([{ path: "https://help.example.test/bugs" }]);
+  });
+});
+
+describe("the edit items", () => {
+  it("cut and paste work on a focused field's selection and tell its form", async () => {
+    let clipboard = "";
+    installShell({
+      "plugin:os|os_type": "linux",
+      "plugin:clipboard-manager|write_text": (args: Record<string, unknown>) =>
+        void (clipboard = String(args.text)),
+      "plugin:clipboard-manager|read_text": () => clipboard,
+    });
+    renderBar();
+    const field = document.createElement("input");
+    field.value = "Blue Skins Pack";
+    document.body.append(field);
+    const changes: string[] = [];
+    field.addEventListener("input", () => changes.push(field.value));
+    field.focus();
+    field.setSelectionRange(5, 11);
+
+    await chooseFromMenu("edit", "cut");
+    await waitFor(() => expect(field.value).toBe("Blue Pack"));
+    expect(clipboard).toBe("Skins ");
+    field.setSelectionRange(0, 0);
+    await chooseFromMenu("edit", "paste");
+    await waitFor(() => expect(field.value).toBe("Skins Blue Pack"));
+    expect(changes).toEqual(["Blue Pack", "Skins Blue Pack"]);
+    field.remove();
+  });
+
+  it("a clipboard failure goes to the console as 'Failed to copy:'", async () => {
+    installShell({
+      "plugin:os|os_type": "linux",
+      "plugin:clipboard-manager|write_text": () => Promise.reject(new Error("no clipboard")),
+    });
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    renderBar();
+    await chooseFromMenu("edit", "copy");
+    await waitFor(() => expect(consoleError).toHaveBeenCalledWith("Failed to copy:", expect.any(Error)));
+  });
+});
