@@ -6,6 +6,7 @@ import { StepsProvider } from "@/components/layout/StepsProvider";
 import { ThemeRoot, useTheme } from "@/components/layout/ThemeRoot";
 import { TipsProvider } from "@/components/layout/TipsProvider";
 import { ModalProvider } from "@/components/modals/ModalProvider";
+import { SettingsDialog } from "@/components/settings/SettingsDialog";
 import { Toaster } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useAppStore } from "@/store";
@@ -29,7 +30,7 @@ export function RootLayout() {
   return (
     <ThemeRoot>
       <TooltipProvider>
-        <ModalProvider>
+        <ModalProvider settingsDialog={SettingsDialog}>
           <LanguageMark>
             {/* The window bar (title bar, menus and shortcuts) mounts here, above the page. */}
             <div className="min-h-0 flex-1">

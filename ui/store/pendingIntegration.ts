@@ -1,7 +1,7 @@
-// FIXME: Temporary adapter to a store member that later work adds:
-// `packageProject` (packaging). The accessor reads the store loosely so the
-// wizard builds before it lands; replace it with the real member, then delete
-// this file.
+// FIXME: Temporary adapters to store members that later work adds:
+// `packageProject` (packaging) and `checkForUpdates` (the manual update
+// check). The accessors read the store loosely so their callers build before
+// they land; replace them with the real members, then delete this file.
 import type { AppState } from "./types";
 
 interface PendingState {
@@ -15,4 +15,13 @@ function pending(state: AppState): PendingState {
 /** Packages whatever the open project holds, skipping the checks. */
 export async function packageUnfinishedProject(state: AppState): Promise<void> {
   await pending(state).packageProject?.(true);
+}
+
+interface PendingUpdates {
+  checkForUpdates?: () => Promise<unknown>;
+}
+
+/** The manual update check; a failure is left to the page-wide rejection listener. */
+export async function runManualUpdateCheck(state: AppState): Promise<void> {
+  await (state as unknown as PendingUpdates).checkForUpdates?.();
 }

@@ -12,11 +12,12 @@ export async function getText(
   url: string,
   timeoutMs: number,
   fetchFn: typeof fetch = fetch,
+  headers?: Record<string, string>,
 ): Promise<string> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), timeoutMs);
   try {
-    const response = await fetchFn(url, { method: "GET", signal: controller.signal });
+    const response = await fetchFn(url, { method: "GET", headers, signal: controller.signal });
     if (!response.ok) throw new HttpError("STATUS", `${url} answered ${response.status}`);
     return await response.text();
   } catch (error) {

@@ -1,0 +1,219 @@
+import { Folder, RefreshCw, Trash2 } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { Button } from "@/components/ui/button";
+import { Checkbox } from "@/components/ui/checkbox";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { toast } from "@/components/ui/toaster";
+import { cn } from "@/components/ui/cn";
+import { useAppStore } from "@/store";
+import { AVAILABLE_LANGUAGES, LANGUAGE_LABELS } from "@/store/languageSlice";
+import { runManualUpdateCheck } from "@/store/pendingIntegration";
+import { useT } from "@/store/useT";
+import { deleteSavedProjects, openLogFolder, openProjectsFolder } from "./maintenance";
+import { PurgeDaysControl } from "./PurgeDaysControl";
+
+/** A titled block of setting rows. */
+export function SettingsGroup({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section className="flex flex-col gap-2">
+      <h3 className="border-b border-white/15 pb-1 font-bold text-ocean-blue">{title}</h3>
+      <div className="flex flex-col gap-2">{children}</div>
+    </section>
+  );
+}
+
+/** A label on the left, its control on the right. */
+export function SettingsRow({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="flex min-h-9 items-center justify-between gap-4">
+      <span>{label}</span>
+      {children}
+    </div>
+  );
+}
+
+function CheckRow({
+  label,
+  checked,
+  onChange,
+  testId,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (value: boolean) => void;
+  testId: string;
+}) {
+  return (
+    <SettingsRow label={label}>
+      <Checkbox isSelected={checked} onChange={onChange} aria-label={label} data-testid={testId} />
+    </SettingsRow>
+  );
+}
+
+function logFailure(message: string, error: unknown): void {
+  useAppStore.getState().addError(message, error);
+}
+
+/** Opens the projects folder in the file manager; shared with the project tab. */
+export function OpenProjectsFolderRow() {
+  const t = useT();
+  return (
+    <SettingsRow label={t("settings.openProjectFolder")}>
+      <Button
+        size="icon"
+        variant="night-skye"
+        aria-label={t("settings.openProjectFolder")}
+        onClick={() =>
+          void openProjectsFolder().catch((error: unknown) =>
+            logFailure("[settings] [openProjectsFolder] → Couldn't open the projects folder | ", error),
+          )
+        }
+      >
+        <Folder className="size-5" />
+      </Button>
+    </SettingsRow>
+  );
+}
+
+function SearchUpdatesButton() {
+  const t = useT();
+  const [working, setWorking] = useState(false);
+  const search = async (): Promise<void> => {
+    setWorking(true);
+    try {
+      const state = useAppStore.getState();
+      await state.getLatestMinecraftVersions(true);
+      await runManualUpdateCheck(useAppStore.getState());
+    } finally {
+      setWorking(false);
+    }
+  };
+  return (
+    <Button
+      size="icon"
+      variant="night-skye"
+      disabled={working}
+      aria-label={t("settings.searchUpdates")}
+      data-testid="search-updates"
+      onClick={() => void search()}
+    >
+      <RefreshCw className={cn("size-5", working && "animate-spin")} />
+    </Button>
+  );
+}
+
+/** Language, layout, updates, logs, the purge age and the advanced switches. */
+export function GeneralTab() {
+  const t = useT();
+  const language = useAppStore((state) => state.language);
+  const changeLanguage = useAppStore((state) => state.changeLanguage);
+  const animatedLayout = useAppStore((state) => state.animatedLayout);
+  const changeAnimatedLayout = useAppStore((state) => state.changeAnimatedLayout);
+  const autoImportPackIcon = useAppStore((state) => state.autoImportPackIcon);
+  const changeAutoImportPackIcon = useAppStore((state) => state.changeAutoImportPackIcon);
+  const debug = useAppStore((state) => state.debug);
+  const changeDebug = useAppStore((state) => state.changeDebug);
+  const autoImportFile = useAppStore((state) => state.autoImportFile);
+  const changeAutoImportFile = useAppStore((state) => state.changeAutoImportFile);
+
+  const deleteProjects = async (): Promise<void> => {
+    try {
+      if (await deleteSavedProjects(useAppStore.getState().project?.uuid)) {
+        toast.success(t("settings.projectsDeleted"));
+      }
+    } catch (error) {
+      logFailure("[settings] [deleteProjects] → Couldn't delete the saved projects | ", error);
+    }
+  };
+
+  return (
+    <div className="flex flex-col gap-6" data-testid="settings-general">
+      <h2 className="text-xl font-bold">{t("settings.general")}</h2>
+      <SettingsGroup title={t("settings.languageAndLayout")}>
+        <SettingsRow label={t("settings.selectLanguage")}>
+          <Select value={language} onValueChange={(code) => void changeLanguage(code)}>
+            <SelectTrigger
+              className="w-40"
+              aria-label={t("settings.selectLanguage")}
+              data-testid="language-select"
+            >
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              {AVAILABLE_LANGUAGES.map((code) => (
+                <SelectItem key={code} value={code}>
+                  {LANGUAGE_LABELS[code]}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </SettingsRow>
+        <CheckRow
+          label={t("settings.animatedLayout")}
+          checked={animatedLayout}
+          onChange={(value) => void changeAnimatedLayout(value)}
+          testId="animated-layout"
+        />
+      </SettingsGroup>
+
+      <SettingsGroup title={t("settings.updatesAndLogs")}>
+        <SettingsRow label={t("settings.searchUpdates")}>
+          <SearchUpdatesButton />
+        </SettingsRow>
+        <SettingsRow label={t("settings.openLogFolder")}>
+          <Button
+            size="icon"
+            variant="night-skye"
+            aria-label={t("settings.openLogFolder")}
+            onClick={() =>
+              void openLogFolder().catch((error: unknown) =>
+                logFailure("[settings] [openLogFolder] → Couldn't open the log folder | ", error),
+              )
+            }
+          >
+            <Folder className="size-5" />
+          </Button>
+        </SettingsRow>
+        <OpenProjectsFolderRow />
+      </SettingsGroup>
+
+      <SettingsGroup title={t("settings.projectMaintenance")}>
+        <SettingsRow label={t("settings.deleteOldProjectsEvery")}>
+          <PurgeDaysControl />
+        </SettingsRow>
+        <SettingsRow label={t("settings.deleteProjects")}>
+          <Button
+            size="icon"
+            variant="destructive"
+            aria-label={t("settings.deleteProjects")}
+            data-testid="delete-projects"
+            onClick={() => void deleteProjects()}
+          >
+            <Trash2 className="size-5" />
+          </Button>
+        </SettingsRow>
+      </SettingsGroup>
+
+      <SettingsGroup title={t("settings.advancedOptions")}>
+        <CheckRow
+          label={t("settings.toggleApplyDefaultPackIcon")}
+          checked={autoImportPackIcon}
+          onChange={(value) => void changeAutoImportPackIcon(value)}
+          testId="auto-import-pack-icon"
+        />
+        <CheckRow
+          label={t("settings.toggleDebugMode")}
+          checked={debug}
+          onChange={(value) => void changeDebug(value)}
+          testId="debug-mode"
+        />
+        <CheckRow
+          label={t("settings.autoImportFile")}
+          checked={autoImportFile}
+          onChange={(value) => void changeAutoImportFile(value)}
+          testId="auto-import-file"
+        />
+      </SettingsGroup>
+    </div>
+  );
+}
