@@ -1,5 +1,5 @@
 import { Folder, RefreshCw, Trash2 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -11,26 +11,7 @@ import { runManualUpdateCheck } from "@/store/pendingIntegration";
 import { useT } from "@/store/useT";
 import { deleteSavedProjects, openLogFolder, openProjectsFolder } from "./maintenance";
 import { PurgeDaysControl } from "./PurgeDaysControl";
-
-/** A titled block of setting rows. */
-export function SettingsGroup({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <section className="flex flex-col gap-2">
-      <h3 className="border-b border-white/15 pb-1 font-bold text-ocean-blue">{title}</h3>
-      <div className="flex flex-col gap-2">{children}</div>
-    </section>
-  );
-}
-
-/** A label on the left, its control on the right. */
-export function SettingsRow({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <div className="flex min-h-9 items-center justify-between gap-4">
-      <span>{label}</span>
-      {children}
-    </div>
-  );
-}
+import { ActionRow, SettingsGroup, SettingsRow } from "./SettingsRows";
 
 function CheckRow({
   label,
@@ -58,20 +39,15 @@ function logFailure(message: string, error: unknown): void {
 export function OpenProjectsFolderRow() {
   const t = useT();
   return (
-    <SettingsRow label={t("settings.openProjectFolder")}>
-      <Button
-        size="icon"
-        variant="night-skye"
-        aria-label={t("settings.openProjectFolder")}
-        onClick={() =>
-          void openProjectsFolder().catch((error: unknown) =>
-            logFailure("[settings] [openProjectsFolder] → Couldn't open the projects folder | ", error),
-          )
-        }
-      >
-        <Folder className="size-5" />
-      </Button>
-    </SettingsRow>
+    <ActionRow
+      label={t("settings.openProjectFolder")}
+      icon={Folder}
+      onClick={() =>
+        void openProjectsFolder().catch((error: unknown) =>
+          logFailure("[settings] [openProjectsFolder] → Couldn't open the projects folder | ", error),
+        )
+      }
+    />
   );
 }
 
@@ -160,20 +136,15 @@ export function GeneralTab() {
         <SettingsRow label={t("settings.searchUpdates")}>
           <SearchUpdatesButton />
         </SettingsRow>
-        <SettingsRow label={t("settings.openLogFolder")}>
-          <Button
-            size="icon"
-            variant="night-skye"
-            aria-label={t("settings.openLogFolder")}
-            onClick={() =>
-              void openLogFolder().catch((error: unknown) =>
-                logFailure("[settings] [openLogFolder] → Couldn't open the log folder | ", error),
-              )
-            }
-          >
-            <Folder className="size-5" />
-          </Button>
-        </SettingsRow>
+        <ActionRow
+          label={t("settings.openLogFolder")}
+          icon={Folder}
+          onClick={() =>
+            void openLogFolder().catch((error: unknown) =>
+              logFailure("[settings] [openLogFolder] → Couldn't open the log folder | ", error),
+            )
+          }
+        />
         <OpenProjectsFolderRow />
       </SettingsGroup>
 
@@ -181,17 +152,13 @@ export function GeneralTab() {
         <SettingsRow label={t("settings.deleteOldProjectsEvery")}>
           <PurgeDaysControl />
         </SettingsRow>
-        <SettingsRow label={t("settings.deleteProjects")}>
-          <Button
-            size="icon"
-            variant="destructive"
-            aria-label={t("settings.deleteProjects")}
-            data-testid="delete-projects"
-            onClick={() => void deleteProjects()}
-          >
-            <Trash2 className="size-5" />
-          </Button>
-        </SettingsRow>
+        <ActionRow
+          label={t("settings.deleteProjects")}
+          icon={Trash2}
+          destructive
+          testId="delete-projects"
+          onClick={() => void deleteProjects()}
+        />
       </SettingsGroup>
 
       <SettingsGroup title={t("settings.advancedOptions")}>

@@ -1,7 +1,6 @@
 import { Bug, Eraser, RotateCcw } from "lucide-react";
 import { useNavigate } from "react-router";
 import { useModals } from "@/components/modals/modalContext";
-import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/toaster";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
@@ -10,7 +9,8 @@ import type { Project } from "@/store/model/types";
 import { ports } from "@/store/ports";
 import { useT } from "@/store/useT";
 import { AuthorsControl } from "./AuthorsControl";
-import { OpenProjectsFolderRow, SettingsGroup, SettingsRow } from "./GeneralTab";
+import { OpenProjectsFolderRow } from "./GeneralTab";
+import { ActionRow, SettingsGroup } from "./SettingsRows";
 import { clearProjectsCache } from "./maintenance";
 import { PartnerArtControl } from "./PartnerArtControl";
 import { packAnalysisRows, specificPackRows, type InfoRow } from "./projectInfo";
@@ -114,40 +114,21 @@ function OpenProjectSections({ project }: { project: Project }) {
       )}
       <div className="flex flex-col gap-2">
         <OpenProjectsFolderRow />
-        {debug && (
-          <SettingsRow label={t("settings.debugProject")}>
-            <Button
-              size="icon"
-              variant="night-skye"
-              aria-label={t("settings.debugProject")}
-              onClick={debugProject}
-            >
-              <Bug className="size-5" />
-            </Button>
-          </SettingsRow>
-        )}
-        <SettingsRow label={t("settings.resetProject")}>
-          <Button
-            size="icon"
-            variant="destructive"
-            aria-label={t("settings.resetProject")}
-            data-testid="reset-project"
-            onClick={onReset}
-          >
-            <RotateCcw className="size-5" />
-          </Button>
-        </SettingsRow>
-        <SettingsRow label={t("settings.clearProjectCache")}>
-          <Button
-            size="icon"
-            variant="destructive"
-            aria-label={t("settings.clearProjectCache")}
-            data-testid="clear-project-cache"
-            onClick={() => void onClearCache()}
-          >
-            <Eraser className="size-5" />
-          </Button>
-        </SettingsRow>
+        {debug && <ActionRow label={t("settings.debugProject")} icon={Bug} onClick={debugProject} />}
+        <ActionRow
+          label={t("settings.resetProject")}
+          icon={RotateCcw}
+          destructive
+          testId="reset-project"
+          onClick={onReset}
+        />
+        <ActionRow
+          label={t("settings.clearProjectCache")}
+          icon={Eraser}
+          destructive
+          testId="clear-project-cache"
+          onClick={() => void onClearCache()}
+        />
       </div>
     </>
   );
