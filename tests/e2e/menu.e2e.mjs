@@ -1,26 +1,5 @@
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
-import { startSession, waitUntil } from "./webdriver.mjs";
-
-const run = promisify(execFile);
-
-/** Chooses a menu item the way the desktop does: through the exported action group. */
-async function chooseMenuItem(id) {
-  await run("gdbus", [
-    "call",
-    "--session",
-    "--dest",
-    "com.orlenmoor.TessivarByOrlenmoor.Automation",
-    "--object-path",
-    "/com/orlenmoor/TessivarByOrlenmoor/menu",
-    "--method",
-    "org.gtk.Actions.Activate",
-    "menu",
-    `[<'${id}'>]`,
-    "{}",
-  ]);
-}
+import { chooseMenuItem, startSession, waitUntil } from "./webdriver.mjs";
 
 export const tests = [
   {

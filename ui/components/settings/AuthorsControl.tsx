@@ -28,7 +28,6 @@ export function AuthorsControl() {
       <h3 className="font-bold">{t("settings.projectAuthors")}</h3>
       <TagsInput value={authors ?? []} onChange={changeAuthors} data-testid="project-authors-input" />
       <SlidingSwitch
-        layoutId="settings-authors-rule"
         options={RULES.map((entry) => ({ value: entry.value, label: t(entry.label) }))}
         value={rule}
         onChange={changeRule}

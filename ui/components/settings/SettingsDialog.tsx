@@ -54,7 +54,6 @@ export function SettingsDialog() {
     >
       <div className="flex items-center gap-4 px-6 pt-5 pb-3">
         <SlidingSwitch
-          layoutId="settings-tab"
           options={TABS.map((entry) => ({ value: entry.value, label: t(entry.label) }))}
           value={tab}
           onChange={setTab}

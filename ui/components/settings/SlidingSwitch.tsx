@@ -13,8 +13,6 @@ export interface SlidingSwitchProps<T extends string | number> {
   options: readonly SlidingSwitchOption<T>[];
   value: T;
   onChange: (value: T) => void;
-  /** Names the sliding background; unique per switch on the page. */
-  layoutId: string;
   className?: string;
   "data-testid"?: string;
 }
@@ -24,12 +22,28 @@ export function SlidingSwitch<T extends string | number>({
   options,
   value,
   onChange,
-  layoutId,
   className,
   "data-testid": testId,
 }: SlidingSwitchProps<T>) {
+  const index = Math.max(
+    0,
+    options.findIndex((option) => option.value === value),
+  );
   return (
-    <div role="tablist" className={cn("flex w-full bg-nearly-black/40", className)} data-testid={testId}>
+    <div
+      role="tablist"
+      className={cn("relative flex w-full bg-nearly-black/40", className)}
+      data-testid={testId}
+    >
+      {/* One background moved by its own width per step, so it never has to measure the buttons. */}
+      <motion.span
+        aria-hidden
+        className="absolute inset-y-0 left-0 bg-raspberry"
+        style={{ width: `${100 / Math.max(1, options.length)}%` }}
+        initial={false}
+        animate={{ x: `${index * 100}%` }}
+        transition={SPRING}
+      />
       {options.map((option) => {
         const selected = option.value === value;
         return (
@@ -41,13 +55,6 @@ export function SlidingSwitch<T extends string | number>({
             onClick={() => onChange(option.value)}
             className="relative flex-1 cursor-pointer px-4 py-2 font-bold text-white"
           >
-            {selected && (
-              <motion.span
-                layoutId={layoutId}
-                transition={SPRING}
-                className="absolute inset-0 bg-raspberry"
-              />
-            )}
             <span className="relative">{option.label}</span>
           </button>
         );
