@@ -1,28 +1,7 @@
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
 import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
-
-const run = promisify(execFile);
-
-/** Chooses a menu item the way the desktop does: through the exported action group. */
-async function chooseMenuItem(id) {
-  await run("gdbus", [
-    "call",
-    "--session",
-    "--dest",
-    "com.orlenmoor.TessivarByOrlenmoor.Automation",
-    "--object-path",
-    "/com/orlenmoor/TessivarByOrlenmoor/menu",
-    "--method",
-    "org.gtk.Actions.Activate",
-    "menu",
-    `[<'${id}'>]`,
-    "{}",
-  ]);
-}
+import { chooseMenuItem, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 // A screenshot shows the last painted frame, which may lag a change just made.
 const settle = () => new Promise((done) => setTimeout(done, 500));

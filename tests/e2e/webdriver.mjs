@@ -1,11 +1,12 @@
 // A small W3C WebDriver client for Debian's WebKitWebDriver, driving the real
 // program. Each session gets its own driver process and its own XDG folders.
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { promisify } from "node:util";
 
 export const repoRoot = resolve(import.meta.dirname, "../..");
 export const programPath = join(repoRoot, "build/tessivar");
@@ -237,4 +238,21 @@ export async function waitUntil(check, { timeoutMs = 10000, what = "condition" }
     if (Date.now() > deadline) throw new WebDriverError(`timed out waiting for ${what}`);
     await sleep(100);
   }
+}
+
+/** Chooses a menu item the way the desktop does: through the exported action group. */
+export async function chooseMenuItem(id) {
+  await promisify(execFile)("gdbus", [
+    "call",
+    "--session",
+    "--dest",
+    "com.orlenmoor.TessivarByOrlenmoor.Automation",
+    "--object-path",
+    "/com/orlenmoor/TessivarByOrlenmoor/menu",
+    "--method",
+    "org.gtk.Actions.Activate",
+    "menu",
+    `[<'${id}'>]`,
+    "{}",
+  ]);
 }

@@ -6,6 +6,7 @@ import { StepsProvider } from "@/components/layout/StepsProvider";
 import { ThemeRoot, useTheme } from "@/components/layout/ThemeRoot";
 import { TipsProvider } from "@/components/layout/TipsProvider";
 import { ModalProvider } from "@/components/modals/ModalProvider";
+import { SettingsDialog } from "@/components/settings/SettingsDialog";
 import { Toaster } from "@/components/ui/toaster";
 import { WindowBar } from "@/components/windowBar/WindowBar";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -30,7 +31,7 @@ export function RootLayout() {
   return (
     <ThemeRoot>
       <TooltipProvider>
-        <ModalProvider>
+        <ModalProvider settingsDialog={SettingsDialog}>
           <LanguageMark>
             <WindowBar />
             <div className="min-h-0 flex-1">

@@ -12,7 +12,6 @@ export interface PeerActions {
   addDebug(message: string, ...values: unknown[]): void;
   changeLanguage(code: string, save?: boolean): Promise<void>;
   isLanguageLoaded: boolean;
-  getLatestChangelogs(): Promise<unknown>;
   resetImport(): void;
 }
 

@@ -12,6 +12,7 @@ import {
   type SettingsFileContent,
 } from "./persistence/settingsFile";
 import { ports } from "./ports";
+import { fetchChangelogs } from "./services/changelog";
 import { fetchGameVersions } from "./services/gameVersions";
 import type { AppState, SliceCreator } from "./types";
 
@@ -24,6 +25,8 @@ export interface SettingsSlice extends Settings {
   saveSettings(delay?: number): Promise<boolean>;
   /** Refreshes `minecraftVersions` when empty, or always with `force`. */
   getLatestMinecraftVersions(force?: boolean): Promise<void>;
+  /** Fetches the release notes once per run, while `changelogs` is empty; never fails. */
+  getLatestChangelogs(): Promise<void>;
   changeDebug(value: boolean): Promise<void>;
   changeAutoImportPackIcon(value: boolean): Promise<void>;
   changeAutoImportFile(value: boolean): Promise<void>;
@@ -67,16 +70,6 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     if (save) await get().saveSettings();
   };
 
-  const getLatestChangelogs = async (): Promise<void> => {
-    const action = peers(get()).getLatestChangelogs;
-    if (typeof action !== "function") return;
-    try {
-      await action();
-    } catch (error) {
-      log.error("[get] [loadSettings] → Couldn't get the latest changelogs | ", error);
-    }
-  };
-
   /** Keeps the user's file under a new name before defaults replace it. */
   const setAside = async (path: string, content: string | null): Promise<void> => {
     const files = ports.shell().files;
@@ -93,7 +86,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
   const startWithoutUsableFile = async (path: string): Promise<void> => {
     log.warn(`[load] [loadSettings] Couldn't find the settings file at ${path}, creating a new one...`);
     await get().getLatestMinecraftVersions();
-    await getLatestChangelogs();
+    await get().getLatestChangelogs();
     await changeLanguage("en", true);
   };
 
@@ -162,7 +155,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         if (!(await shell.files.exists(path))) {
           console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
           await get().getLatestMinecraftVersions();
-          await getLatestChangelogs();
+          await get().getLatestChangelogs();
           set({ loaded: true });
           await changeLanguage("en", true);
           console.info(`Settings cache created at ${path}`);
@@ -194,7 +187,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       }
 
       await get().getLatestMinecraftVersions(true);
-      await getLatestChangelogs();
+      await get().getLatestChangelogs();
       await get().saveSettings();
     },
 
@@ -224,6 +217,18 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         await get().saveSettings(0);
       } catch (error) {
         log.error("[get] [getLatestMinecraftVersions] → Couldn't get the latest versions | ", error);
+      }
+    },
+
+    getLatestChangelogs: async () => {
+      if (get().changelogs.length > 0) return;
+      try {
+        const changelogs = await fetchChangelogs();
+        if (!changelogs) return;
+        set({ changelogs });
+        await get().saveSettings(0);
+      } catch (error) {
+        log.error("[get] [getLatestChangelogs] → Couldn't get the latest changelogs | ", error);
       }
     },
 
