@@ -9,7 +9,7 @@ import { PackType } from "@/store/enums";
 import { buildNewProject } from "@/store/model/composition";
 import { createDefaultSettings, createDefaultWorldPack } from "@/store/model/defaults";
 import type { Art } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
+import { connectStoreShell, connectUpdates } from "@/store/ports";
 import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
 import type { Messages } from "@/store/translate";
 import { SettingsDialog } from "./SettingsDialog";
@@ -29,6 +29,8 @@ beforeAll(() => {
 beforeEach(() => {
   shell = fakeShell({ get_bedrock_windows_versions: () => ({ stable: "1.21.0", versions: ["1.21.0"] }) });
   connectStoreShell(shell);
+  // The manual update check follows the game-version search; no update here.
+  connectUpdates({ check: async () => null });
   useAppStore.setState({
     ...createDefaultSettings(),
     messages: en as Messages,
