@@ -23,18 +23,6 @@ function picturePng(width = 1920, height = 1080) {
   return encodePng(width, height, rgba);
 }
 
-async function chooseTile(session, type) {
-  await session.click(`[data-testid=tile-${type}]`);
-  await waitUntil(
-    async () =>
-      (await session.execute(
-        `return document.querySelector('[data-testid=tile-${type}]')?.getAttribute('data-active');`,
-      )) === "true",
-    { what: `the ${type} tile to be active` },
-  );
-  await session.click("[data-testid=home-start]");
-}
-
 /** Clicks a button of the page, scrolled clear of the wizard bar fixed over the window's bottom. */
 async function press(session, selector) {
   await session.execute(`document.querySelector("${selector}").scrollIntoView({ block: "center" });`);
@@ -54,7 +42,7 @@ export const tests = [
 
       const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
-        await chooseTile(session, "skin");
+        await session.startProject("skin");
         await session.waitFor("[data-testid=art-slot-keyArt-button]");
         // A skin pack shows the key and partner art only.
         const parts = await session.execute(
@@ -105,7 +93,7 @@ export const tests = [
 
       const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
-        await chooseTile(session, "texture");
+        await session.startProject("texture");
         await session.waitFor("[data-testid=marketing-grid]");
         await press(session, "#marketing-dropzone");
         await session.waitFor("[data-testid=marketing-tile-2] img");

@@ -55,18 +55,7 @@ export const tests = [
     name: "choosing the skin tile and Start reaches the art page; the session and settings are saved",
     run: () =>
       withSession({}, async (session) => {
-        await session.click("[data-testid=tile-skin]");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=tile-skin]')?.getAttribute('data-active');",
-            )) === "true",
-          { what: "the skin tile to be active" },
-        );
-        await session.click("[data-testid=home-start]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-          what: "the art page",
-        });
+        await session.startProject("skin");
         const current = await session.execute(
           "return document.querySelector('[aria-current=step]')?.getAttribute('data-testid');",
         );

@@ -10,18 +10,7 @@ export const tests = [
     run: async () => {
       const session = await startSession({});
       try {
-        await session.click("[data-testid=tile-skin]");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=tile-skin]')?.getAttribute('data-active');",
-            )) === "true",
-          { what: "the skin tile to be active" },
-        );
-        await session.click("[data-testid=home-start]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-          what: "the art page",
-        });
+        await session.startProject("skin");
 
         // Home, art, skin pack, package: the package step is the last one.
         await session.click("[data-testid=progress-step-3]");

@@ -23,18 +23,7 @@ export const tests = [
       const session = await startSession({ env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-        await session.click("[data-testid=tile-skin]");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=tile-skin]')?.getAttribute('data-active');",
-            )) === "true",
-          { what: "the skin tile to be active" },
-        );
-        await session.click("[data-testid=home-start]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-          what: "the art page",
-        });
+        await session.startProject("skin");
         await session.click("[data-testid=wizard-next]");
         await waitUntil(async () => (await session.url()).endsWith("/project/skin-pack/"), {
           what: "the skin page",

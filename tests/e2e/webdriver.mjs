@@ -114,6 +114,25 @@ export class Session {
     }
   }
 
+  /** Waits until the page's address ends with `path`. */
+  async waitForPath(path, what = path) {
+    await waitUntil(async () => (await this.url()).endsWith(path), { what });
+  }
+
+  /** On the home page: chooses the tile of a pack type and starts its wizard on the art page. */
+  async startProject(type) {
+    await this.click(`[data-testid=tile-${type}]`);
+    await waitUntil(
+      async () =>
+        (await this.execute(
+          `return document.querySelector('[data-testid=tile-${type}]')?.getAttribute('data-active');`,
+        )) === "true",
+      { what: `the ${type} tile to be active` },
+    );
+    await this.click("[data-testid=home-start]");
+    await this.waitForPath("/project/art/", "the art page");
+  }
+
   async text(selector) {
     const element = await this.waitFor(selector);
     return this.command("GET", `/element/${element}/text`);
