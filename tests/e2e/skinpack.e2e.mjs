@@ -1,0 +1,161 @@
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { deflateSync } from "node:zlib";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const run = promisify(execFile);
+
+/** An opaque RGB PNG of the given size, one flat colour. */
+function flatPng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 2; // RGB
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([40, 60, 140], 1 + x * 3);
+  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+/** Clicks a control of the page, scrolled clear of the wizard bar over the window's bottom. */
+async function press(session, selector) {
+  await session.waitFor(selector);
+  await session.execute(`document.querySelector("${selector}").scrollIntoView({ block: "center" });`);
+  await session.click(selector);
+}
+
+/**
+ * Types into a field: WebKitWebDriver here refuses key input, so the text goes
+ * in through the input element's own value setter and an input event, which
+ * is what the page's form library listens to; then the field is left.
+ */
+async function typeInto(session, selector, text) {
+  await session.waitFor(selector);
+  await session.execute(
+    `const field = document.querySelector(arguments[0]);
+     field.focus();
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+     field.dispatchEvent(new Event("input", { bubbles: true }));
+     field.blur();`,
+    [selector, text],
+  );
+}
+
+export const tests = [
+  {
+    name: "a skin pack made in the real window is packaged into a Marketplace zip",
+    run: async () => {
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const keyArt = join(home, "Key Art.png");
+      const partnerArt = join(home, "Partner Art.png");
+      writeFileSync(keyArt, flatPng(1920, 1080));
+      writeFileSync(partnerArt, flatPng(1920, 1080));
+      const names = ["Red Knight", "Blue Mage", "Green Ranger", "Gold Smith", "Iron Guard", "Sky Pilot"];
+      const skins = names.map((name, index) => {
+        const file = join(home, `${name}.png`);
+        copyFileSync(
+          join(repoRoot, index % 2 ? "ui/public/alex_skin.png" : "ui/public/steve_skin.png"),
+          file,
+        );
+        return file;
+      });
+      const zip = join(home, "downloads", "Castle Crew.zip");
+      const answers = join(home, "dialog-answers.json");
+      writeFileSync(
+        answers,
+        JSON.stringify([
+          { dialog: "open", answer: [keyArt] },
+          { dialog: "open", answer: [partnerArt] },
+          { dialog: "open", answer: skins },
+          { dialog: "save", answer: zip },
+        ]),
+      );
+
+      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        await session.startProject("skin");
+        for (const slot of ["keyArt", "partnerArt"]) {
+          await press(session, `[data-testid=art-slot-${slot}-button]`);
+          await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+        }
+
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/skin-pack/", "the skin page");
+        await session.click("[data-testid=skin-import]");
+        await waitUntil(
+          async () =>
+            (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) ===
+            6,
+          { what: "six skin rows", timeoutMs: 20000 },
+        );
+        await typeInto(session, "input[name=skinPackName]", "Castle Crew");
+
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/package/", "the package page");
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-result]", 30000);
+        assert.ok(existsSync(zip), "the zip is where the save dialog put it");
+        mkdirSync(join(repoRoot, "build/e2e-screenshots"), { recursive: true });
+        // A screenshot shows the last painted frame, which may lag the change just made.
+        await new Promise((done) => setTimeout(done, 500));
+        await session.screenshot(join(repoRoot, "build/e2e-screenshots/skin-pack-packaged.png"));
+
+        const { stdout } = await run("unzip", ["-Z1", zip]);
+        const entries = stdout.trim().split("\n");
+        for (const expected of [
+          "Content/skin_pack/manifest.json",
+          "Content/skin_pack/skins.json",
+          "Content/skin_pack/texts/en_US.lang",
+          "Content/skin_pack/texts/languages.json",
+          "Content/skin_pack/custom_Red_Knight.png",
+          "Marketing Art/CastleCrew_MarketingKeyArt.jpg",
+          "Marketing Art/CastleCrew_PartnerArt.jpg",
+        ]) {
+          assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
+        }
+        assert.ok(
+          entries.some((entry) => entry.startsWith("Store Art/")),
+          "store art",
+        );
+        const skinsJson = JSON.parse(
+          (await run("unzip", ["-p", zip, "Content/skin_pack/skins.json"])).stdout,
+        );
+        assert.equal(skinsJson.skins.length, 6);
+        assert.equal(skinsJson.serialize_name, "CastleCrew");
+        // The archive passes unzip's own test of every entry.
+        await run("unzip", ["-tq", zip]);
+      } finally {
+        await session.close();
+      }
+    },
+  },
+];
