@@ -5,6 +5,7 @@ import { AppBootstrap } from "@/components/layout/AppBootstrap";
 import { StepsProvider } from "@/components/layout/StepsProvider";
 import { ThemeRoot, useTheme } from "@/components/layout/ThemeRoot";
 import { TipsProvider } from "@/components/layout/TipsProvider";
+import { ImportModal } from "@/components/import/ImportModal";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import { SettingsDialog } from "@/components/settings/SettingsDialog";
 import { Toaster } from "@/components/ui/toaster";
@@ -31,7 +32,7 @@ export function RootLayout() {
   return (
     <ThemeRoot>
       <TooltipProvider>
-        <ModalProvider settingsDialog={SettingsDialog}>
+        <ModalProvider importDialog={ImportModal} settingsDialog={SettingsDialog}>
           <LanguageMark>
             <WindowBar />
             <div className="min-h-0 flex-1">

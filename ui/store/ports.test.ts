@@ -1,5 +1,13 @@
+// The skins index is loaded first, as on pages that reach the store through it.
+import "@/lib/skins";
 import { describe, expect, it } from "vitest";
-import { assetUrl } from "./ports";
+import { assetUrl, ports } from "./ports";
+
+describe("ports", () => {
+  it("hold every image helper whichever module loads first", () => {
+    for (const [name, helper] of Object.entries(ports.images())) expect(typeof helper, name).toBe("function");
+  });
+});
 
 describe("assetUrl", () => {
   it("encodes each path segment so a name cannot change the address", () => {

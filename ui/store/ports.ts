@@ -7,7 +7,8 @@ import { relaunch } from "@/ipc/process";
 import { check as checkForUpdate, type Update } from "@/ipc/updater";
 import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage } from "@/lib/image";
 import { LogManager } from "@/lib/log/LogManager";
-import { detectSkinType } from "@/lib/skins";
+// From its own module: the skins index reaches back to this one through its skins.json writer.
+import { detectSkinType } from "@/lib/skins/textures";
 import type { PackType } from "./enums";
 
 /** One entry of a folder listing. */

@@ -1,0 +1,147 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { encodePng } from "../../scripts/png.mjs";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const screenshots = join(repoRoot, "build/e2e-screenshots");
+
+const SKINS = [
+  ["red_knight", "Red Knight", [200, 40, 40]],
+  ["blue_mage", "Blue Mage", [40, 60, 200]],
+  ["green_ranger", "Green Ranger", [40, 170, 60]],
+  ["gold_king", "Gold King", [220, 180, 40]],
+  ["grey_wolf", "Grey Wolf", [120, 120, 130]],
+  ["pink_bard", "Pink Bard", [230, 120, 190]],
+];
+
+/** A 64 × 64 skin texture of one colour, opaque where a classic skin has pixels. */
+function skinPng([r, g, b]) {
+  const rgba = new Uint8Array(64 * 64 * 4);
+  for (let y = 0; y < 64; y++) {
+    for (let x = 0; x < 64; x++) {
+      const i = (y * 64 + x) * 4;
+      rgba.set([r, g, b, 255], i);
+    }
+  }
+  return encodePng(64, 64, rgba);
+}
+
+/** Writes a skin pack laid out as a Marketplace package into a zip at `zipPath`. */
+function writeSkinPackZip(work, zipPath) {
+  const root = join(work, "pack");
+  const pack = join(root, "Content/skin_pack");
+  mkdirSync(join(pack, "texts"), { recursive: true });
+  writeFileSync(
+    join(pack, "manifest.json"),
+    JSON.stringify({
+      format_version: 1,
+      header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version: [1, 0, 0] },
+      modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
+    }),
+  );
+  writeFileSync(
+    join(pack, "skins.json"),
+    JSON.stringify({
+      skins: SKINS.map(([id]) => ({
+        localization_name: id,
+        geometry: "geometry.humanoid.custom",
+        texture: `${id}.png`,
+        type: "paid",
+      })),
+      serialize_name: "Knights",
+      localization_name: "Knights",
+    }),
+  );
+  const lang = ["skinpack.Knights=Knights", ...SKINS.map(([id, name]) => `skin.Knights.${id}=${name}`)];
+  writeFileSync(join(pack, "texts/en_US.lang"), `${lang.join("\n")}\n`);
+  for (const [id, , colour] of SKINS) writeFileSync(join(pack, `${id}.png`), skinPng(colour));
+
+  const zipper = [
+    "import os, sys, zipfile",
+    "root, out = sys.argv[1], sys.argv[2]",
+    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:",
+    "    for folder, _, files in sorted(os.walk(root)):",
+    "        for name in sorted(files):",
+    "            path = os.path.join(folder, name)",
+    "            z.write(path, os.path.relpath(path, root))",
+  ].join("\n");
+  execFileSync("python3", ["-c", zipper, root, zipPath]);
+}
+
+const rowsOf = (session, testId) =>
+  session.execute(
+    `return [...document.querySelectorAll('[data-testid^=${testId}]')].map((e) => e.dataset.testid);`,
+  );
+
+export const tests = [
+  {
+    name: "a skin pack zip picked in the import dialog of the home page lists its skins on the skin page",
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const zip = join(home, "Knights.zip");
+      writeSkinPackZip(home, zip);
+      const answers = join(home, "dialog-answers.json");
+      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: zip }]));
+
+      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        await session.click("[data-testid=home-import]");
+        await session.waitFor("[data-testid=import-dialog]");
+        assert.equal(
+          await session.execute("return document.querySelector('[data-testid=import-button]').disabled;"),
+          true,
+        );
+
+        await session.click("[data-testid=open-file-button]");
+        await session.waitFor("[data-testid=import-item-skinPack]", 15000);
+        assert.deepEqual(await rowsOf(session, "import-item-"), ["import-item-skinPack"]);
+        assert.match(await session.text("[data-testid=import-selected]"), /Knights\.zip$/);
+        // Let the analysis panel finish unfolding before the picture is taken.
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, "import-dialog.png"));
+
+        await session.click("[data-testid=import-button]");
+        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
+          what: "the art page after the import",
+          timeoutMs: 20000,
+        });
+        assert.equal(
+          await session.execute("return !!document.querySelector('[data-testid=import-dialog]');"),
+          false,
+        );
+
+        await session.click("[data-testid=wizard-next]");
+        await waitUntil(async () => (await session.url()).endsWith("/project/skin-pack/"), {
+          what: "the skin page",
+        });
+        const names = await waitUntil(
+          async () => {
+            const rows = await session.execute(
+              "return [...document.querySelectorAll('[data-testid=skin-row]')].map((row) => row.textContent);",
+            );
+            return rows.length === SKINS.length ? rows : null;
+          },
+          { what: "six skin rows", timeoutMs: 15000 },
+        );
+        assert.deepEqual(
+          names,
+          SKINS.map(([, name]) => name),
+        );
+
+        // The archive was unpacked into the new project's staging folder.
+        const projects = join(session.dataDir, "Projects");
+        const folder = readdirSync(projects).find((name) => /^[0-9a-f-]{36}$/.test(name));
+        assert.ok(folder, "a project folder");
+        const staged = readdirSync(join(projects, folder, "out/Content/skin_pack"));
+        for (const [id] of SKINS) assert.ok(staged.includes(`${id}.png`), `${id}.png staged`);
+      } finally {
+        await session.close();
+      }
+    },
+  },
+];

@@ -1,0 +1,207 @@
+import { FileArchive, Folder, Undo2 } from "lucide-react";
+import { AnimatePresence, motion } from "motion/react";
+import { useLocation, useNavigate } from "react-router";
+import { Modal } from "@/components/modals/Modal";
+import { ModalCloseButton } from "@/components/modals/ModalParts";
+import { useModals, type ImportModalType } from "@/components/modals/modalContext";
+import { Button } from "@/components/ui/button";
+import { toast } from "@/components/ui/toaster";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { importInfoKey, importItemsFor } from "@/import/importItems";
+import { useAppStore } from "@/store";
+import { AppRoutes } from "@/store/routes";
+import { useT } from "@/store/useT";
+import { ImportItemRow } from "./ImportItemRow";
+
+/** The warning that an import would replace the open project; closing the dialog clears it. */
+export const PROJECT_FOUND_TOAST_ID = "project-found";
+
+const OPEN_BUTTONS = [
+  { id: "open-file-button", label: "pack.import.openFile", Icon: FileArchive, folder: false },
+  { id: "open-folder-button", label: "pack.import.openFolder", Icon: Folder, folder: true },
+] as const;
+
+const PANEL_MOTION = {
+  initial: { opacity: 0, height: 0 },
+  animate: { opacity: 1, height: "auto" },
+  exit: { opacity: 0, height: 0 },
+  transition: { duration: 0.3, ease: "easeInOut" },
+} as const;
+
+/** Picks an archive or folder, shows what was found for this dialog type and imports it. */
+export function ImportModal({ importType }: { importType: ImportModalType }) {
+  const t = useT();
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  const { closeImportModal } = useModals();
+  const importState = useAppStore((state) => state.importState);
+  const setImportFlag = useAppStore((state) => state.setImportFlag);
+  const { packAnalysis, packFilePath, importing, fileLoaded, importFlags, importStatus } = importState;
+
+  const items = importItemsFor(importType);
+  const found = packAnalysis ? items.filter((item) => item.found(packAnalysis)) : [];
+  const anyFlag = Object.values(importFlags).some(Boolean);
+  const canImport = packFilePath !== null && !importing && packAnalysis !== null && anyFlag;
+  const showStatus = importing || fileLoaded;
+
+  const closeAndReset = () => {
+    useAppStore.getState().resetImport();
+    closeImportModal();
+  };
+
+  const runImport = async () => {
+    const store = useAppStore.getState();
+    let error: string | null;
+    try {
+      error = (await store.importPack(importType)).error?.message ?? null;
+    } catch (thrown) {
+      store.addError("[importing] [ImportModal] → Import failed | ", thrown);
+      store.setImportValue("importing", false);
+      error = thrown instanceof Error ? thrown.message : String(thrown);
+    }
+    if (error !== null) {
+      toast.error(error);
+      return;
+    }
+    closeImportModal();
+    useAppStore.getState().resetImport();
+    if (pathname === AppRoutes.HOME) void navigate(AppRoutes.PROJECT.ART);
+  };
+
+  const open = async (folder: boolean) => {
+    const store = useAppStore.getState();
+    if (store.importState.packFilePath !== null) {
+      if (store.project && !store.importState.acceptedImport) {
+        // The open project would be replaced: warn first, import on the next press.
+        store.setImportValue("acceptedImport", true);
+        closeImportModal();
+        toast.warning(t("pack.warnings.import.projectFound"), { id: PROJECT_FOUND_TOAST_ID });
+        return;
+      }
+      toast.dismiss(PROJECT_FOUND_TOAST_ID);
+      await runImport();
+      return;
+    }
+    let importable: boolean;
+    try {
+      importable = await store.openFileOrFolder(importType, folder);
+    } catch (error) {
+      // An unreadable source or a file that is no archive leaves the dialog as it was.
+      store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
+      return;
+    }
+    toast.dismiss(PROJECT_FOUND_TOAST_ID);
+    if (importable && useAppStore.getState().autoImportFile) await runImport();
+  };
+
+  const reset = async () => {
+    await useAppStore.getState().createProject(null);
+    useAppStore.getState().resetImport();
+    toast.dismiss();
+  };
+
+  return (
+    <Modal
+      isOpen
+      onClose={closeAndReset}
+      size="2xl"
+      title=" "
+      showCloseButton={false}
+      className="bg-night-skye"
+      data-testid="import-dialog"
+    >
+      <div className="flex max-h-[85vh] flex-col">
+        <header className="flex items-start justify-between gap-4 px-6 pt-5 pb-3">
+          <div className="flex flex-col gap-1">
+            <h2 className="text-xl font-bold">{t("pack.import.modalImportMainTitle")}</h2>
+            <p className="text-sm text-foreground/80" data-testid="import-info">
+              {t(importInfoKey(importType))}
+            </p>
+          </div>
+          <ModalCloseButton onClose={closeAndReset} />
+        </header>
+
+        <div className="min-h-0 flex-1 overflow-y-auto px-6 py-3">
+          <section className="flex flex-col gap-3">
+            <h3 className="font-bold">{t("pack.import.selectSource")}</h3>
+            <div className="grid grid-cols-2 gap-3">
+              {OPEN_BUTTONS.map(({ id, label, Icon, folder }) => (
+                <Button
+                  key={id}
+                  variant="secondary"
+                  className="border-2 border-black bg-nearly-black"
+                  id={id}
+                  data-testid={id}
+                  disabled={importing}
+                  onClick={() => void open(folder)}
+                >
+                  <Icon className="size-5" />
+                  {t(label)}
+                </Button>
+              ))}
+            </div>
+            {packFilePath !== null && (
+              <p className="truncate text-sm" title={packFilePath} data-testid="import-selected">
+                <span className="font-bold">{t("common.selected")}</span>: {packFilePath}
+              </p>
+            )}
+          </section>
+
+          <AnimatePresence initial={false}>
+            {packAnalysis && (
+              <motion.section
+                key="analysis"
+                {...PANEL_MOTION}
+                className="overflow-hidden"
+                data-testid="import-analysis"
+              >
+                <h3 className="pt-5 pb-3 font-bold">{t("pack.import.analysisResults")}</h3>
+                {items.length === 0 ? (
+                  <p className="text-sm text-foreground/80">{t("pack.import.noItemsForType")}</p>
+                ) : found.length === 0 ? (
+                  <p className="text-sm text-foreground/80">{t("pack.import.noCompatibleContentFound")}</p>
+                ) : (
+                  <ul className="flex flex-col gap-2">
+                    {found.map((item) => (
+                      <ImportItemRow
+                        key={item.key}
+                        item={item}
+                        checked={importFlags[item.flag]}
+                        importing={importing}
+                        status={showStatus ? item.status(importStatus) : null}
+                        onCheckedChange={(value) => setImportFlag(item.flag, value)}
+                      />
+                    ))}
+                  </ul>
+                )}
+              </motion.section>
+            )}
+          </AnimatePresence>
+        </div>
+
+        <footer className="flex items-center justify-end gap-3 border-t-2 border-black px-6 py-4">
+          <Tooltip>
+            <TooltipTrigger asChild>
+              {/* The wrapper keeps the tooltip reachable while the button is disabled. */}
+              <span>
+                <Button
+                  variant="destructive"
+                  aria-label={t("pack.import.resetTooltip")}
+                  data-testid="reset-pack-button"
+                  disabled={packFilePath === null || importing}
+                  onClick={() => void reset()}
+                >
+                  <Undo2 className="size-5" />
+                </Button>
+              </span>
+            </TooltipTrigger>
+            <TooltipContent>{t("pack.import.resetTooltip")}</TooltipContent>
+          </Tooltip>
+          <Button data-testid="import-button" disabled={!canImport} onClick={() => void runImport()}>
+            {importing ? t("pack.import.status.importContent") : t("pack.import.importAction")}
+          </Button>
+        </footer>
+      </div>
+    </Modal>
+  );
+}
