@@ -1,11 +1,10 @@
 import { useState } from "react";
 import { useModals } from "@/components/modals/modalContext";
-import { CardField } from "@/components/packs/fields";
+import { CardDescription, CardInput } from "@/components/packs/fields";
 import { PackIconField } from "@/components/packs/PackIconField";
 import { CARD_BUTTON, cardClass, fieldClass, labelClass } from "@/components/packs/styles";
-import { TextArea } from "@/components/packs/TextArea";
 import { Button } from "@/components/ui/button";
-import { Input, InputField } from "@/components/ui/input";
+import { InputField } from "@/components/ui/input";
 import { useAppStore } from "@/store";
 import { ImportType } from "@/store/enums";
 import { getDefaultTextLanguage } from "@/store/model/naming";
@@ -95,43 +94,28 @@ function TextureEditor({ pack }: { pack: PackPart }) {
               edit({ rpName }, setTexts("packName", rpName));
             }}
           />
-          <CardField label={t("common.version")} loaded={loaded}>
-            {(id) => (
-              <Input
-                id={id}
-                data-testid="texture-version"
-                disabled={!loaded}
-                className={fieldClass(loaded)}
-                value={form.rpVersion}
-                onChange={(event) => {
-                  const rpVersion = event.target.value;
-                  edit({ rpVersion }, (current) => ({
-                    ...current,
-                    manifest: {
-                      ...current.manifest,
-                      header: { ...current.manifest.header, version: parseVersionText(rpVersion) },
-                    },
-                  }));
-                }}
-              />
-            )}
-          </CardField>
-          <CardField label={t("pack.world.packDescription")} loaded={loaded}>
-            {(id) => (
-              <TextArea
-                id={id}
-                data-testid="texture-description"
-                rows={10}
-                disabled={!loaded}
-                className={fieldClass(loaded)}
-                value={form.rpDescription}
-                onChange={(event) => {
-                  const rpDescription = event.target.value;
-                  edit({ rpDescription }, setTexts("packDescription", rpDescription));
-                }}
-              />
-            )}
-          </CardField>
+          <CardInput
+            data-testid="texture-version"
+            label={t("common.version")}
+            loaded={loaded}
+            value={form.rpVersion}
+            onChange={(rpVersion) =>
+              edit({ rpVersion }, (current) => ({
+                ...current,
+                manifest: {
+                  ...current.manifest,
+                  header: { ...current.manifest.header, version: parseVersionText(rpVersion) },
+                },
+              }))
+            }
+          />
+          <CardDescription
+            data-testid="texture-description"
+            label={t("pack.world.packDescription")}
+            loaded={loaded}
+            value={form.rpDescription}
+            onChange={(rpDescription) => edit({ rpDescription }, setTexts("packDescription", rpDescription))}
+          />
         </form>
         <div className="w-56 shrink-0">
           <PackIconField type="textureIcon" art={icon} />
