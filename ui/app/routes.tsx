@@ -2,11 +2,13 @@ import type { RouteObject } from "react-router";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
+import { AddonPage } from "./project/AddonPage";
 import { ArtPage } from "./project/ArtPage";
 import { PackagePage } from "./project/PackagePage";
 import { ProjectLayout } from "./project/ProjectLayout";
 import { SkinPackPage } from "./project/SkinPackPage";
-import { StepPage } from "./project/StepPage";
+import { TexturePackPage } from "./project/TexturePackPage";
+import { DynamicWorldPage, WorldPage } from "./project/WorldPage";
 import { RootLayout } from "./RootLayout";
 
 const project = (path: string) => path.slice("/project/".length);
@@ -23,10 +25,10 @@ export const routes: RouteObject[] = [
         children: [
           { path: project(AppRoutes.PROJECT.ART), element: <ArtPage /> },
           { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <SkinPackPage /> },
-          { path: project(AppRoutes.PROJECT.WORLD), element: <StepPage name="world" /> },
-          { path: project(AppRoutes.PROJECT.DYNAMIC), element: <StepPage name="dynamic" /> },
-          { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <StepPage name="texture-pack" /> },
-          { path: project(AppRoutes.PROJECT.ADDON), element: <StepPage name="addon" /> },
+          { path: project(AppRoutes.PROJECT.WORLD), element: <WorldPage /> },
+          { path: project(AppRoutes.PROJECT.DYNAMIC), element: <DynamicWorldPage /> },
+          { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <TexturePackPage /> },
+          { path: project(AppRoutes.PROJECT.ADDON), element: <AddonPage /> },
           { path: project(AppRoutes.PROJECT.PACKAGE), element: <PackagePage /> },
         ],
       },

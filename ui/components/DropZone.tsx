@@ -37,6 +37,8 @@ export interface DropZoneProps {
   /** Accepted extensions in lower case; without them every file is accepted. */
   formats?: readonly string[];
   openDialogOnClick?: boolean;
+  /** Ignores clicks, keys and drops, drawn faded. */
+  disabled?: boolean;
   /** ".psd" files are accepted and converted to JPEG. */
   allowPsd?: boolean;
   onDragEnter?: (event: DragEvent<HTMLElement>) => void;
@@ -112,6 +114,7 @@ export function DropZone({
   count,
   formats,
   openDialogOnClick = true,
+  disabled = false,
   allowPsd = true,
   onDragEnter,
   onDragLeave,
@@ -162,6 +165,7 @@ export function DropZone({
   const dropped = (event: DragEvent<HTMLElement>) => {
     event.preventDefault();
     setDragging(false);
+    if (disabled) return;
     const files = Array.from(event.dataTransfer.files);
     onDrop?.(files);
     void process(files);
@@ -173,21 +177,34 @@ export function DropZone({
       data-testid={id ? `dropzone-${id}` : "dropzone"}
       role={openDialogOnClick ? "button" : undefined}
       tabIndex={openDialogOnClick ? 0 : undefined}
-      className={cn("relative", openDialogOnClick && "cursor-pointer", className)}
+      aria-disabled={disabled || undefined}
+      className={cn(
+        "relative",
+        openDialogOnClick && "cursor-pointer",
+        disabled && "cursor-not-allowed opacity-50",
+        className,
+      )}
       style={containerStyles}
-      onClick={openDialogOnClick ? () => void openPicker() : undefined}
+      onClick={
+        openDialogOnClick
+          ? () => {
+              if (!disabled) void openPicker();
+            }
+          : undefined
+      }
       onKeyDown={
         openDialogOnClick
           ? (event) => {
               if (event.key === "Enter" || event.key === " ") {
                 event.preventDefault();
-                void openPicker();
+                if (!disabled) void openPicker();
               }
             }
           : undefined
       }
       onDragEnter={(event) => {
         event.preventDefault();
+        if (disabled) return;
         setDragging(true);
         onDragEnter?.(event);
       }}

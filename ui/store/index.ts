@@ -4,6 +4,7 @@ import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";
 import { createLanguageSlice } from "./languageSlice";
 import { createPackagingSlice } from "./packagingSlice";
+import { createPackResetSlice } from "./packResetSlice";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -24,5 +25,6 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createSkinSlice(...a),
   ...createProjectArtSlice(...a),
   ...createImportSlice(...a),
+  ...createPackResetSlice(...a),
   ...createUpdateSlice(...a),
 }));

@@ -6,6 +6,7 @@ import type { PackWriters } from "@/packaging/writers";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";
+import { createPackResetSlice } from "./packResetSlice";
 import { PackType } from "./enums";
 import { createLanguageSlice } from "./languageSlice";
 import { buildNewProject } from "./model/composition";
@@ -93,6 +94,7 @@ function setup(project: Project | null = skinProject()) {
     ...createSkinSlice(...a),
     ...createProjectArtSlice(...a),
     ...createImportSlice(...a),
+    ...createPackResetSlice(...a),
     ...createUpdateSlice(...a),
     ...packagingSliceWith(writers)(...a),
     saveAllArts,

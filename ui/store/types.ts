@@ -4,6 +4,7 @@ import type { BuildLogSlice } from "./buildLogSlice";
 import type { ImportSlice } from "./importSlice";
 import type { LanguageSlice } from "./languageSlice";
 import type { PackagingSlice } from "./packagingSlice";
+import type { PackResetSlice } from "./packResetSlice";
 import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
@@ -20,6 +21,7 @@ export type AppState = LanguageSlice &
   SkinSlice &
   ProjectArtSlice &
   ImportSlice &
+  PackResetSlice &
   UpdateSlice;
 
 /** How a slice is written: a function of the store's set/get returning its part of the state. */

@@ -10,7 +10,6 @@ import type { Project } from "@/store/model/types";
 import { useStepsStore } from "@/store/stepsStore";
 import type { Messages } from "@/store/translate";
 import { ProjectLayout } from "./ProjectLayout";
-import { StepPage } from "./StepPage";
 
 const initial = useAppStore.getState();
 
@@ -38,7 +37,7 @@ function renderAt(path: string) {
           <Route path="/" element={<p>home</p>} />
           <Route path="/project" element={<ProjectLayout />}>
             {["art", "skin-pack", "world", "package"].map((name) => (
-              <Route key={name} path={`${name}/`} element={<StepPage name={name} />} />
+              <Route key={name} path={`${name}/`} element={<section data-testid={`page-${name}`} />} />
             ))}
           </Route>
         </Routes>

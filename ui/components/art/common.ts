@@ -11,11 +11,15 @@ export function artSource(art: Art): string {
   return art.url_blob_path || art.virtual_path;
 }
 
-/** Shows a refusal of the art slice as an error toast, its correctSize filled in. */
+/** Shows a refusal of the art slice as an error toast, its correctSize and fileName filled in. */
 export function showArtRefusal(
   t: (key: string, values?: Record<string, string>) => string,
   result: CheckResult,
+  options: { id?: string } = {},
 ): void {
-  const text = t(result.message ?? "common.unknownError", { correctSize: result.correctSize ?? "" });
-  toast.error(text, { closeButton: true });
+  const text = t(result.message ?? "common.unknownError", {
+    correctSize: result.correctSize ?? "",
+    fileName: result.fileName ?? "",
+  });
+  toast.error(text, { closeButton: true, ...options });
 }

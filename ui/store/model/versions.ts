@@ -68,3 +68,24 @@ export function toVersionOptions(list: unknown, stable?: unknown): VersionOption
   versions.sort((a, b) => compareVersions(b, a));
   return versions.map((value) => ({ value, label: value }));
 }
+
+/**
+ * A version list as a form shows it: "1.2.3". Entries that are not numbers
+ * (null in stored JSON) leave an empty piece, as in "1..3".
+ */
+export function formatVersionText(version: readonly unknown[]): string {
+  return String(version)
+    .replace(/[^\d.,]/g, "")
+    .replace(/,/g, ".");
+}
+
+/** Text typed into a version field: each "."-separated piece a base-10 integer, NaN when it is none. */
+export function parseVersionText(text: string): number[] {
+  return text.split(".").map((piece) => Number.parseInt(piece, 10));
+}
+
+/** The newest entry of a game-version list, newest first, as integers; undefined for an empty list. */
+export function newestGameVersion(options: readonly VersionOption[]): number[] | undefined {
+  const first = options[0];
+  return first ? parseVersionText(first.value) : undefined;
+}

@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { createProjectArtSlice } from "../artSlice";
 import { createImportSlice } from "../importSlice";
+import { createPackResetSlice } from "../packResetSlice";
 import { createProjectSlice } from "../projectSlice";
 import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
@@ -62,6 +63,7 @@ export function createTestStore(shell: FakeShell = fakeShell(), options: { art?:
       ...createSessionSlice(set as never, get as never, api as never),
       ...createSkinSlice(set as never, get as never, api as never),
       ...createImportSlice(set as never, get as never, api as never),
+      ...createPackResetSlice(set as never, get as never, api as never),
       ...(options.art ? createProjectArtSlice(set as never, get as never, api as never) : {}),
     };
     const peers: PeerFakes = {

@@ -1,0 +1,73 @@
+import { useEffect, useState } from "react";
+import { BehaviorPackCard, ResourcePackCard } from "@/components/packs/PackCards";
+import { WorldPackCard, type WorldCardKind } from "@/components/packs/WorldPackCard";
+import { useAppStore } from "@/store";
+import { applyDefaultValues } from "@/store/model/packForms";
+import type { WorldPack } from "@/store/model/types";
+import { newestGameVersion } from "@/store/model/versions";
+
+const CONTAINER = { WORLD: "worldPack", DYNAMIC_WORLD: "dynamicWorldPack" } as const;
+
+/** Lays the fields over the page's part: the world pack through its store action, the dynamic one directly. */
+function layOver(kind: WorldCardKind, fields: Partial<WorldPack>): void {
+  const { project, setProject, updateWorldPackProps } = useAppStore.getState();
+  if (!project) return;
+  if (kind === "WORLD") {
+    updateWorldPackProps(fields);
+    return;
+  }
+  const current = project.dynamicWorldPack;
+  if (current) setProject({ ...project, dynamicWorldPack: { ...current, ...fields } });
+}
+
+function newest(): number[] | undefined {
+  return newestGameVersion(useAppStore.getState().minecraftVersions);
+}
+
+function WorldEditor({ kind }: { kind: WorldCardKind }) {
+  const [changed, setChanged] = useState(false);
+
+  // Outdated engine versions are brought up to date once the page opens; the next save writes them.
+  useEffect(() => {
+    const project = useAppStore.getState().project;
+    const part = project?.[CONTAINER[kind]];
+    if (!project || !part?.world) return;
+    const fields = applyDefaultValues(project, newest());
+    if (fields.world) layOver(kind, fields);
+  }, [kind]);
+
+  useEffect(() => {
+    if (!changed) return;
+    const state = useAppStore.getState();
+    if (state.project && state.project[CONTAINER[kind]]) {
+      layOver(kind, applyDefaultValues(state.project, newest()));
+      void state.saveAllData();
+    }
+    // Back to waiting for the next edit once this one is stored.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    setChanged(false);
+  }, [changed, kind]);
+
+  return (
+    <div
+      data-testid={kind === "WORLD" ? "page-world" : "page-dynamic"}
+      className="mx-auto grid h-[70vh] w-[90%] grid-cols-3 gap-4 pb-6"
+    >
+      <WorldPackCard setChanged={setChanged} type={kind} />
+      <BehaviorPackCard setChanged={setChanged} type={kind} />
+      <ResourcePackCard setChanged={setChanged} type={kind} />
+    </div>
+  );
+}
+
+/** The world page: the world with its behaviour and resource packs. */
+export function WorldPage() {
+  const present = useAppStore((state) => Boolean(state.project?.worldPack));
+  return present ? <WorldEditor kind="WORLD" /> : null;
+}
+
+/** The dynamic-world page: the dynamic world with its behaviour and resource packs. */
+export function DynamicWorldPage() {
+  const present = useAppStore((state) => Boolean(state.project?.dynamicWorldPack));
+  return present ? <WorldEditor kind="DYNAMIC_WORLD" /> : null;
+}

@@ -1,0 +1,172 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toast } from "@/components/ui/toaster";
+import en from "@/dictionaries/en.json";
+import { useAppStore } from "@/store";
+import { ImportType, PackType } from "@/store/enums";
+import { buildNewProject } from "@/store/model/composition";
+import { createDefaultAddonPack } from "@/store/model/defaults";
+import type { Project } from "@/store/model/types";
+import { imageFile } from "@/store/testing/fakeImages";
+import { must } from "@/store/testing/must";
+import type { Messages } from "@/store/translate";
+import { PackIconField } from "./PackIconField";
+import { SelectInput } from "./SelectInput";
+
+const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const OPTIONS = ["1.21.50", "1.21.40", "1.20.80"];
+
+const initial = useAppStore.getState();
+
+beforeEach(() => {
+  useAppStore.setState({ ...initial, messages: en as Messages, isLanguageLoaded: true }, true);
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+/** A version field whose value follows what it reports, as the cards wire it. */
+function VersionField({ initialValue, onChange }: { initialValue: string; onChange?: (v: string) => void }) {
+  const [value, setValue] = useState(initialValue);
+  return (
+    <SelectInput
+      data-testid="field"
+      options={OPTIONS}
+      value={value}
+      isVersionInput
+      danger={!OPTIONS.includes(value)}
+      onChange={(next) => {
+        setValue(next);
+        onChange?.(next);
+      }}
+    />
+  );
+}
+
+describe("SelectInput", () => {
+  it("ignores a typed letter in a version field and suggests matching versions", () => {
+    const onChange = vi.fn();
+    render(<VersionField initialValue="1.21.50" onChange={onChange} />);
+    const field = screen.getByTestId("field") as HTMLInputElement;
+    fireEvent.change(field, { target: { value: "1.21.5a" } });
+    expect(onChange).not.toHaveBeenCalled();
+    expect(field.value).toBe("1.21.50");
+
+    fireEvent.change(field, { target: { value: "1.21" } });
+    expect(onChange).toHaveBeenLastCalledWith("1.21");
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual(["1.21.50", "1.21.40"]);
+    fireEvent.click(screen.getByText("1.21.40"));
+    expect(onChange).toHaveBeenLastCalledWith("1.21.40");
+    expect(field.value).toBe("1.21.40");
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
+  it.each([
+    ["1.21", "Invalid version number"],
+    ["1.21.", "Invalid version number"],
+    ["", "Invalid version number"],
+    ["1.21.0", "Not a valid Minecraft version in the list"],
+    ["1.21.50", null],
+  ])("warns about %j with %j", (value, warning) => {
+    render(<VersionField initialValue={value} />);
+    expect(screen.queryByRole("alert")?.textContent ?? null).toBe(warning);
+    expect(screen.queryByTestId("field-danger") !== null).toBe(warning !== null);
+  });
+
+  it("closes its list a moment after losing focus", () => {
+    vi.useFakeTimers();
+    try {
+      render(<VersionField initialValue="1.21.50" />);
+      fireEvent.focus(screen.getByTestId("field"));
+      expect(screen.getAllByRole("option")).toHaveLength(3);
+      fireEvent.blur(screen.getByTestId("field"));
+      expect(screen.queryByRole("listbox")).not.toBeNull();
+      act(() => void vi.advanceTimersByTime(200));
+      expect(screen.queryByRole("listbox")).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+function worldProject(withBehaviorPack: boolean): Project {
+  const project = buildNewProject({ type: PackType.WORLD, uuid: UUID, now: 0, partnerArt: null });
+  const pack = must(project.worldPack);
+  pack.world = { ...pack.world, importType: ImportType.FOLDER };
+  pack.world.manifest.header.uuid = "5d7c1e2a-9b3f-4c6d-8e1a-2b3c4d5e6f70";
+  if (withBehaviorPack)
+    pack.behaviorPack = { ...createDefaultAddonPack().behaviorPack, importType: ImportType.FOLDER };
+  return project;
+}
+
+async function drop(zone: HTMLElement, files: File[]) {
+  await act(async () => {
+    fireEvent.drop(zone, { dataTransfer: { files } });
+  });
+}
+
+describe("PackIconField", () => {
+  it("shows a refused icon as a toast with the size and keeps the slot empty", async () => {
+    const errors = vi.spyOn(toast, "error");
+    const onKeyArtFileChange = vi.fn(async () => ({
+      success: false,
+      message: "project.views.art.errors.imageDifferentSize",
+      correctSize: "256x256",
+      fileName: "icon.png",
+    }));
+    useAppStore.setState({ project: worldProject(true), onKeyArtFileChange });
+    render(<PackIconField type="behaviorPackIcon" art={null} typePack="WORLD" />);
+    const file = imageFile("icon.png", 100, 100);
+    await drop(screen.getByTestId("dropzone-pack-icon-behaviorPackIcon"), [file]);
+    await waitFor(() => expect(errors).toHaveBeenCalled());
+    expect(onKeyArtFileChange).toHaveBeenCalledWith([file], "behaviorPackIcon", "fileList");
+    expect(errors).toHaveBeenCalledWith("Image must be 256x256", {
+      closeButton: true,
+      id: "project.views.art.errors.imageDifferentSize",
+    });
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it("is disabled for a world pack without a behaviour pack and ignores drops", async () => {
+    const onKeyArtFileChange = vi.fn();
+    useAppStore.setState({ project: worldProject(false), onKeyArtFileChange });
+    render(<PackIconField type="behaviorPackIcon" art={null} typePack="WORLD" />);
+    const zone = screen.getByTestId("dropzone-pack-icon-behaviorPackIcon");
+    expect(zone.getAttribute("aria-disabled")).toBe("true");
+    expect((screen.getByTestId("pack-icon-behaviorPackIcon-button") as HTMLButtonElement).disabled).toBe(
+      true,
+    );
+    await drop(zone, [imageFile("icon.png", 256, 256)]);
+    expect(onKeyArtFileChange).not.toHaveBeenCalled();
+  });
+
+  it("opens its own picker from Load Pack Icon, also with no world icon, and offers no duplicate then", () => {
+    useAppStore.setState({ project: worldProject(true) });
+    render(
+      <>
+        <PackIconField type="worldIcon" art={null} isDefault typePack="WORLD" />
+        <PackIconField type="behaviorPackIcon" art={null} typePack="WORLD" />
+      </>,
+    );
+    const inputs = screen.getAllByTestId("dropzone-input");
+    const clicks = inputs.map((input) => vi.spyOn(input, "click"));
+    fireEvent.click(screen.getByTestId("pack-icon-behaviorPackIcon-button"));
+    expect(clicks.map((click) => click.mock.calls.length)).toEqual([0, 1]);
+    expect(screen.queryByTestId("pack-icon-behaviorPackIcon-duplicate")).toBeNull();
+  });
+
+  it("offers Duplicate Default beside a world icon and deletes a set icon", () => {
+    const project = worldProject(true);
+    const art = { url_blob_path: "blob:icon", file: null, path: "", virtual_path: "" };
+    project.arts.worldIcon = art;
+    const deleteArt = vi.fn(async () => undefined);
+    const duplicateDefaultIcon = vi.fn(async () => ({ success: true }));
+    useAppStore.setState({ project, deleteArt, duplicateDefaultIcon });
+    render(<PackIconField type="behaviorPackIcon" art={art} typePack="WORLD" />);
+    fireEvent.click(screen.getByTestId("pack-icon-behaviorPackIcon-duplicate"));
+    expect(duplicateDefaultIcon).toHaveBeenCalledWith("behaviorPackIcon");
+    expect(screen.getByTestId("pack-icon-behaviorPackIcon-button").textContent).toBe("Delete Pack Icon");
+    fireEvent.click(screen.getByTestId("pack-icon-behaviorPackIcon-button"));
+    expect(deleteArt).toHaveBeenCalledWith("behaviorPackIcon");
+  });
+});

@@ -1,0 +1,158 @@
+import { describe, expect, it } from "vitest";
+import { ImportType, PackType } from "./enums";
+import { buildNewProject } from "./model/composition";
+import { createDefaultAddonPack, createDefaultTexturePack } from "./model/defaults";
+import type { Art, PackPart, Project } from "./model/types";
+import { connectImages } from "./ports";
+import { fakeImages } from "./testing/fakeImages";
+import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { must } from "./testing/must";
+import { createTestStore } from "./testing/testStore";
+
+const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const OUT = `${APP_DATA}/Projects/${UUID}/out`;
+
+const icon = (): Art => ({ url_blob_path: "", file: null, path: "", virtual_path: "asset://icon" });
+
+function imported(part: PackPart, filePath = ""): PackPart {
+  return { ...part, importType: ImportType.FOLDER, filePath };
+}
+
+function setup(project: Project | null) {
+  connectImages(fakeImages().images);
+  const test = createTestStore(fakeShell(), { art: true });
+  if (project) {
+    project.arts = {
+      ...project.arts,
+      worldIcon: icon(),
+      behaviorPackIcon: icon(),
+      resourcePackIcon: icon(),
+      textureIcon: icon(),
+      packIcon: icon(),
+    };
+  }
+  test.store.setState({ project });
+  for (const folder of [
+    "Content/world_template/db",
+    "Content/world_template/behavior_packs/bp",
+    "Content/behavior_packs/bp",
+    "Content/resource_packs/rp",
+    "Content/skin_pack",
+    "Content/custom_bp",
+  ])
+    test.shell.files.dir(`${OUT}/${folder}`);
+  const state = () => test.store.getState();
+  const exists = (relative: string) => test.shell.files.nodes.has(`${OUT}/${relative}`);
+  return { ...test, state, exists, project: () => must(state().project) };
+}
+
+function worldProject(type: PackType = PackType.WORLD): Project {
+  const project = buildNewProject({ type, uuid: UUID, now: 0, partnerArt: null });
+  const { behaviorPack, resourcePack } = createDefaultAddonPack();
+  const key = type === PackType.DYNAMIC_WORLD ? "dynamicWorldPack" : "worldPack";
+  const pack = must(project[key]);
+  project[key] = {
+    world: imported(pack.world),
+    behaviorPack: imported(behaviorPack),
+    resourcePack: imported(resourcePack),
+  };
+  return project;
+}
+
+describe("resetWorld", () => {
+  it("without a project does nothing and answers false", async () => {
+    const { state } = setup(null);
+    expect(await state().resetWorld("WORLD")).toBe(false);
+    expect(await state().resetTexture()).toBe(false);
+  });
+
+  it.each([
+    ["WORLD", PackType.WORLD, "worldPack"],
+    ["DYNAMIC_WORLD", PackType.DYNAMIC_WORLD, "dynamicWorldPack"],
+  ] as const)(
+    "%s empties the world container, its staging folder and its three icons",
+    async (kind, type, key) => {
+      const { state, exists, project } = setup(worldProject(type));
+      expect(await state().resetWorld(kind)).toBe(true);
+      const container = must(project()[key]);
+      expect(container.world).toBeUndefined();
+      expect("behaviorPack" in container || "resourcePack" in container).toBe(false);
+      expect(exists("Content/world_template")).toBe(false);
+      expect(exists("Content/skin_pack")).toBe(true);
+      const { arts } = project();
+      expect([arts.worldIcon, arts.behaviorPackIcon, arts.resourcePackIcon]).toEqual([null, null, null]);
+      expect(arts.packIcon).not.toBeNull();
+    },
+  );
+
+  it("takes the behaviour pack out of a world, from its default folder, and keeps the rest", async () => {
+    const { state, exists, project } = setup(worldProject());
+    expect(await state().resetWorld("BEHAVIOR_PACK")).toBe(true);
+    const pack = must(project().worldPack);
+    expect(pack.behaviorPack).toBeUndefined();
+    expect(pack.resourcePack).toBeDefined();
+    expect(pack.world.importType).toBe(ImportType.FOLDER);
+    expect(exists("Content/world_template/behavior_packs")).toBe(false);
+    expect(exists("Content/world_template/db")).toBe(true);
+    expect(project().arts.behaviorPackIcon).toBeNull();
+    expect(project().arts.resourcePackIcon).not.toBeNull();
+  });
+
+  it("takes an add-on pack out from its own folder, and never a folder outside the staging folder", async () => {
+    const project = buildNewProject({ type: PackType.ADD_ON, uuid: UUID, now: 0, partnerArt: null });
+    const addon = must(project.addonPack);
+    project.addonPack = {
+      behaviorPack: imported(addon.behaviorPack, "Content/custom_bp"),
+      resourcePack: imported(addon.resourcePack, "../../../Sessions"),
+    };
+    const test = setup(project);
+    test.shell.files.dir(`${APP_DATA}/Sessions`);
+    await test.state().resetWorld("BEHAVIOR_PACK");
+    expect(test.exists("Content/custom_bp")).toBe(false);
+    expect(test.exists("Content/behavior_packs/bp")).toBe(true);
+    expect(test.project().addonPack?.behaviorPack).toBeUndefined();
+
+    await test.state().resetWorld("RESOURCE_PACK");
+    expect(test.shell.files.nodes.has(`${APP_DATA}/Sessions`)).toBe(true);
+    // The container starts from the add-on defaults again, so the emptied behaviour pack is a default one.
+    expect(test.project().addonPack?.resourcePack).toBeUndefined();
+    expect(test.project().addonPack?.behaviorPack.importType).toBe(ImportType.UNKNOWN);
+    expect(test.project().arts.resourcePackIcon).toBeNull();
+  });
+
+  it("goes on when the folder cannot be removed", async () => {
+    const test = setup(worldProject());
+    test.shell.files.failing.add(`${OUT}/Content/world_template`);
+    expect(await test.state().resetWorld("WORLD")).toBe(true);
+    expect(test.project().worldPack?.world).toBeUndefined();
+  });
+
+  it("leaves a mash-up's pack in its record and removes only its folder and icon", async () => {
+    const project = worldProject();
+    project.packType = PackType.MASHUP;
+    const test = setup(project);
+    await test.state().resetWorld("RESOURCE_PACK");
+    expect(test.project().worldPack?.resourcePack).toBeDefined();
+    expect(test.project().arts.resourcePackIcon).toBeNull();
+  });
+});
+
+describe("resetTexture", () => {
+  it("removes the default texture folder, resets the record and clears the texture icon", async () => {
+    const project = buildNewProject({ type: PackType.TEXTURE_PACK, uuid: UUID, now: 0, partnerArt: null });
+    const texture = createDefaultTexturePack();
+    project.texturePack = {
+      ...texture,
+      importType: ImportType.FILE,
+      manifest: { ...texture.manifest, header: { ...texture.manifest.header, version: [2, 0, 0] } },
+    };
+    const test = setup(project);
+    expect(await test.state().resetTexture()).toBe(true);
+    expect(test.exists("Content/resource_packs")).toBe(false);
+    const pack = must(test.project().texturePack);
+    expect(pack.importType).toBe(ImportType.UNKNOWN);
+    expect(pack.manifest.header.version).toEqual([]);
+    expect(test.project().arts.textureIcon).toBeNull();
+    expect(test.project().arts.worldIcon).not.toBeNull();
+  });
+});

@@ -1,0 +1,170 @@
+import { LogManager } from "@/lib/log/LogManager";
+import { PackType } from "./enums";
+import type { SingleArtSlot } from "./model/artRules";
+import {
+  createDefaultAddonPack,
+  createDefaultDynamicWorldPack,
+  createDefaultTexturePack,
+  createDefaultWorldPack,
+} from "./model/defaults";
+import type { AddonPack, Arts, Project, WorldPack } from "./model/types";
+import { storeLog } from "./peers";
+import { projectDir, stagingSubfolder } from "./persistence/paths";
+import { ports } from "./ports";
+import type { SliceCreator } from "./types";
+
+/** The part a world or pack card empties. */
+export type ResetKind = "BEHAVIOR_PACK" | "RESOURCE_PACK" | "WORLD" | "DYNAMIC_WORLD";
+
+export interface PackResetSlice {
+  /** Empties a part of the open project: its icons, its staging folder and its record; no save. */
+  resetWorld(kind: ResetKind): Promise<boolean>;
+  /** Empties the texture pack: its staging folder, its record and its icon slot; no save. */
+  resetTexture(): Promise<boolean>;
+}
+
+const WORLD_TYPES: readonly PackType[] = [PackType.WORLD, PackType.WORLD_SKIN, PackType.WORLD_TEXTURE];
+const DYNAMIC_TYPES: readonly PackType[] = [
+  PackType.DYNAMIC_WORLD,
+  PackType.DYNAMIC_WORLD_SKIN,
+  PackType.DYNAMIC_WORLD_TEXTURE,
+];
+
+type PackSlot = "behaviorPack" | "resourcePack";
+
+const PACK_FOLDERS: Record<PackSlot, { addon: string; world: string }> = {
+  behaviorPack: { addon: "Content/behavior_packs", world: "Content/world_template/behavior_packs" },
+  resourcePack: { addon: "Content/resource_packs", world: "Content/world_template/resource_packs" },
+};
+
+const PACK_ICONS: Record<PackSlot, SingleArtSlot> = {
+  behaviorPack: "behaviorPackIcon",
+  resourcePack: "resourcePackIcon",
+};
+
+const WORLD_ICONS: readonly SingleArtSlot[] = ["worldIcon", "resourcePackIcon", "behaviorPackIcon"];
+
+/** The container without one pack, over the container's defaults. */
+function withoutPack<T extends WorldPack | AddonPack>(defaults: T, current: T | null, slot: PackSlot): T {
+  const { behaviorPack, resourcePack, ...rest } = { ...defaults, ...current } as WorldPack;
+  const kept = slot === "behaviorPack" ? { resourcePack } : { behaviorPack };
+  // A pack the container did not hold stays absent rather than becoming an undefined key.
+  return { ...rest, ...(Object.values(kept)[0] ? kept : {}) } as T;
+}
+
+/** The project with one pack taken out of the container its type edits. */
+function removePack(project: Project, slot: PackSlot): Partial<Project> {
+  if (project.packType === PackType.ADD_ON)
+    return { addonPack: withoutPack(createDefaultAddonPack(), project.addonPack, slot) };
+  if (WORLD_TYPES.includes(project.packType))
+    return { worldPack: withoutPack(createDefaultWorldPack(), project.worldPack, slot) };
+  if (DYNAMIC_TYPES.includes(project.packType))
+    return { dynamicWorldPack: withoutPack(createDefaultDynamicWorldPack(), project.dynamicWorldPack, slot) };
+  // A mash-up keeps the pack in its record: only its folder and icon go.
+  return {};
+}
+
+/** A default world container without world and packs. */
+function emptyContainer(defaults: WorldPack): WorldPack {
+  const next: Partial<WorldPack> = { ...defaults };
+  delete next.world;
+  delete next.behaviorPack;
+  delete next.resourcePack;
+  return next as WorldPack;
+}
+
+export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => {
+  const log = storeLog(get);
+
+  /** Removes a folder below the project's staging folder; a missing folder or failed removal is skipped. */
+  const removeStaged = async (project: Project, relative: string): Promise<void> => {
+    const shell = ports.shell();
+    if (!shell.isDesktopShell()) return;
+    const folder = projectDir(await shell.appDataDir(), project.uuid);
+    // Pack paths come from imported data: only folders inside the staging folder are removed.
+    const staged = folder ? stagingSubfolder(folder, relative) : null;
+    if (!staged) {
+      log.warn("[reset] → Staging folder outside the project, not removed", relative);
+      return;
+    }
+    const path = `${staged}/`;
+    let found = false;
+    try {
+      found = await shell.files.exists(path);
+    } catch {
+      found = false;
+    }
+    if (!found) return;
+    try {
+      await shell.files.remove(path, { recursive: true });
+    } catch (error) {
+      log.warn("[reset] → Couldn't remove the staging folder", path, error);
+    }
+  };
+
+  /** Lays the change over the project as it is now, when it is still the project the reset began on. */
+  const finish = (started: Project, change: Partial<Project>, icons: readonly SingleArtSlot[]): boolean => {
+    const current = get().project;
+    if (!current || current.uuid !== started.uuid) return false;
+    const cleared = Object.fromEntries(icons.map((slot) => [slot, null])) as Partial<Arts>;
+    set({ project: { ...current, ...change, arts: { ...current.arts, ...cleared } } });
+    return true;
+  };
+
+  const resetPack = async (project: Project, slot: PackSlot): Promise<boolean> => {
+    const icon = PACK_ICONS[slot];
+    await get().deleteArt(icon);
+    const folders = PACK_FOLDERS[slot];
+    let relative: string;
+    if (project.packType === PackType.ADD_ON) {
+      relative = project.addonPack?.[slot]?.filePath || folders.addon;
+    } else {
+      const filePath = project.worldPack?.[slot]?.filePath;
+      if (slot === "behaviorPack") void LogManager.info("WORLD BP PATH", filePath);
+      relative = filePath || folders.world;
+    }
+    await removeStaged(project, relative);
+    return finish(project, removePack(project, slot), [icon]);
+  };
+
+  const resetWorldPart = async (project: Project, dynamic: boolean): Promise<boolean> => {
+    // The reset goes on once any icon is gone; the others finish on their own.
+    const deletions = WORLD_ICONS.map((slot) =>
+      get()
+        .deleteArt(slot)
+        .catch((error: unknown) => log.warn("[reset] → Couldn't delete an icon", slot, error)),
+    );
+    await Promise.race(deletions);
+    await removeStaged(project, "Content/world_template");
+    const change: Partial<Project> = dynamic
+      ? { dynamicWorldPack: emptyContainer(createDefaultDynamicWorldPack()) }
+      : { worldPack: emptyContainer(createDefaultWorldPack()) };
+    return finish(project, change, WORLD_ICONS);
+  };
+
+  return {
+    resetWorld: async (kind) => {
+      const project = get().project;
+      if (!project) return false;
+      switch (kind) {
+        case "BEHAVIOR_PACK":
+          return resetPack(project, "behaviorPack");
+        case "RESOURCE_PACK":
+          return resetPack(project, "resourcePack");
+        case "WORLD":
+          return resetWorldPart(project, false);
+        case "DYNAMIC_WORLD":
+          return resetWorldPart(project, true);
+      }
+    },
+
+    resetTexture: async () => {
+      const project = get().project;
+      if (!project) return false;
+      await removeStaged(project, project.texturePack?.filePath || "Content/resource_packs");
+      const texturePack = createDefaultTexturePack();
+      texturePack.manifest.header.version = [];
+      return finish(project, { texturePack }, ["textureIcon"]);
+    },
+  };
+};
