@@ -23,12 +23,6 @@ function picturePng(width = 1920, height = 1080) {
   return encodePng(width, height, rgba);
 }
 
-/** Clicks a button of the page, scrolled clear of the wizard bar fixed over the window's bottom. */
-async function press(session, selector) {
-  await session.execute(`document.querySelector("${selector}").scrollIntoView({ block: "center" });`);
-  await session.click(selector);
-}
-
 export const tests = [
   {
     name: "a key art picked in the open dialog is shown on the art page of a skin project",
@@ -50,7 +44,7 @@ export const tests = [
         );
         assert.deepEqual(parts, ["art-slot-keyArt", "art-slot-partnerArt"]);
 
-        await press(session, "[data-testid=art-slot-keyArt-button]");
+        await session.press("[data-testid=art-slot-keyArt-button]");
         const shown = await waitUntil(
           () =>
             session.execute(`
@@ -95,14 +89,14 @@ export const tests = [
       try {
         await session.startProject("texture");
         await session.waitFor("[data-testid=marketing-grid]");
-        await press(session, "#marketing-dropzone");
+        await session.press("#marketing-dropzone");
         await session.waitFor("[data-testid=marketing-tile-2] img");
         const badges = await session.execute(
           "return document.querySelectorAll('[data-testid=favourite-badge]').length;",
         );
         assert.equal(badges, 2);
 
-        await press(session, "[data-testid=panorama-button]");
+        await session.press("[data-testid=panorama-button]");
         await session.waitFor("[data-testid=panorama-strip] img");
         const strip = await waitUntil(
           () =>

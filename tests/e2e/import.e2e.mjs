@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { encodePng } from "../../scripts/png.mjs";
+import { zipFolder } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -59,16 +59,7 @@ function writeSkinPackZip(work, zipPath) {
   writeFileSync(join(pack, "texts/en_US.lang"), `${lang.join("\n")}\n`);
   for (const [id, , colour] of SKINS) writeFileSync(join(pack, `${id}.png`), skinPng(colour));
 
-  const zipper = [
-    "import os, sys, zipfile",
-    "root, out = sys.argv[1], sys.argv[2]",
-    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:",
-    "    for folder, _, files in sorted(os.walk(root)):",
-    "        for name in sorted(files):",
-    "            path = os.path.join(folder, name)",
-    "            z.write(path, os.path.relpath(path, root))",
-  ].join("\n");
-  execFileSync("python3", ["-c", zipper, root, zipPath]);
+  zipFolder(root, zipPath);
 }
 
 const rowsOf = (session, testId) =>

@@ -33,19 +33,6 @@ function savedProject(dataDir, ready) {
   return null;
 }
 
-async function startProject(session, type) {
-  await session.click(`[data-testid=tile-${type}]`);
-  await waitUntil(
-    async () =>
-      (await session.execute(
-        `return document.querySelector('[data-testid=tile-${type}]')?.getAttribute('data-active');`,
-      )) === "true",
-    { what: `the ${type} tile to be active` },
-  );
-  await session.click("[data-testid=home-start]");
-  await waitUntil(async () => (await session.url()).endsWith("/project/art/"), { what: "the art page" });
-}
-
 const isDisabled = (selector) => `return document.querySelector("${selector}")?.disabled ?? null;`;
 
 export const tests = [
@@ -61,7 +48,7 @@ export const tests = [
 
       const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
-        await startProject(session, "texture");
+        await session.startProject("texture");
 
         // Home, art, texture pack, package.
         await session.click("[data-testid=progress-step-2]");
@@ -111,7 +98,7 @@ export const tests = [
       mkdirSync(screenshots, { recursive: true });
       const session = await startSession();
       try {
-        await startProject(session, "world");
+        await session.startProject("world");
         // Home, art, world, package.
         await session.click("[data-testid=progress-step-2]");
         await waitUntil(async () => (await session.url()).endsWith("/project/world/"), {

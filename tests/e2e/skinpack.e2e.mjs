@@ -4,70 +4,10 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { deflateSync } from "node:zlib";
+import { flatPng } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
-
-/** An opaque RGB PNG of the given size, one flat colour. */
-function flatPng(width, height) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8; // bit depth
-  header[9] = 2; // RGB
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([40, 60, 140], 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(raw)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
-
-/** Clicks a control of the page, scrolled clear of the wizard bar over the window's bottom. */
-async function press(session, selector) {
-  await session.waitFor(selector);
-  await session.execute(`document.querySelector("${selector}").scrollIntoView({ block: "center" });`);
-  await session.click(selector);
-}
-
-/**
- * Types into a field: WebKitWebDriver here refuses key input, so the text goes
- * in through the input element's own value setter and an input event, which
- * is what the page's form library listens to; then the field is left.
- */
-async function typeInto(session, selector, text) {
-  await session.waitFor(selector);
-  await session.execute(
-    `const field = document.querySelector(arguments[0]);
-     field.focus();
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
-     field.dispatchEvent(new Event("input", { bubbles: true }));
-     field.blur();`,
-    [selector, text],
-  );
-}
 
 export const tests = [
   {
@@ -104,7 +44,7 @@ export const tests = [
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         await session.startProject("skin");
         for (const slot of ["keyArt", "partnerArt"]) {
-          await press(session, `[data-testid=art-slot-${slot}-button]`);
+          await session.press(`[data-testid=art-slot-${slot}-button]`);
           await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
         }
 
@@ -117,7 +57,7 @@ export const tests = [
             6,
           { what: "six skin rows", timeoutMs: 20000 },
         );
-        await typeInto(session, "input[name=skinPackName]", "Castle Crew");
+        await session.type("input[name=skinPackName]", "Castle Crew");
 
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/package/", "the package page");

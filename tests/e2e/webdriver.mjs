@@ -133,6 +133,34 @@ export class Session {
     await this.waitForPath("/project/art/", "the art page");
   }
 
+  /** Clicks a control scrolled clear of the wizard bar fixed over the window's bottom. */
+  async press(selector) {
+    await this.waitFor(selector);
+    await this.execute(
+      "arguments[0] && document.querySelector(arguments[0]).scrollIntoView({ block: 'center' });",
+      [selector],
+    );
+    await this.click(selector);
+  }
+
+  /**
+   * Types into a field: WebKitWebDriver here refuses key input, so the text
+   * goes in through the input element's own value setter and an input event,
+   * which is what the page's forms listen to; then the field is left.
+   */
+  async type(selector, text) {
+    await this.waitFor(selector);
+    await this.execute(
+      `const field = document.querySelector(arguments[0]);
+       field.focus();
+       const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, arguments[1]);
+       field.dispatchEvent(new Event("input", { bubbles: true }));
+       field.blur();`,
+      [selector, text],
+    );
+  }
+
   async text(selector) {
     const element = await this.waitFor(selector);
     return this.command("GET", `/element/${element}/text`);
