@@ -22,3 +22,94 @@ export function zipFolder(root, zipPath) {
   ].join("\n");
   execFileSync("python3", ["-c", zipper, root, zipPath]);
 }
+
+/** Bits of a baseline JPEG scan, written most significant first, 0xFF bytes stuffed. */
+class BitWriter {
+  bytes = [];
+  current = 0;
+  count = 0;
+
+  write(value, length) {
+    for (let bit = length - 1; bit >= 0; bit--) {
+      this.current = (this.current << 1) | ((value >> bit) & 1);
+      if (++this.count === 8) this.flushByte();
+    }
+  }
+
+  flushByte() {
+    this.bytes.push(this.current);
+    if (this.current === 0xff) this.bytes.push(0);
+    this.current = 0;
+    this.count = 0;
+  }
+
+  /** Pads the last byte with one bits, as the format asks. */
+  finish() {
+    while (this.count !== 0) this.write(1, 1);
+    return this.bytes;
+  }
+}
+
+const segment = (marker, body) => [0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff, ...body];
+
+/**
+ * A baseline JPEG of one colour, as a camera or an editor would save a world
+ * icon. Each 8 × 8 block holds only its DC term, so the Huffman tables list
+ * just the categories the colour needs.
+ */
+export function flatJpeg(width, height, [r, g, b] = [40, 60, 140]) {
+  const channels = [
+    0.299 * r + 0.587 * g + 0.114 * b,
+    128 - 0.168736 * r - 0.331264 * g + 0.5 * b,
+    128 + 0.5 * r - 0.418688 * g - 0.081312 * b,
+  ];
+  // With a quantisation table of ones the DC term of a flat block is 8 × (value − 128).
+  const dcs = channels.map((value) => 8 * (Math.round(value) - 128));
+  const category = (value) => (value === 0 ? 0 : Math.floor(Math.log2(Math.abs(value))) + 1);
+  const symbols = [...new Set([0, ...dcs.map(category)])];
+  const codeOf = new Map(symbols.map((symbol, index) => [symbol, index])); // all 3 bits long
+  const counts = (length, n) => Array.from({ length: 16 }, (_, i) => (i === length - 1 ? n : 0));
+
+  const bits = new BitWriter();
+  const blocks = Math.ceil(width / 8) * Math.ceil(height / 8);
+  for (let block = 0; block < blocks; block++) {
+    for (const dc of dcs) {
+      // Every block after the first repeats its predecessor: a difference of 0.
+      const diff = block === 0 ? dc : 0;
+      const size = category(diff);
+      bits.write(codeOf.get(size), 3);
+      if (size > 0) bits.write(diff > 0 ? diff : diff + (1 << size) - 1, size);
+      bits.write(0, 2); // end of block
+    }
+  }
+
+  return Buffer.from([
+    0xff,
+    0xd8,
+    ...segment(0xe0, [0x4a, 0x46, 0x49, 0x46, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0]),
+    ...segment(0xdb, [0, ...new Array(64).fill(1)]),
+    ...segment(0xc0, [
+      8,
+      height >> 8,
+      height & 0xff,
+      width >> 8,
+      width & 0xff,
+      3,
+      1,
+      0x11,
+      0,
+      2,
+      0x11,
+      0,
+      3,
+      0x11,
+      0,
+    ]),
+    ...segment(0xc4, [0x00, ...counts(3, symbols.length), ...symbols]),
+    ...segment(0xc4, [0x10, ...counts(2, 1), 0x00]),
+    ...segment(0xda, [3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0]),
+    ...bits.finish(),
+    0xff,
+    0xd9,
+  ]);
+}
