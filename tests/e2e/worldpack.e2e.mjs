@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
@@ -82,7 +82,104 @@ function writeWorldZip(work, zipPath) {
   zipFolder(root, zipPath);
 }
 
+const entriesOf = async (zip) => (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n").sort();
+
 const unzipText = async (zip, entry) => (await run("unzip", ["-p", zip, entry])).stdout;
+
+/** What a packaged world zip must hold; every run of packaging writes it the same way. */
+async function checkWorldPackage(zip) {
+  const { stdout } = await run("unzip", ["-Z1", zip]);
+  const entries = stdout.trim().split("\n");
+  const content = "Content/world_template/";
+  for (const expected of [
+    "manifest.json",
+    "levelname.txt",
+    "world_icon.jpeg",
+    "texts/en_US.lang",
+    "texts/languages.json",
+    "world_behavior_packs.json",
+    "world_resource_packs.json",
+    ...Object.keys(WORLD_FILES),
+    "behavior_packs/CastleKeepBP/manifest.json",
+    "behavior_packs/CastleKeepBP/pack_icon.png",
+    "behavior_packs/CastleKeepBP/texts/en_US.lang",
+    "behavior_packs/CastleKeepBP/texts/languages.json",
+    "behavior_packs/CastleKeepBP/entities/guard.json",
+    "resource_packs/CastleKeepRP/manifest.json",
+    "resource_packs/CastleKeepRP/pack_icon.png",
+    "resource_packs/CastleKeepRP/texts/en_US.lang",
+    "resource_packs/CastleKeepRP/texts/languages.json",
+    "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png",
+  ]) {
+    assert.ok(entries.includes(content + expected), `${content}${expected} in ${entries.join(", ")}`);
+  }
+  for (const expected of [
+    "Marketing Art/CastleKeep_MarketingKeyArt.jpg",
+    "Marketing Art/CastleKeep_PartnerArt.jpg",
+    ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/CastleKeep_MarketingScreenshot_${i}.jpg`),
+    "Store Art/CastleKeep_Thumbnail_0.jpg",
+    "Store Art/CastleKeep_panorama.jpg",
+    ...[0, 1, 2, 3, 4].map((i) => `Store Art/CastleKeep_screenshot_${i}.jpg`),
+  ]) {
+    assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
+  }
+  assert.ok(!entries.some((entry) => entry.endsWith("level.dat_old")), "no level.dat_old");
+  // Nothing but the three package folders at the top.
+  assert.deepEqual([...new Set(entries.map((entry) => entry.split("/")[0]))].sort(), [
+    "Content",
+    "Marketing Art",
+    "Store Art",
+  ]);
+  // The world's own files come through byte for byte.
+  for (const [name, bytes] of Object.entries(WORLD_FILES)) {
+    const packed = (
+      await run("unzip", ["-p", zip, content + name], { encoding: "buffer", maxBuffer: 1 << 24 })
+    ).stdout;
+    assert.ok(Buffer.from(bytes).equals(packed), `${name} unchanged`);
+  }
+
+  assert.equal(await unzipText(zip, `${content}levelname.txt`), "Castle Keep");
+  const worldManifest = JSON.parse(await unzipText(zip, `${content}manifest.json`));
+  assert.equal(worldManifest.modules[0].type, "world_template");
+  assert.deepEqual(worldManifest.header.version, [1, 0, 0]);
+  assert.equal(worldManifest.header.lock_template_options, true);
+  const worldLang = await unzipText(zip, `${content}texts/en_US.lang`);
+  assert.match(worldLang, /^pack\.name=Castle Keep$/m);
+  assert.match(worldLang, /^pack\.description=A keep on a cliff above the sea\.$/m);
+  assert.deepEqual(JSON.parse(await unzipText(zip, `${content}texts/languages.json`)), ["en_US"]);
+
+  // The world names its packs by their manifests' uuids and versions.
+  const bpManifest = JSON.parse(await unzipText(zip, `${content}behavior_packs/CastleKeepBP/manifest.json`));
+  const rpManifest = JSON.parse(await unzipText(zip, `${content}resource_packs/CastleKeepRP/manifest.json`));
+  assert.equal(bpManifest.modules[0].type, "data");
+  assert.equal(rpManifest.modules[0].type, "resources");
+  assert.deepEqual(JSON.parse(await unzipText(zip, `${content}world_behavior_packs.json`)), [
+    { version: bpManifest.header.version, pack_id: bpManifest.header.uuid },
+  ]);
+  assert.deepEqual(JSON.parse(await unzipText(zip, `${content}world_resource_packs.json`)), [
+    { version: rpManifest.header.version, pack_id: rpManifest.header.uuid },
+  ]);
+  // The behaviour pack depends on the resource pack and the other way round.
+  assert.ok(
+    bpManifest.dependencies?.some((dependency) => dependency.uuid === rpManifest.header.uuid),
+    JSON.stringify(bpManifest.dependencies),
+  );
+  assert.ok(
+    rpManifest.dependencies?.some((dependency) => dependency.uuid === bpManifest.header.uuid),
+    JSON.stringify(rpManifest.dependencies),
+  );
+  assert.match(
+    await unzipText(zip, `${content}behavior_packs/CastleKeepBP/texts/en_US.lang`),
+    /^pack\.name=Castle Keep Behaviour$/m,
+  );
+
+  // The world icon and the store thumbnail are real 800 × 450 JPEG pictures.
+  for (const entry of [`${content}world_icon.jpeg`, "Store Art/CastleKeep_Thumbnail_0.jpg"]) {
+    const bytes = (await run("unzip", ["-p", zip, entry], { encoding: "buffer", maxBuffer: 1 << 24 })).stdout;
+    assert.deepEqual([bytes[0], bytes[1]], [0xff, 0xd8], `${entry} is a JPEG`);
+  }
+  await run("unzip", ["-tq", zip]);
+}
 
 export const tests = [
   {
@@ -102,6 +199,7 @@ export const tests = [
       const shots = [1, 2, 3, 4, 5].map((n) => picture(`Shot ${n}.png`, 1920, 1080, [n * 40, 80, 120]));
       const panorama = picture("Panorama.png", 2000, 450, [20, 120, 180]);
       const zip = join(home, "downloads", "Castle Keep Package.zip");
+      const again = join(home, "downloads", "Castle Keep Again.zip");
       const answers = join(home, "dialog-answers.json");
       writeFileSync(
         answers,
@@ -112,6 +210,7 @@ export const tests = [
           { dialog: "open", answer: shots },
           { dialog: "open", answer: [panorama] },
           { dialog: "save", answer: zip },
+          { dialog: "save", answer: again },
         ]),
       );
 
@@ -190,101 +289,14 @@ export const tests = [
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-packaged.png"));
 
-        const { stdout } = await run("unzip", ["-Z1", zip]);
-        const entries = stdout.trim().split("\n");
-        const content = "Content/world_template/";
-        for (const expected of [
-          "manifest.json",
-          "levelname.txt",
-          "world_icon.jpeg",
-          "texts/en_US.lang",
-          "texts/languages.json",
-          "world_behavior_packs.json",
-          "world_resource_packs.json",
-          ...Object.keys(WORLD_FILES),
-          "behavior_packs/CastleKeepBP/manifest.json",
-          "behavior_packs/CastleKeepBP/pack_icon.png",
-          "behavior_packs/CastleKeepBP/texts/en_US.lang",
-          "behavior_packs/CastleKeepBP/texts/languages.json",
-          "behavior_packs/CastleKeepBP/entities/guard.json",
-          "resource_packs/CastleKeepRP/manifest.json",
-          "resource_packs/CastleKeepRP/pack_icon.png",
-          "resource_packs/CastleKeepRP/texts/en_US.lang",
-          "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png",
-        ]) {
-          assert.ok(entries.includes(content + expected), `${content}${expected} in ${entries.join(", ")}`);
-        }
-        for (const expected of [
-          "Marketing Art/CastleKeep_MarketingKeyArt.jpg",
-          "Marketing Art/CastleKeep_PartnerArt.jpg",
-          ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/CastleKeep_MarketingScreenshot_${i}.jpg`),
-          "Store Art/CastleKeep_Thumbnail_0.jpg",
-          "Store Art/CastleKeep_panorama.jpg",
-          ...[0, 1, 2, 3, 4].map((i) => `Store Art/CastleKeep_screenshot_${i}.jpg`),
-        ]) {
-          assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
-        }
-        assert.ok(!entries.some((entry) => entry.endsWith("level.dat_old")), "no level.dat_old");
-        // Nothing but the three package folders at the top.
-        assert.deepEqual([...new Set(entries.map((entry) => entry.split("/")[0]))].sort(), [
-          "Content",
-          "Marketing Art",
-          "Store Art",
-        ]);
-        // The world's own files come through byte for byte.
-        for (const [name, bytes] of Object.entries(WORLD_FILES)) {
-          const packed = (
-            await run("unzip", ["-p", zip, content + name], { encoding: "buffer", maxBuffer: 1 << 24 })
-          ).stdout;
-          assert.ok(Buffer.from(bytes).equals(packed), `${name} unchanged`);
-        }
+        await checkWorldPackage(zip);
 
-        assert.equal(await unzipText(zip, `${content}levelname.txt`), "Castle Keep");
-        const worldManifest = JSON.parse(await unzipText(zip, `${content}manifest.json`));
-        assert.equal(worldManifest.modules[0].type, "world_template");
-        assert.deepEqual(worldManifest.header.version, [1, 0, 0]);
-        assert.equal(worldManifest.header.lock_template_options, true);
-        const worldLang = await unzipText(zip, `${content}texts/en_US.lang`);
-        assert.match(worldLang, /^pack\.name=Castle Keep$/m);
-        assert.match(worldLang, /^pack\.description=A keep on a cliff above the sea\.$/m);
-        assert.deepEqual(JSON.parse(await unzipText(zip, `${content}texts/languages.json`)), ["en_US"]);
-
-        // The world names its packs by their manifests' uuids and versions.
-        const bpManifest = JSON.parse(
-          await unzipText(zip, `${content}behavior_packs/CastleKeepBP/manifest.json`),
-        );
-        const rpManifest = JSON.parse(
-          await unzipText(zip, `${content}resource_packs/CastleKeepRP/manifest.json`),
-        );
-        assert.equal(bpManifest.modules[0].type, "data");
-        assert.equal(rpManifest.modules[0].type, "resources");
-        assert.deepEqual(JSON.parse(await unzipText(zip, `${content}world_behavior_packs.json`)), [
-          { version: bpManifest.header.version, pack_id: bpManifest.header.uuid },
-        ]);
-        assert.deepEqual(JSON.parse(await unzipText(zip, `${content}world_resource_packs.json`)), [
-          { version: rpManifest.header.version, pack_id: rpManifest.header.uuid },
-        ]);
-        // The behaviour pack depends on the resource pack and the other way round.
-        assert.ok(
-          bpManifest.dependencies?.some((dependency) => dependency.uuid === rpManifest.header.uuid),
-          JSON.stringify(bpManifest.dependencies),
-        );
-        assert.ok(
-          rpManifest.dependencies?.some((dependency) => dependency.uuid === bpManifest.header.uuid),
-          JSON.stringify(rpManifest.dependencies),
-        );
-        assert.match(
-          await unzipText(zip, `${content}behavior_packs/CastleKeepBP/texts/en_US.lang`),
-          /^pack\.name=Castle Keep Behaviour$/m,
-        );
-
-        // The world icon and the store thumbnail are real 800 × 450 JPEG pictures.
-        for (const entry of [`${content}world_icon.jpeg`, "Store Art/CastleKeep_Thumbnail_0.jpg"]) {
-          const bytes = (await run("unzip", ["-p", zip, entry], { encoding: "buffer", maxBuffer: 1 << 24 }))
-            .stdout;
-          assert.deepEqual([bytes[0], bytes[1]], [0xff, 0xd8], `${entry} is a JPEG`);
-        }
-        await run("unzip", ["-tq", zip]);
+        // A second run finds the world's packed part again and writes the same package.
+        await session.click("[data-testid=package-again]");
+        await waitUntil(() => existsSync(again), { what: "the second zip", timeoutMs: 60000 });
+        await session.waitFor("[data-testid=package-result]", 60000);
+        await checkWorldPackage(again);
+        assert.deepEqual(await entriesOf(again), await entriesOf(zip));
       } catch (error) {
         await session.screenshot(join(screenshots, "world-failure.png")).catch(() => undefined);
         throw error;
