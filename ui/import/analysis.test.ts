@@ -152,6 +152,22 @@ describe("add-ons and packs", () => {
     expect(stored.packFilePath).toBe("/home/u/Pack.mcaddon");
   });
 
+  it("names a resource pack at the top of an archive after the archive, less its extension", async () => {
+    const { packAnalysis, type } = await analyzeZip(
+      [["manifest.json", RP], ["pack_icon.png"], ["texts/en_US.lang"], ["textures/blocks/stone.png"]],
+      "Glow Pack.zip",
+    );
+    expect(packAnalysis.resourcePack).toMatchObject({
+      path: "Content/resource_packs/Glow Pack/",
+      folderName: "Glow Pack/",
+    });
+    expect(packAnalysis.pathToReplace).toBe("Content/resource_packs/Glow Pack/");
+    expect(packAnalysis.arts.textureIcon).toMatchObject({
+      path: "Content/resource_packs/Glow Pack/pack_icon.png",
+    });
+    expect(type).toBe("texture");
+  });
+
   it("keeps the later of two behaviour packs and the text files of both", async () => {
     const { packAnalysis } = await analyzeZip([
       ["Content/behavior_packs/A/manifest.json", BP],

@@ -5,8 +5,13 @@ import { MANIFEST, PACK_ICON, iconReference, setResourcePackIcon, type NameInput
 const BP_FOLDER = "Content/behavior_packs/";
 const RP_FOLDER = "Content/resource_packs/";
 
-/** The source's own name: a flat pack is named after the folder or file it came in. */
-const sourceName = ({ analysis }: NameInput): string => lastSegment(analysis.fileOrFolderPath);
+/**
+ * The source's own name: a flat pack is named after the folder or file it came
+ * in, an archive without its extension, so that "Glow.zip" gives a pack "Glow"
+ * and not a folder and art names ending in ".zip".
+ */
+const sourceName = ({ analysis }: NameInput): string =>
+  analysis.defaultPackName || lastSegment(analysis.fileOrFolderPath);
 
 /** The name under "Content/", as the package layout has it. */
 const inContent = (name: string): string => (name.includes("Content/") ? name : `Content/${name}`);

@@ -109,6 +109,31 @@ describe("packageTexturePack", () => {
     expect(test.flagged).toEqual([]);
   });
 
+  it("moves an imported pack staged under its source name into the folder it writes", async () => {
+    const test = writerRun();
+    const staged = `${OUT}/Content/resource_packs/Glow Pack`;
+    test.shell.files
+      .file(`${staged}/textures/blocks/stone.png`, "stone")
+      .file(`${staged}/manifest.json`, "{}")
+      .file(`${PACK}/manifest.json`, "from an earlier run");
+    const pack = texturePack();
+    pack.filePath = "Content/resource_packs/Glow Pack/";
+    const project = bareProject({ texturePack: pack });
+
+    expect(await run(test, project, true)).toEqual({ success: true });
+    expect(test.shell.files.text(`${PACK}/textures/blocks/stone.png`)).toBe("stone");
+    expect(test.json(`${PACK}/manifest.json`)).toMatchObject({ header: { name: "pack.name" } });
+    expect(test.shell.files.text(`${PACK}/texts/en_US.lang`)).toBeDefined();
+    const packs = (await test.shell.files.readDir(`${OUT}/Content/resource_packs`)).map((e) => e.name);
+    expect(packs).toEqual(["myPack"]);
+    expect(pack.filePath).toBe("Content/resource_packs/myPack/");
+
+    // Packaging again finds the pack where the first run left it.
+    expect(await run(test, project, true)).toEqual({ success: true });
+    expect(test.shell.files.text(`${PACK}/textures/blocks/stone.png`)).toBe("stone");
+    expect(test.errors).toEqual([]);
+  });
+
   it("keeps a half-empty uuid pair and a format version above 1", async () => {
     const test = writerRun();
     const pack = texturePack({ format_version: 3 });

@@ -1,4 +1,5 @@
-import type { CheckResult, Manifest, ManifestModule, PackText, Project } from "@/store/model/types";
+import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/store/model/types";
+import { joinPath } from "@/store/persistence/paths";
 import { ports } from "@/store/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
@@ -90,8 +91,10 @@ export async function packageTexturePack(
 
   addInfo(step("Creating TexturePack Directories [START]"));
   const out = stagingFolderPath(await shell.appDataDir(), project.uuid);
-  const content = folderPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, safeEntryName(folderName, "Pack name"));
+  const packName = safeEntryName(folderName, "Pack name");
+  const content = folderPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, packName);
   const texts = folderPath(content, TEXTS_DIR);
+  await adoptStagedPack(pack, out, packName, context);
   await prepareFolders(files, [
     out,
     content,
@@ -130,6 +133,48 @@ export async function packageTexturePack(
 
   await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
   return { ...WRITER_SUCCESS };
+}
+
+const STAGED_PACK_PREFIX = `${CONTENT_DIR}/${RESOURCE_PACKS_DIR}/`;
+
+/** The folder name of an imported pack staged at `Content/resource_packs/<name>/`, else null. */
+function stagedPackName(filePath: string | undefined): string | null {
+  if (!filePath?.startsWith(STAGED_PACK_PREFIX)) return null;
+  try {
+    return safeEntryName(filePath.slice(STAGED_PACK_PREFIX.length).replace(/\/+$/, ""), "Staged pack folder");
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The import stages a pack under the name it had in the source, which may
+ * differ from the formatted name the writer fills: the staged folder is moved
+ * to that name, so that the package holds the textures and the new manifest
+ * in one pack instead of two packs of the same uuid.
+ */
+async function adoptStagedPack(
+  pack: PackPart,
+  out: string,
+  packName: string,
+  context: WriterContext,
+): Promise<void> {
+  const staged = stagedPackName(pack.filePath);
+  if (staged === null || staged === packName) return;
+  const files = ports.shell().files;
+  const from = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, staged);
+  const to = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, packName);
+  try {
+    if (!(await files.exists(from))) return;
+    // What lies at the target was written by an earlier run of this writer.
+    if (await files.exists(to)) await files.remove(to, { recursive: true });
+    await files.rename(from, to);
+    pack.filePath = `${STAGED_PACK_PREFIX}${packName}/`;
+    context.addInfo(step(`Moved the imported Texture Pack folder to ${packName}`));
+  } catch (error) {
+    context.addError(`[saveFile] [${WRITER}] → Failed to move the imported Texture Pack folder | `, error);
+    context.setPackagingError(true);
+  }
 }
 
 async function saveManifest(stored: Manifest, folder: string, context: WriterContext): Promise<boolean> {

@@ -110,11 +110,14 @@ export class FakeFileStore implements FileStore {
   async rename(from: string, to: string) {
     this.operations.push(`rename ${from} ${to}`);
     if (this.failing.has(to)) throw new Error(`rename failed: ${to}`);
+    [from, to] = [folded(from), folded(to)];
     const node = this.nodes.get(from);
     if (!node) throw missing(from);
     this.needParent(to);
-    this.nodes.delete(from);
-    this.nodes.set(to, node);
+    // A folder moves with everything in it.
+    const moved = [...this.nodes].filter(([key]) => key === from || key.startsWith(`${from}/`));
+    for (const [key] of moved) this.nodes.delete(key);
+    for (const [key, entry] of moved) this.nodes.set(to + key.slice(from.length), entry);
     this.touch(to);
   }
 

@@ -1,0 +1,232 @@
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { flatPng, zipFolder } from "./fixtures.mjs";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const run = promisify(execFile);
+const screenshots = join(repoRoot, "build/e2e-screenshots");
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const HEADER_UUID = "5a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+const MODULE_UUID = "6b2c3d4e-5f6a-4b7c-9d8e-0f1a2b3c4d5e";
+
+/** A resource pack zipped at `inside` (the archive's top when empty), as a creator's tool would. */
+function writeTexturePackZip(work, zipPath, icon, inside) {
+  const root = join(work, "pack");
+  const pack = join(root, inside);
+  mkdirSync(join(pack, "texts"), { recursive: true });
+  mkdirSync(join(pack, "textures/blocks"), { recursive: true });
+  writeFileSync(
+    join(pack, "manifest.json"),
+    JSON.stringify({
+      format_version: 2,
+      header: {
+        name: "pack.name",
+        description: "pack.description",
+        uuid: HEADER_UUID,
+        version: [1, 0, 0],
+        min_engine_version: [1, 20, 0],
+      },
+      modules: [{ type: "resources", uuid: MODULE_UUID, version: [1, 0, 0] }],
+    }),
+  );
+  writeFileSync(join(pack, "pack_icon.png"), icon);
+  writeFileSync(join(pack, "texts/en_US.lang"), "pack.name=Old Glow\npack.description=Brighter ores\n");
+  writeFileSync(join(pack, "textures/blocks/stone.png"), flatPng(16, 16, [120, 120, 120]));
+  zipFolder(root, zipPath);
+}
+
+const unzipText = async (zip, entry) => (await run("unzip", ["-p", zip, entry])).stdout;
+
+/**
+ * The main road of a texture pack: the zip imported on `road` ("home": the home
+ * page's import; "load": the texture page's Load in a new texture project), art
+ * added, name and version typed, packaged; the zip holds one pack `folder`.
+ */
+async function textureRoad({ road, archive, inside, folder }) {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const icon = flatPng(256, 256, [230, 180, 60]);
+  const source = join(home, archive);
+  writeTexturePackZip(home, source, icon, inside);
+  const picture = (name, colour) => {
+    const file = join(home, name);
+    writeFileSync(file, flatPng(1920, 1080, colour));
+    return file;
+  };
+  const keyArt = picture("Key Art.png", [40, 60, 140]);
+  const partnerArt = picture("Partner Art.png", [140, 60, 40]);
+  const shots = [1, 2, 3, 4, 5].map((i) => picture(`Shot ${i}.png`, [30 * i, 90, 160]));
+  const packIcon = join(home, "Pack Icon.png");
+  writeFileSync(packIcon, flatPng(256, 256, [60, 160, 90]));
+  const zip = join(home, "downloads", "Ember Glow.zip");
+  const answers = join(home, "dialog-answers.json");
+  writeFileSync(
+    answers,
+    JSON.stringify([
+      ...(road === "home" ? [{ dialog: "open", answer: source }] : []),
+      { dialog: "open", answer: [keyArt] },
+      { dialog: "open", answer: [partnerArt] },
+      { dialog: "open", answer: shots },
+      { dialog: "open", answer: [packIcon] },
+      ...(road === "load" ? [{ dialog: "open", answer: source }] : []),
+      { dialog: "save", answer: zip },
+    ]),
+  );
+
+  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    if (road === "home") {
+      await session.click("[data-testid=home-import]");
+      await importThroughDialog(session);
+      await session.waitForPath("/project/art/", "the art page after the import");
+    } else {
+      await session.startProject("texture");
+    }
+
+    // Art page: key and partner art, five screenshots, the pack icon.
+    for (const slot of ["keyArt", "partnerArt"]) {
+      await session.press(`[data-testid=art-slot-${slot}-button]`);
+      await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+    }
+    await session.press("#marketing-dropzone");
+    await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
+    assert.equal(
+      await session.execute("return document.querySelectorAll('[data-testid=favourite-badge]').length;"),
+      5,
+    );
+    await session.press("[data-testid=art-slot-packIcon-button]");
+    await session.waitFor("[data-testid=art-slot-packIcon] img", 15000);
+
+    // Texture page: the imported pack is loaded; its name and version are typed anew.
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/texture-pack/", "the texture page");
+    if (road === "load") {
+      await session.click("[data-testid=texture-load]");
+      await importThroughDialog(session);
+      // An import from an editor page stays on it.
+      await session.waitFor("[data-testid=page-texture-pack][data-loaded=true]", 20000);
+      assert.match(await session.url(), /\/project\/texture-pack\/$/);
+    }
+    assert.equal(
+      await session.execute(
+        "return document.querySelector('[data-testid=page-texture-pack]').dataset.loaded;",
+      ),
+      "true",
+    );
+    assert.equal(
+      await session.execute("return document.querySelector('[data-testid=texture-name]').value;"),
+      "Old Glow",
+    );
+    assert.equal(
+      await session.execute("return document.querySelector('[data-testid=texture-version]').value;"),
+      "1.0.0",
+    );
+    // The pack's own icon came with the import.
+    await session.waitFor("[data-testid=pack-icon-textureIcon] img", 15000);
+    await session.type("[data-testid=texture-name]", "Ember Glow");
+    await session.type("[data-testid=texture-version]", "2.3.1");
+    await pause(800);
+    await session.screenshot(join(screenshots, `texture-pack-${road}-imported.png`));
+
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/package/", "the package page");
+    await session.click("[data-testid=package-start]");
+    await session.waitFor("[data-testid=package-result]", 30000);
+    assert.ok(existsSync(zip), "the zip is where the save dialog put it");
+    await pause(500);
+    await session.screenshot(join(screenshots, `texture-pack-${road}-packaged.png`));
+
+    const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
+    const packs = [
+      ...new Set(
+        entries
+          .filter((entry) => entry.startsWith("Content/resource_packs/"))
+          .map((entry) => entry.split("/")[2])
+          .filter(Boolean),
+      ),
+    ];
+    // One pack, named after the archive it came in: the textures and the new manifest together.
+    assert.deepEqual(packs, [folder], `the resource pack folders of ${entries.join(", ")}`);
+    const root = `Content/resource_packs/${folder}/`;
+    for (const expected of [
+      `${root}manifest.json`,
+      `${root}pack_icon.png`,
+      `${root}texts/en_US.lang`,
+      `${root}texts/languages.json`,
+      `${root}textures/blocks/stone.png`,
+      `Marketing Art/${folder}_MarketingKeyArt.jpg`,
+      `Marketing Art/${folder}_PartnerArt.jpg`,
+      ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/${folder}_MarketingScreenshot_${i}.jpg`),
+      `Store Art/${folder}_Thumbnail_0.jpg`,
+      `Store Art/${folder}_packicon_0.jpg`,
+      ...[0, 1, 2, 3, 4].map((i) => `Store Art/${folder}_screenshot_${i}.jpg`),
+    ]) {
+      assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
+    }
+    // Nothing of the staging folder's own lies beside the three package folders.
+    for (const entry of entries) assert.match(entry, /^(Content|Marketing Art|Store Art)\//);
+
+    const manifest = JSON.parse(await unzipText(zip, `${root}manifest.json`));
+    assert.deepEqual(manifest.header, {
+      name: "pack.name",
+      uuid: HEADER_UUID,
+      version: [2, 3, 1],
+      description: "pack.description",
+      min_engine_version: [1, 20, 0],
+    });
+    assert.deepEqual(manifest.modules, [{ version: [1, 0, 0], type: "resources", uuid: MODULE_UUID }]);
+    assert.equal(manifest.format_version, 2);
+    assert.equal(
+      await unzipText(zip, `${root}texts/en_US.lang`),
+      "pack.name=Ember Glow\npack.description=Brighter ores",
+    );
+    assert.deepEqual(JSON.parse(await unzipText(zip, `${root}texts/languages.json`)), ["en_US"]);
+    const shippedIcon = (await run("unzip", ["-p", zip, `${root}pack_icon.png`], { encoding: "buffer" }))
+      .stdout;
+    assert.deepEqual(shippedIcon.subarray(0, 8), Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
+    await run("unzip", ["-tq", zip]);
+  } finally {
+    await session.close();
+  }
+}
+
+/** Picks the zip in the import dialog just opened and imports its one texture pack. */
+async function importThroughDialog(session) {
+  await session.waitFor("[data-testid=import-dialog]");
+  await session.click("[data-testid=open-file-button]");
+  await session.waitFor("[data-testid=import-item-texturePack]", 15000);
+  assert.deepEqual(
+    await session.execute(
+      "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
+    ),
+    ["import-item-texturePack"],
+  );
+  await session.click("[data-testid=import-button]");
+  await waitUntil(
+    async () => !(await session.execute("return !!document.querySelector('[data-testid=import-dialog]');")),
+    { what: "the import dialog to close", timeoutMs: 20000 },
+  );
+}
+
+export const tests = [
+  {
+    name: "a texture pack zipped at the archive's top, imported from the home page, is packaged as one pack",
+    run: () => textureRoad({ road: "home", archive: "Glow Pack.zip", inside: "", folder: "GlowPack" }),
+  },
+  {
+    name: "a Marketplace texture pack loaded on the texture page of a new project is packaged as one pack",
+    run: () =>
+      textureRoad({
+        road: "load",
+        archive: "Fairy.zip",
+        inside: "Content/resource_packs/Fairy Glow",
+        folder: "FairyGlow",
+      }),
+  },
+];
