@@ -1,5 +1,7 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
 import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { encodePng } from "../../scripts/png.mjs";
 
 /** An opaque PNG of one colour. */
@@ -7,6 +9,26 @@ export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
   const rgba = new Uint8Array(width * height * 4);
   for (let i = 0; i < rgba.length; i += 4) rgba.set([r, g, b, 255], i);
   return encodePng(width, height, rgba);
+}
+
+/**
+ * Writes into `folder` the pictures a package's art page takes, tinted by
+ * `[r, g, b]`, and answers their paths: key and partner art, a pack icon,
+ * five screenshots and a panorama.
+ */
+export function writeArtPictures(folder, [r, g, b]) {
+  const picture = (name, width, height, colour) => {
+    const file = join(folder, name);
+    writeFileSync(file, flatPng(width, height, colour));
+    return file;
+  };
+  return {
+    keyArt: picture("Key Art.png", 1920, 1080, [r, g, b]),
+    partnerArt: picture("Partner Art.png", 1920, 1080, [220, 220, 220]),
+    packIcon: picture("Pack Icon.png", 256, 256, [g, b, r]),
+    shots: [1, 2, 3, 4, 5].map((n) => picture(`Shot ${n}.png`, 1920, 1080, [n * 40, g, b])),
+    panorama: picture("Panorama.png", 2000, 450, [b, g, r]),
+  };
 }
 
 /** Zips the files below `root` into `zipPath`, entry names relative to `root`, as a creator's tool would. */

@@ -133,6 +133,39 @@ export class Session {
     await this.waitForPath("/project/art/", "the art page");
   }
 
+  /**
+   * On the home page: opens the import dialog, lets the open dialog pick the
+   * source, waits for the row `firstItem` and imports. Answers the rows the
+   * dialog offered, once the art page is shown.
+   */
+  async importFromHome(firstItem) {
+    await this.click("[data-testid=home-import]");
+    await this.waitFor("[data-testid=import-dialog]");
+    await this.click("[data-testid=open-file-button]");
+    await this.waitFor(`[data-testid=import-item-${firstItem}]`, 15000);
+    const items = await this.execute(
+      "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
+    );
+    await this.click("[data-testid=import-button]");
+    await waitUntil(async () => (await this.url()).endsWith("/project/art/"), {
+      what: "the art page after the import",
+      timeoutMs: 20000,
+    });
+    return items;
+  }
+
+  /** On the art page: fills the single slots, then the five screenshots and the panorama, each from the open dialog. */
+  async fillArtPage(slots = ["keyArt", "partnerArt"]) {
+    for (const slot of slots) {
+      await this.press(`[data-testid=art-slot-${slot}-button]`);
+      await this.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+    }
+    await this.press("#marketing-dropzone");
+    await this.waitFor("[data-testid=marketing-tile-5] img", 20000);
+    await this.press("[data-testid=panorama-button]");
+    await this.waitFor("[data-testid=panorama-strip] img", 15000);
+  }
+
   /** Clicks a control scrolled clear of the wizard bar fixed over the window's bottom. */
   async press(selector) {
     await this.waitFor(selector);

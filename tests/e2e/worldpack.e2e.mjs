@@ -4,7 +4,7 @@ import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
-import { flatJpeg, flatPng, zipFolder } from "./fixtures.mjs";
+import { flatJpeg, flatPng, writeArtPictures, zipFolder } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
@@ -189,15 +189,7 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const source = join(home, "Castle Keep.zip");
       writeWorldZip(home, source);
-      const picture = (name, width, height, colour) => {
-        const file = join(home, name);
-        writeFileSync(file, flatPng(width, height, colour));
-        return file;
-      };
-      const keyArt = picture("Key Art.png", 1920, 1080, [30, 50, 120]);
-      const partnerArt = picture("Partner Art.png", 1920, 1080, [220, 220, 220]);
-      const shots = [1, 2, 3, 4, 5].map((n) => picture(`Shot ${n}.png`, 1920, 1080, [n * 40, 80, 120]));
-      const panorama = picture("Panorama.png", 2000, 450, [20, 120, 180]);
+      const { keyArt, partnerArt, shots, panorama } = writeArtPictures(home, [30, 50, 120]);
       const zip = join(home, "downloads", "Castle Keep Package.zip");
       const again = join(home, "downloads", "Castle Keep Again.zip");
       const answers = join(home, "dialog-answers.json");
@@ -217,20 +209,9 @@ export const tests = [
       const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-        await session.click("[data-testid=home-import]");
-        await session.waitFor("[data-testid=import-dialog]");
-        await session.click("[data-testid=open-file-button]");
-        await session.waitFor("[data-testid=import-item-worldPack]", 15000);
-        const items = await session.execute(
-          "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
-        );
+        const items = await session.importFromHome("worldPack");
         assert.ok(items.includes("import-item-worldPack"), items.join(", "));
         assert.ok(!items.includes("import-item-skinPack"), items.join(", "));
-        await session.click("[data-testid=import-button]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-          what: "the art page after the import",
-          timeoutMs: 20000,
-        });
 
         // Toasts sit over the step bar's right end: the side arrows move between pages.
         await session.click("[data-testid=wizard-next]");
@@ -271,14 +252,7 @@ export const tests = [
 
         await session.click("[data-testid=wizard-prev]");
         await session.waitForPath("/project/art/", "the art page");
-        for (const slot of ["keyArt", "partnerArt"]) {
-          await session.press(`[data-testid=art-slot-${slot}-button]`);
-          await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
-        }
-        await session.press("#marketing-dropzone");
-        await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
-        await session.press("[data-testid=panorama-button]");
-        await session.waitFor("[data-testid=panorama-strip] img", 15000);
+        await session.fillArtPage();
 
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/world/", "the world page again");

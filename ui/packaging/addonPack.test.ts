@@ -105,6 +105,33 @@ describe("packageAddonPack", () => {
     expect(test.flagged).toEqual([]);
   });
 
+  it("writes packs found loose in an add-on, whose folder names end in a slash, into their own folders", async () => {
+    const extracted: unknown[] = [];
+    const test = writerRun({ decompress_zip_file: (args) => extracted.push(args) > 0 });
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    pack.resourcePack.folderName = "MyRP/";
+    pack.behaviorPack.folderName = "MyBP/";
+
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(extracted).toEqual([
+      { filePath: `${RP}/pack.zip`, fileTargetPath: `${RP}/`, deleteFile: true },
+      { filePath: `${BP}/pack.zip`, fileTargetPath: `${BP}/`, deleteFile: true },
+    ]);
+    expect(test.json(`${RP}/manifest.json`)).toMatchObject({ modules: [{ type: "resources" }] });
+    expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
+  });
+
+  it.each(["../MyBP/", "Wrap/MyBP/", "/"])(
+    "refuses the behaviour pack folder name %j",
+    async (folderName) => {
+      const test = writerRun();
+      const target = project();
+      (target.addonPack as AddonPack).behaviorPack.folderName = folderName;
+      await expect(run(test, target)).rejects.toThrow(/not a plain name/);
+    },
+  );
+
   it("keeps the uuids when packaged again", async () => {
     const test = writerRun();
     const target = project();

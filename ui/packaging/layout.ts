@@ -47,10 +47,15 @@ export function stagingFolderPath(appData: string, projectUuid: string): string 
   return folderPath(project, STAGING_DIR);
 }
 
-/** `<parent>/<packs>/<name>/`, or the packs folder itself for a pack without a name. */
+/**
+ * `<parent>/<packs>/<name>/`, or the packs folder itself for a pack without a name.
+ * The import records the folder of a pack found loose in an add-on with a
+ * trailing "/", so that one separator is dropped before the name is judged.
+ */
 function namedPackFolder(parent: string, packs: string, folderName: string | undefined): string {
-  if (folderName === undefined || folderName === "") return folderPath(parent, packs);
-  return folderPath(parent, packs, safeEntryName(folderName, "Pack folder name"));
+  const name = folderName?.replace(/(.)[/\\]$/, "$1") ?? "";
+  if (name === "") return folderPath(parent, packs);
+  return folderPath(parent, packs, safeEntryName(name, "Pack folder name"));
 }
 
 /** `<out>/Content/<packs>/<name>/`, or the packs folder itself for a pack without a name. */
