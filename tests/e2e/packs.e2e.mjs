@@ -51,10 +51,8 @@ export const tests = [
         await session.startProject("texture");
 
         // Home, art, texture pack, package.
-        await session.click("[data-testid=progress-step-2]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/texture-pack/"), {
-          what: "the texture page",
-        });
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/texture-pack/", "the texture page");
         // A texture pack made here holds no imported content: its fields wait for a loaded pack.
         assert.match(await session.text("[data-testid=texture-load]"), /load texture pack/i);
         assert.equal(await session.execute(isDisabled("[data-testid=texture-name]")), true);
@@ -100,10 +98,9 @@ export const tests = [
       try {
         await session.startProject("world");
         // Home, art, world, package.
-        await session.click("[data-testid=progress-step-2]");
-        await waitUntil(async () => (await session.url()).endsWith("/project/world/"), {
-          what: "the world page",
-        });
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/world/", "the world page");
+        await session.waitFor("[data-testid=page-world]");
         const cards = await session.execute(
           "return [...document.querySelector('[data-testid=page-world]').children].map((card) => [card.dataset.testid, card.dataset.loaded]);",
         );
