@@ -124,7 +124,7 @@ describe("PackagePage", () => {
   it("starts a new project from the result, at home", async () => {
     useAppStore.setState({ outputZipFile: "/a.zip", project: { ...namedSkinProject(), skinPack: null } });
     renderPage();
-    expect(screen.getByTestId("package-result").textContent).toContain("Your Your Project has");
+    expect(screen.getByTestId("package-result").textContent).toContain("Your project has");
 
     await act(async () => fireEvent.click(screen.getByText("Start New Project")));
 

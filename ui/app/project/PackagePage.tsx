@@ -69,7 +69,7 @@ function ResultView({ name }: { name: string | undefined }) {
     <div data-testid="package-result" className="flex flex-col items-center gap-6 py-10 text-center">
       <h2 className="text-3xl font-bold text-white">{t("pack.packagedSuccessfully")}</h2>
       <p className="max-w-xl text-white">
-        {t("pack.packagedSuccessfullyDescription", { packName: name || "Your Project" })}
+        {t("pack.packagedSuccessfullyDescription", { packName: name || t("pack.unnamedPackName") })}
       </p>
       <div className="flex gap-4">
         <Button
