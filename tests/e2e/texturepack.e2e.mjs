@@ -106,6 +106,7 @@ async function textureRoad({ road, archive, inside, folder }) {
     // Texture page: the imported pack is loaded; its name and version are typed anew.
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath("/project/texture-pack/", "the texture page");
+    await session.waitFor("[data-testid=page-texture-pack]");
     if (road === "load") {
       await session.click("[data-testid=texture-load]");
       await importThroughDialog(session);
