@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -16,7 +16,7 @@ import {
   writeWorldTemplateZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { repoRoot, startSession } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -190,22 +190,7 @@ export const tests = [
         // Toasts sit over the step bar's right end: the side arrows move between pages.
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/dynamic/", "the dynamic-world page");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=world-card-DYNAMIC_WORLD]')?.dataset.loaded;",
-            )) === "true",
-          { what: "the dynamic world card loaded", timeoutMs: 15000 },
-        );
-        const page = await session.execute(`
-          const value = (id) => document.querySelector("[data-testid=" + id + "]")?.value ?? null;
-          return {
-            name: value("world-card-name"),
-            version: value("world-card-version"),
-            description: value("world-card-description"),
-            cards: [...document.querySelector("[data-testid=page-dynamic]").children].map((card) => [card.dataset.testid, card.dataset.loaded]),
-          };`);
-        assert.deepEqual(page, {
+        assert.deepEqual(await session.readWorldPage("DYNAMIC_WORLD"), {
           name: "Drift Isles",
           version: "1.0.0",
           description: "Islands that change with every seed.",
@@ -214,19 +199,8 @@ export const tests = [
             ["bp-card-DYNAMIC_WORLD", "true"],
             ["rp-card-DYNAMIC_WORLD", "true"],
           ],
+          icon: [800, 450],
         });
-        const icon = await waitUntil(
-          () =>
-            session.execute(`
-              const image = document.querySelector("[data-testid=pack-icon-worldIcon] img");
-              return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
-          { what: "the imported world icon", timeoutMs: 15000 },
-        );
-        assert.deepEqual(icon, [800, 450]);
-        // The window is painted some frames after the page is built.
-        await session.executeAsync(
-          "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));",
-        );
         await new Promise((done) => setTimeout(done, 1500));
         await session.screenshot(join(screenshots, "dynamic-world-imported.png"));
 
@@ -239,17 +213,14 @@ export const tests = [
         await session.waitForPath("/project/dynamic/", "the dynamic-world page again");
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/package/", "the package page");
-        await session.click("[data-testid=package-start]");
-        await session.waitFor("[data-testid=package-result]", 60000);
+        await session.packageProject();
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "dynamic-world-packaged.png"));
 
         await checkDynamicWorldPackage(zip);
 
         // A second run extracts the world's packed part again and writes the same package.
-        await session.click("[data-testid=package-again]");
-        await waitUntil(() => existsSync(again), { what: "the second zip", timeoutMs: 60000 });
-        await session.waitFor("[data-testid=package-result]", 60000);
+        await session.packageAgain(again);
         await checkDynamicWorldPackage(again);
         assert.deepEqual(await zipEntries(again), await zipEntries(zip));
       } catch (error) {

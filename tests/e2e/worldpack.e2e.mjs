@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -16,7 +16,7 @@ import {
   writeWorldTemplateZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { repoRoot, startSession } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -191,37 +191,17 @@ export const tests = [
         // Toasts sit over the step bar's right end: the side arrows move between pages.
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/world/", "the world page");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
-            )) === "true",
-          { what: "the world card loaded", timeoutMs: 15000 },
-        );
-        const world = await session.execute(`
-          const value = (id) => document.querySelector("[data-testid=" + id + "]")?.value ?? null;
-          return {
-            name: value("world-card-name"),
-            version: value("world-card-version"),
-            description: value("world-card-description"),
-            cards: [...document.querySelector("[data-testid=page-world]").children].map((card) => [card.dataset.testid, card.dataset.loaded]),
-          };`);
-        assert.equal(world.name, "Castle Keep");
-        assert.equal(world.description, "A keep on a cliff above the sea.");
-        assert.match(world.version, /^1\.0\.0$/);
-        assert.deepEqual(world.cards, [
-          ["world-card-WORLD", "true"],
-          ["bp-card-WORLD", "true"],
-          ["rp-card-WORLD", "true"],
-        ]);
-        const icon = await waitUntil(
-          () =>
-            session.execute(`
-              const image = document.querySelector("[data-testid=pack-icon-worldIcon] img");
-              return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
-          { what: "the imported world icon", timeoutMs: 15000 },
-        );
-        assert.deepEqual(icon, [800, 450]);
+        assert.deepEqual(await session.readWorldPage("WORLD"), {
+          name: "Castle Keep",
+          version: "1.0.0",
+          description: "A keep on a cliff above the sea.",
+          cards: [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "true"],
+            ["rp-card-WORLD", "true"],
+          ],
+          icon: [800, 450],
+        });
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-imported.png"));
 
@@ -233,17 +213,14 @@ export const tests = [
         await session.waitForPath("/project/world/", "the world page again");
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/package/", "the package page");
-        await session.click("[data-testid=package-start]");
-        await session.waitFor("[data-testid=package-result]", 60000);
+        await session.packageProject();
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-packaged.png"));
 
         await checkWorldPackage(zip);
 
         // A second run finds the world's packed part again and writes the same package.
-        await session.click("[data-testid=package-again]");
-        await waitUntil(() => existsSync(again), { what: "the second zip", timeoutMs: 60000 });
-        await session.waitFor("[data-testid=package-result]", 60000);
+        await session.packageAgain(again);
         await checkWorldPackage(again);
         assert.deepEqual(await zipEntries(again), await zipEntries(zip));
       } catch (error) {
