@@ -1,7 +1,8 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
-import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { execFile, execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { promisify } from "node:util";
 import { encodePng } from "../../scripts/png.mjs";
 
 /** An opaque PNG of one colour. */
@@ -44,6 +45,52 @@ export function zipFolder(root, zipPath) {
   ].join("\n");
   execFileSync("python3", ["-c", zipper, root, zipPath]);
 }
+
+/** Bytes that stand in for a world's binary files: what matters is that they come through unchanged. */
+export const fakeBinary = (seed, length) =>
+  Buffer.from(Array.from({ length }, (_, i) => (seed * 31 + i * 7) & 0xff));
+
+/** A pack manifest naming itself through its language files, with one module of `type`. */
+export const packManifest = (uuids, type, extra = {}) =>
+  JSON.stringify(
+    {
+      format_version: 2,
+      header: {
+        name: "pack.name",
+        description: "pack.description",
+        uuid: uuids[0],
+        version: [1, 0, 0],
+        ...extra,
+      },
+      modules: [{ type, uuid: uuids[1], version: [1, 0, 0] }],
+    },
+    null,
+    2,
+  );
+
+/** A language file holding a pack's name and description. */
+export const langFile = (name, description) => `pack.name=${name}\npack.description=${description}\n`;
+
+/** Writes `files` (name → content) below "Content/world_template/" of a Marketplace package zipped into `zipPath`. */
+export function writeWorldTemplateZip(work, zipPath, files) {
+  const root = join(work, "world");
+  const template = join(root, "Content/world_template");
+  for (const [name, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(template, name)), { recursive: true });
+    writeFileSync(join(template, name), content);
+  }
+  zipFolder(root, zipPath);
+}
+
+const run = promisify(execFile);
+
+/** The entry names of a zip, sorted. */
+export const zipEntries = async (zip) => (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n").sort();
+
+export const unzipText = async (zip, entry) => (await run("unzip", ["-p", zip, entry])).stdout;
+
+export const unzipBytes = async (zip, entry) =>
+  (await run("unzip", ["-p", zip, entry], { encoding: "buffer", maxBuffer: 1 << 24 })).stdout;
 
 /** Bits of a baseline JPEG scan, written most significant first, 0xFF bytes stuffed. */
 class BitWriter {

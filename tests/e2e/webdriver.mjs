@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for Debian's WebKitWebDriver, driving the real
 // program. Each session gets its own driver process and its own XDG folders.
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -164,6 +164,59 @@ export class Session {
     await this.waitFor("[data-testid=marketing-tile-5] img", 20000);
     await this.press("[data-testid=panorama-button]");
     await this.waitFor("[data-testid=panorama-strip] img", 15000);
+  }
+
+  /**
+   * On a world or dynamic-world page (`kind` "WORLD" or "DYNAMIC_WORLD"):
+   * waits for the world card to be loaded and its icon shown, and answers
+   * the card's fields, the page's cards with their loaded flags and the
+   * icon's size.
+   */
+  async readWorldPage(kind) {
+    await waitUntil(
+      async () =>
+        (await this.execute(
+          `return document.querySelector('[data-testid=world-card-${kind}]')?.dataset.loaded;`,
+        )) === "true",
+      { what: `the ${kind} card loaded`, timeoutMs: 15000 },
+    );
+    const icon = await waitUntil(
+      () =>
+        this.execute(`
+          const image = document.querySelector("[data-testid=pack-icon-worldIcon] img");
+          return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
+      { what: "the world icon", timeoutMs: 15000 },
+    );
+    const page = await this.execute(
+      `
+      const value = (id) => document.querySelector("[data-testid=" + id + "]")?.value ?? null;
+      const card = document.querySelector("[data-testid=world-card-" + arguments[0] + "]");
+      return {
+        name: value("world-card-name"),
+        version: value("world-card-version"),
+        description: value("world-card-description"),
+        cards: [...card.parentElement.children].map((child) => [child.dataset.testid, child.dataset.loaded]),
+      };`,
+      [kind],
+    );
+    // The window is painted some frames after the page is built.
+    await this.executeAsync(
+      "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));",
+    );
+    return { ...page, icon };
+  }
+
+  /** On the package page: packages and waits for the result. */
+  async packageProject() {
+    await this.click("[data-testid=package-start]");
+    await this.waitFor("[data-testid=package-result]", 60000);
+  }
+
+  /** On the package page's result: packages once more, into `zipPath` as the save dialog answers. */
+  async packageAgain(zipPath) {
+    await this.click("[data-testid=package-again]");
+    await waitUntil(() => existsSync(zipPath), { what: "the second zip", timeoutMs: 60000 });
+    await this.waitFor("[data-testid=package-result]", 60000);
   }
 
   /** Clicks a control scrolled clear of the wizard bar fixed over the window's bottom. */
