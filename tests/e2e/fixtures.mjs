@@ -1,8 +1,9 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
 import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { encodePng } from "../../scripts/png.mjs";
+import { repoRoot } from "./webdriver.mjs";
 
 /** An opaque PNG of one colour. */
 export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
@@ -134,4 +135,90 @@ export function flatJpeg(width, height, [r, g, b] = [40, 60, 140]) {
     0xff,
     0xd9,
   ]);
+}
+
+const WORLD_UUIDS = ["5b2f3c4d-1e2f-4a3b-8c4d-5e6f7a8b9c0d", "6c3a4d5e-2f3a-4b4c-9d5e-6f7a8b9c0d1e"];
+const BP_UUIDS = ["7d4b5e6f-3a4b-4c5d-8e6f-7a8b9c0d1e2f", "8e5c6f7a-4b5c-4d6e-9f7a-8b9c0d1e2f3a"];
+const RP_UUIDS = ["9f6d7a8b-5c6d-4e7f-8a8b-9c0d1e2f3a4b", "0a7e8b9c-6d7e-4f8a-9b9c-0d1e2f3a4b5c"];
+
+// The Castle Keep world, as a creator's finished package.
+
+/** Bytes that stand in for a world's binary files: what matters is that they come through unchanged. */
+const binary = (seed, length) => Buffer.from(Array.from({ length }, (_, i) => (seed * 31 + i * 7) & 0xff));
+
+export const WORLD_FILES = {
+  "level.dat": binary(1, 900),
+  "db/CURRENT": "MANIFEST-000002\n",
+  "db/MANIFEST-000002": binary(3, 120),
+  "db/000003.log": binary(4, 4096),
+  "db/000005.ldb": binary(5, 2048),
+};
+
+const manifest = (name, uuids, type, extra = {}) =>
+  JSON.stringify(
+    {
+      format_version: 2,
+      header: {
+        name: "pack.name",
+        description: "pack.description",
+        uuid: uuids[0],
+        version: [1, 0, 0],
+        ...extra,
+      },
+      modules: [{ type, uuid: uuids[1], version: [1, 0, 0] }],
+    },
+    null,
+    2,
+  );
+
+const lang = (name, description) => `pack.name=${name}\npack.description=${description}\n`;
+
+/**
+ * Writes to `zipPath` the world "Castle Keep" with its behaviour and resource
+ * packs, laid out as a Marketplace package; `work` holds the unzipped copy.
+ */
+export function writeWorldZip(work, zipPath) {
+  const root = join(work, "world");
+  const template = join(root, "Content/world_template");
+  const files = {
+    "manifest.json": manifest("Castle Keep", WORLD_UUIDS, "world_template", {
+      lock_template_options: true,
+      base_game_version: [1, 21, 0],
+    }),
+    "levelname.txt": "Castle Keep",
+    "world_icon.jpeg": flatJpeg(800, 450, [200, 120, 40]),
+    "texts/en_US.lang": lang("Castle Keep", "A keep on a cliff above the sea."),
+    "texts/languages.json": JSON.stringify(["en_US"]),
+    "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
+    "world_resource_packs.json": JSON.stringify([{ pack_id: RP_UUIDS[0], version: [1, 0, 0] }]),
+    "behavior_packs/CastleKeepBP/manifest.json": manifest("Castle Keep BP", BP_UUIDS, "data", {
+      min_engine_version: [1, 21, 0],
+    }),
+    "behavior_packs/CastleKeepBP/pack_icon.png": flatPng(256, 256, [90, 160, 60]),
+    "behavior_packs/CastleKeepBP/texts/en_US.lang": lang("Castle Keep Behaviour", "The keep's guards."),
+    "behavior_packs/CastleKeepBP/entities/guard.json": JSON.stringify({ format_version: "1.21.0" }),
+    "resource_packs/CastleKeepRP/manifest.json": manifest("Castle Keep RP", RP_UUIDS, "resources", {
+      min_engine_version: [1, 21, 0],
+    }),
+    "resource_packs/CastleKeepRP/pack_icon.png": flatPng(256, 256, [60, 90, 160]),
+    "resource_packs/CastleKeepRP/texts/en_US.lang": lang("Castle Keep Resources", "The keep's stones."),
+    "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png": flatPng(16, 16, [120, 120, 130]),
+    ...WORLD_FILES,
+    // The game's backup of level.dat: a package leaves it out.
+    "level.dat_old": binary(2, 900),
+  };
+  for (const [name, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(template, name)), { recursive: true });
+    writeFileSync(join(template, name), content);
+  }
+  zipFolder(root, zipPath);
+}
+
+/** Writes a skin picture for each name into `folder`, Steve and Alex in turn, and answers their paths. */
+export function writeSkinPictures(folder, names) {
+  return names.map((name, index) => {
+    const file = join(folder, `${name}.png`);
+    copyFileSync(join(repoRoot, index % 2 ? "ui/public/alex_skin.png" : "ui/public/steve_skin.png"), file);
+    return file;
+  });
 }
