@@ -222,3 +222,35 @@ export function writeSkinPictures(folder, names) {
     return file;
   });
 }
+
+/** The header and module uuids of the "Old Glow" texture pack. */
+export const TEXTURE_UUIDS = {
+  header: "5a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d",
+  module: "6b2c3d4e-5f6a-4b7c-9d8e-0f1a2b3c4d5e",
+};
+
+/** The texture pack "Old Glow" zipped at `inside` (the archive's top when empty), as a creator's tool would. */
+export function writeTexturePackZip(work, zipPath, icon, inside) {
+  const root = join(work, "pack");
+  const pack = join(root, inside);
+  mkdirSync(join(pack, "texts"), { recursive: true });
+  mkdirSync(join(pack, "textures/blocks"), { recursive: true });
+  writeFileSync(
+    join(pack, "manifest.json"),
+    JSON.stringify({
+      format_version: 2,
+      header: {
+        name: "pack.name",
+        description: "pack.description",
+        uuid: TEXTURE_UUIDS.header,
+        version: [1, 0, 0],
+        min_engine_version: [1, 20, 0],
+      },
+      modules: [{ type: "resources", uuid: TEXTURE_UUIDS.module, version: [1, 0, 0] }],
+    }),
+  );
+  writeFileSync(join(pack, "pack_icon.png"), icon);
+  writeFileSync(join(pack, "texts/en_US.lang"), "pack.name=Old Glow\npack.description=Brighter ores\n");
+  writeFileSync(join(pack, "textures/blocks/stone.png"), flatPng(16, 16, [120, 120, 120]));
+  zipFolder(root, zipPath);
+}
