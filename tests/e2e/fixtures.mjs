@@ -1,9 +1,10 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
 import { execFile, execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import { encodePng } from "../../scripts/png.mjs";
+import { repoRoot } from "./webdriver.mjs";
 
 /** An opaque PNG of one colour. */
 export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
@@ -181,4 +182,92 @@ export function flatJpeg(width, height, [r, g, b] = [40, 60, 140]) {
     0xff,
     0xd9,
   ]);
+}
+
+const WORLD_UUIDS = ["5b2f3c4d-1e2f-4a3b-8c4d-5e6f7a8b9c0d", "6c3a4d5e-2f3a-4b4c-9d5e-6f7a8b9c0d1e"];
+const BP_UUIDS = ["7d4b5e6f-3a4b-4c5d-8e6f-7a8b9c0d1e2f", "8e5c6f7a-4b5c-4d6e-9f7a-8b9c0d1e2f3a"];
+const RP_UUIDS = ["9f6d7a8b-5c6d-4e7f-8a8b-9c0d1e2f3a4b", "0a7e8b9c-6d7e-4f8a-9b9c-0d1e2f3a4b5c"];
+
+/** The binary files of the Castle Keep world: what matters is that they come through unchanged. */
+export const WORLD_FILES = {
+  "level.dat": fakeBinary(1, 900),
+  "db/CURRENT": "MANIFEST-000002\n",
+  "db/MANIFEST-000002": fakeBinary(3, 120),
+  "db/000003.log": fakeBinary(4, 4096),
+  "db/000005.ldb": fakeBinary(5, 2048),
+};
+
+/**
+ * Writes to `zipPath` the world "Castle Keep" with its behaviour and resource
+ * packs, laid out as a Marketplace package; `work` holds the unzipped copy.
+ */
+export function writeWorldZip(work, zipPath) {
+  writeWorldTemplateZip(work, zipPath, {
+    "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
+      lock_template_options: true,
+      base_game_version: [1, 21, 0],
+    }),
+    "levelname.txt": "Castle Keep",
+    "world_icon.jpeg": flatJpeg(800, 450, [200, 120, 40]),
+    "texts/en_US.lang": langFile("Castle Keep", "A keep on a cliff above the sea."),
+    "texts/languages.json": JSON.stringify(["en_US"]),
+    "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
+    "world_resource_packs.json": JSON.stringify([{ pack_id: RP_UUIDS[0], version: [1, 0, 0] }]),
+    "behavior_packs/CastleKeepBP/manifest.json": packManifest(BP_UUIDS, "data", {
+      min_engine_version: [1, 21, 0],
+    }),
+    "behavior_packs/CastleKeepBP/pack_icon.png": flatPng(256, 256, [90, 160, 60]),
+    "behavior_packs/CastleKeepBP/texts/en_US.lang": langFile("Castle Keep Behaviour", "The keep's guards."),
+    "behavior_packs/CastleKeepBP/entities/guard.json": JSON.stringify({ format_version: "1.21.0" }),
+    "resource_packs/CastleKeepRP/manifest.json": packManifest(RP_UUIDS, "resources", {
+      min_engine_version: [1, 21, 0],
+    }),
+    "resource_packs/CastleKeepRP/pack_icon.png": flatPng(256, 256, [60, 90, 160]),
+    "resource_packs/CastleKeepRP/texts/en_US.lang": langFile("Castle Keep Resources", "The keep's stones."),
+    "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png": flatPng(16, 16, [120, 120, 130]),
+    ...WORLD_FILES,
+    // The game's backup of level.dat: a package leaves it out.
+    "level.dat_old": fakeBinary(2, 900),
+  });
+}
+
+/** Writes a skin picture for each name into `folder`, Steve and Alex in turn, and answers their paths. */
+export function writeSkinPictures(folder, names) {
+  return names.map((name, index) => {
+    const file = join(folder, `${name}.png`);
+    copyFileSync(join(repoRoot, index % 2 ? "ui/public/alex_skin.png" : "ui/public/steve_skin.png"), file);
+    return file;
+  });
+}
+
+/** The header and module uuids of the "Old Glow" texture pack. */
+export const TEXTURE_UUIDS = {
+  header: "5a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d",
+  module: "6b2c3d4e-5f6a-4b7c-9d8e-0f1a2b3c4d5e",
+};
+
+/** The texture pack "Old Glow" zipped at `inside` (the archive's top when empty), as a creator's tool would. */
+export function writeTexturePackZip(work, zipPath, icon, inside) {
+  const root = join(work, "pack");
+  const pack = join(root, inside);
+  mkdirSync(join(pack, "texts"), { recursive: true });
+  mkdirSync(join(pack, "textures/blocks"), { recursive: true });
+  writeFileSync(
+    join(pack, "manifest.json"),
+    JSON.stringify({
+      format_version: 2,
+      header: {
+        name: "pack.name",
+        description: "pack.description",
+        uuid: TEXTURE_UUIDS.header,
+        version: [1, 0, 0],
+        min_engine_version: [1, 20, 0],
+      },
+      modules: [{ type: "resources", uuid: TEXTURE_UUIDS.module, version: [1, 0, 0] }],
+    }),
+  );
+  writeFileSync(join(pack, "pack_icon.png"), icon);
+  writeFileSync(join(pack, "texts/en_US.lang"), "pack.name=Old Glow\npack.description=Brighter ores\n");
+  writeFileSync(join(pack, "textures/blocks/stone.png"), flatPng(16, 16, [120, 120, 120]));
+  zipFolder(root, zipPath);
 }

@@ -1,10 +1,10 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { flatPng } from "./fixtures.mjs";
+import { flatPng, writeSkinPictures } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
@@ -19,14 +19,7 @@ export const tests = [
       writeFileSync(keyArt, flatPng(1920, 1080));
       writeFileSync(partnerArt, flatPng(1920, 1080));
       const names = ["Red Knight", "Blue Mage", "Green Ranger", "Gold Smith", "Iron Guard", "Sky Pilot"];
-      const skins = names.map((name, index) => {
-        const file = join(home, `${name}.png`);
-        copyFileSync(
-          join(repoRoot, index % 2 ? "ui/public/alex_skin.png" : "ui/public/steve_skin.png"),
-          file,
-        );
-        return file;
-      });
+      const skins = writeSkinPictures(home, names);
       const zip = join(home, "downloads", "Castle Crew.zip");
       const answers = join(home, "dialog-answers.json");
       writeFileSync(

@@ -4,41 +4,12 @@ import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { flatPng, zipFolder } from "./fixtures.mjs";
+import { TEXTURE_UUIDS, flatPng, writeTexturePackZip } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-const HEADER_UUID = "5a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
-const MODULE_UUID = "6b2c3d4e-5f6a-4b7c-9d8e-0f1a2b3c4d5e";
-
-/** A resource pack zipped at `inside` (the archive's top when empty), as a creator's tool would. */
-function writeTexturePackZip(work, zipPath, icon, inside) {
-  const root = join(work, "pack");
-  const pack = join(root, inside);
-  mkdirSync(join(pack, "texts"), { recursive: true });
-  mkdirSync(join(pack, "textures/blocks"), { recursive: true });
-  writeFileSync(
-    join(pack, "manifest.json"),
-    JSON.stringify({
-      format_version: 2,
-      header: {
-        name: "pack.name",
-        description: "pack.description",
-        uuid: HEADER_UUID,
-        version: [1, 0, 0],
-        min_engine_version: [1, 20, 0],
-      },
-      modules: [{ type: "resources", uuid: MODULE_UUID, version: [1, 0, 0] }],
-    }),
-  );
-  writeFileSync(join(pack, "pack_icon.png"), icon);
-  writeFileSync(join(pack, "texts/en_US.lang"), "pack.name=Old Glow\npack.description=Brighter ores\n");
-  writeFileSync(join(pack, "textures/blocks/stone.png"), flatPng(16, 16, [120, 120, 120]));
-  zipFolder(root, zipPath);
-}
 
 const unzipText = async (zip, entry) => (await run("unzip", ["-p", zip, entry])).stdout;
 
@@ -176,12 +147,14 @@ async function textureRoad({ road, archive, inside, folder }) {
     const manifest = JSON.parse(await unzipText(zip, `${root}manifest.json`));
     assert.deepEqual(manifest.header, {
       name: "pack.name",
-      uuid: HEADER_UUID,
+      uuid: TEXTURE_UUIDS.header,
       version: [2, 3, 1],
       description: "pack.description",
       min_engine_version: [1, 20, 0],
     });
-    assert.deepEqual(manifest.modules, [{ version: [1, 0, 0], type: "resources", uuid: MODULE_UUID }]);
+    assert.deepEqual(manifest.modules, [
+      { version: [1, 0, 0], type: "resources", uuid: TEXTURE_UUIDS.module },
+    ]);
     assert.equal(manifest.format_version, 2);
     assert.equal(
       await unzipText(zip, `${root}texts/en_US.lang`),

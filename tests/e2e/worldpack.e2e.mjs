@@ -1,72 +1,26 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import {
-  fakeBinary,
-  flatJpeg,
-  flatPng,
-  langFile,
-  packManifest,
+  WORLD_FILES,
   unzipBytes,
   unzipText,
   writeArtPictures,
-  writeWorldTemplateZip,
+  writeWorldZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { repoRoot, startSession } from "./webdriver.mjs";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 
-const WORLD_UUIDS = ["5b2f3c4d-1e2f-4a3b-8c4d-5e6f7a8b9c0d", "6c3a4d5e-2f3a-4b4c-9d5e-6f7a8b9c0d1e"];
-const BP_UUIDS = ["7d4b5e6f-3a4b-4c5d-8e6f-7a8b9c0d1e2f", "8e5c6f7a-4b5c-4d6e-9f7a-8b9c0d1e2f3a"];
-const RP_UUIDS = ["9f6d7a8b-5c6d-4e7f-8a8b-9c0d1e2f3a4b", "0a7e8b9c-6d7e-4f8a-9b9c-0d1e2f3a4b5c"];
-
-const WORLD_FILES = {
-  "level.dat": fakeBinary(1, 900),
-  "db/CURRENT": "MANIFEST-000002\n",
-  "db/MANIFEST-000002": fakeBinary(3, 120),
-  "db/000003.log": fakeBinary(4, 4096),
-  "db/000005.ldb": fakeBinary(5, 2048),
-};
-
-/** A world template with its behaviour and resource packs, laid out as a Marketplace package. */
-function writeWorldZip(work, zipPath) {
-  writeWorldTemplateZip(work, zipPath, {
-    "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
-      lock_template_options: true,
-      base_game_version: [1, 21, 0],
-    }),
-    "levelname.txt": "Castle Keep",
-    "world_icon.jpeg": flatJpeg(800, 450, [200, 120, 40]),
-    "texts/en_US.lang": langFile("Castle Keep", "A keep on a cliff above the sea."),
-    "texts/languages.json": JSON.stringify(["en_US"]),
-    "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
-    "world_resource_packs.json": JSON.stringify([{ pack_id: RP_UUIDS[0], version: [1, 0, 0] }]),
-    "behavior_packs/CastleKeepBP/manifest.json": packManifest(BP_UUIDS, "data", {
-      min_engine_version: [1, 21, 0],
-    }),
-    "behavior_packs/CastleKeepBP/pack_icon.png": flatPng(256, 256, [90, 160, 60]),
-    "behavior_packs/CastleKeepBP/texts/en_US.lang": langFile("Castle Keep Behaviour", "The keep's guards."),
-    "behavior_packs/CastleKeepBP/entities/guard.json": JSON.stringify({ format_version: "1.21.0" }),
-    "resource_packs/CastleKeepRP/manifest.json": packManifest(RP_UUIDS, "resources", {
-      min_engine_version: [1, 21, 0],
-    }),
-    "resource_packs/CastleKeepRP/pack_icon.png": flatPng(256, 256, [60, 90, 160]),
-    "resource_packs/CastleKeepRP/texts/en_US.lang": langFile("Castle Keep Resources", "The keep's stones."),
-    "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png": flatPng(16, 16, [120, 120, 130]),
-    ...WORLD_FILES,
-    // The game's backup of level.dat: a package leaves it out.
-    "level.dat_old": fakeBinary(2, 900),
-  });
-}
-
-/** What a packaged world zip must hold; every run of packaging writes it the same way. */
-async function checkWorldPackage(zip) {
-  const entries = await zipEntries(zip);
+/** What a package of the Castle Keep world must hold under Content/world_template/. */
+export async function checkWorldTemplate(zip) {
+  const { stdout } = await run("unzip", ["-Z1", zip]);
+  const entries = stdout.trim().split("\n");
   const content = "Content/world_template/";
   for (const expected of [
     "manifest.json",
@@ -90,23 +44,7 @@ async function checkWorldPackage(zip) {
   ]) {
     assert.ok(entries.includes(content + expected), `${content}${expected} in ${entries.join(", ")}`);
   }
-  for (const expected of [
-    "Marketing Art/CastleKeep_MarketingKeyArt.jpg",
-    "Marketing Art/CastleKeep_PartnerArt.jpg",
-    ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/CastleKeep_MarketingScreenshot_${i}.jpg`),
-    "Store Art/CastleKeep_Thumbnail_0.jpg",
-    "Store Art/CastleKeep_panorama.jpg",
-    ...[0, 1, 2, 3, 4].map((i) => `Store Art/CastleKeep_screenshot_${i}.jpg`),
-  ]) {
-    assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
-  }
   assert.ok(!entries.some((entry) => entry.endsWith("level.dat_old")), "no level.dat_old");
-  // Nothing but the three package folders at the top.
-  assert.deepEqual([...new Set(entries.map((entry) => entry.split("/")[0]))].sort(), [
-    "Content",
-    "Marketing Art",
-    "Store Art",
-  ]);
   // The world's own files come through byte for byte.
   for (const [name, bytes] of Object.entries(WORLD_FILES)) {
     const packed = await unzipBytes(zip, content + name);
@@ -148,11 +86,42 @@ async function checkWorldPackage(zip) {
     /^pack\.name=Castle Keep Behaviour$/m,
   );
 
-  // The world icon and the store thumbnail are real 800 × 450 JPEG pictures.
-  for (const entry of [`${content}world_icon.jpeg`, "Store Art/CastleKeep_Thumbnail_0.jpg"]) {
+  // The world icon is a real JPEG picture.
+  const icon = await unzipBytes(zip, `${content}world_icon.jpeg`);
+  assert.deepEqual([icon[0], icon[1]], [0xff, 0xd8], "the world icon is a JPEG");
+}
+
+/** The art folders of a package named `name`: every marketing and store picture, each a JPEG. */
+export async function checkArtFolders(zip, name) {
+  const { stdout } = await run("unzip", ["-Z1", zip]);
+  const entries = stdout.trim().split("\n");
+  for (const expected of [
+    `Marketing Art/${name}_MarketingKeyArt.jpg`,
+    `Marketing Art/${name}_PartnerArt.jpg`,
+    ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/${name}_MarketingScreenshot_${i}.jpg`),
+    `Store Art/${name}_Thumbnail_0.jpg`,
+    `Store Art/${name}_panorama.jpg`,
+    ...[0, 1, 2, 3, 4].map((i) => `Store Art/${name}_screenshot_${i}.jpg`),
+  ]) {
+    assert.ok(entries.includes(expected), `${expected} in ${entries.join(", ")}`);
+  }
+  for (const entry of entries.filter((entry) => /^(Marketing|Store) Art\/.+\.jpg$/.test(entry))) {
     const bytes = await unzipBytes(zip, entry);
     assert.deepEqual([bytes[0], bytes[1]], [0xff, 0xd8], `${entry} is a JPEG`);
   }
+}
+
+/** What a packaged world zip must hold; every run of packaging writes it the same way. */
+async function checkWorldPackage(zip) {
+  await checkWorldTemplate(zip);
+  await checkArtFolders(zip, "CastleKeep");
+  const entries = await zipEntries(zip);
+  // Nothing but the three package folders at the top.
+  assert.deepEqual([...new Set(entries.map((entry) => entry.split("/")[0]))].sort(), [
+    "Content",
+    "Marketing Art",
+    "Store Art",
+  ]);
   await run("unzip", ["-tq", zip]);
 }
 
@@ -191,17 +160,37 @@ export const tests = [
         // Toasts sit over the step bar's right end: the side arrows move between pages.
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/world/", "the world page");
-        assert.deepEqual(await session.readWorldPage("WORLD"), {
-          name: "Castle Keep",
-          version: "1.0.0",
-          description: "A keep on a cliff above the sea.",
-          cards: [
-            ["world-card-WORLD", "true"],
-            ["bp-card-WORLD", "true"],
-            ["rp-card-WORLD", "true"],
-          ],
-          icon: [800, 450],
-        });
+        await waitUntil(
+          async () =>
+            (await session.execute(
+              "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
+            )) === "true",
+          { what: "the world card loaded", timeoutMs: 15000 },
+        );
+        const world = await session.execute(`
+          const value = (id) => document.querySelector("[data-testid=" + id + "]")?.value ?? null;
+          return {
+            name: value("world-card-name"),
+            version: value("world-card-version"),
+            description: value("world-card-description"),
+            cards: [...document.querySelector("[data-testid=page-world]").children].map((card) => [card.dataset.testid, card.dataset.loaded]),
+          };`);
+        assert.equal(world.name, "Castle Keep");
+        assert.equal(world.description, "A keep on a cliff above the sea.");
+        assert.match(world.version, /^1\.0\.0$/);
+        assert.deepEqual(world.cards, [
+          ["world-card-WORLD", "true"],
+          ["bp-card-WORLD", "true"],
+          ["rp-card-WORLD", "true"],
+        ]);
+        const icon = await waitUntil(
+          () =>
+            session.execute(`
+              const image = document.querySelector("[data-testid=pack-icon-worldIcon] img");
+              return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
+          { what: "the imported world icon", timeoutMs: 15000 },
+        );
+        assert.deepEqual(icon, [800, 450]);
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-imported.png"));
 
@@ -213,14 +202,17 @@ export const tests = [
         await session.waitForPath("/project/world/", "the world page again");
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/package/", "the package page");
-        await session.packageProject();
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-result]", 60000);
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-packaged.png"));
 
         await checkWorldPackage(zip);
 
         // A second run finds the world's packed part again and writes the same package.
-        await session.packageAgain(again);
+        await session.click("[data-testid=package-again]");
+        await waitUntil(() => existsSync(again), { what: "the second zip", timeoutMs: 60000 });
+        await session.waitFor("[data-testid=package-result]", 60000);
         await checkWorldPackage(again);
         assert.deepEqual(await zipEntries(again), await zipEntries(zip));
       } catch (error) {
