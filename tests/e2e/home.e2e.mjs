@@ -56,8 +56,12 @@ export const tests = [
     run: () =>
       withSession({}, async (session) => {
         await session.startProject("skin");
-        const current = await session.execute(
-          "return document.querySelector('[aria-current=step]')?.getAttribute('data-testid');",
+        const current = await waitUntil(
+          () =>
+            session.execute(
+              "return document.querySelector('[aria-current=step]')?.getAttribute('data-testid');",
+            ),
+          { what: "the wizard's current step" },
         );
         assert.equal(current, "progress-step-1");
 

@@ -131,6 +131,8 @@ export class Session {
     );
     await this.click("[data-testid=home-start]");
     await this.waitForPath("/project/art/", "the art page");
+    // The address changes before the page is drawn.
+    await this.waitFor("[data-testid=page-art]");
   }
 
   /**
