@@ -259,28 +259,38 @@ async function copySource(
   type: ImportModalType,
   isFolder: boolean,
 ): Promise<{ message: string } | null> {
-  const fail = (key: string) => ({ message: text(get, key) });
-  if (isFolder) {
-    toast.loading(text(get, "common.clonningFolder"), { id: CLONING_TOAST_ID, dismissible: true });
-    const cloned = await get().cloneFolderProject(type);
-    const [arts, saved] = await Promise.allSettled([get().fixArts(), get().saveProject()]);
-    if (!cloned) return fail(IMPORT_MESSAGES.cloning);
-    if (arts.status === "rejected") {
-      get().addError("[import] [importPack] →  Error while fixing arts | ", arts.reason);
-      return fail(IMPORT_MESSAGES.fixArts);
-    }
-    if (saved.status === "rejected" || !saved.value) {
-      get().addError(
-        "[import] [importPack] →  Error while saving project | ",
-        saved.status === "rejected" ? saved.reason : "not saved",
-      );
-      return fail(IMPORT_MESSAGES.save);
-    }
-    toast.success(text(get, "common.clonedFolder"));
-    toast.dismiss(CLONING_TOAST_ID);
-    return null;
+  // The progress toast goes whichever way the copy ends, so a failure never looks like work still running.
+  const progressToast = isFolder ? CLONING_TOAST_ID : UNZIPPING_TOAST_ID;
+  try {
+    return await (isFolder ? cloneFolderSource(get, type) : unzipSource(get, type));
+  } finally {
+    toast.dismiss(progressToast);
   }
+}
 
+async function cloneFolderSource(get: Get, type: ImportModalType): Promise<{ message: string } | null> {
+  const fail = (key: string) => ({ message: text(get, key) });
+  toast.loading(text(get, "common.clonningFolder"), { id: CLONING_TOAST_ID, dismissible: true });
+  const cloned = await get().cloneFolderProject(type);
+  const [arts, saved] = await Promise.allSettled([get().fixArts(), get().saveProject()]);
+  if (!cloned) return fail(IMPORT_MESSAGES.cloning);
+  if (arts.status === "rejected") {
+    get().addError("[import] [importPack] →  Error while fixing arts | ", arts.reason);
+    return fail(IMPORT_MESSAGES.fixArts);
+  }
+  if (saved.status === "rejected" || !saved.value) {
+    get().addError(
+      "[import] [importPack] →  Error while saving project | ",
+      saved.status === "rejected" ? saved.reason : "not saved",
+    );
+    return fail(IMPORT_MESSAGES.save);
+  }
+  toast.success(text(get, "common.clonedFolder"));
+  return null;
+}
+
+async function unzipSource(get: Get, type: ImportModalType): Promise<{ message: string } | null> {
+  const fail = (key: string) => ({ message: text(get, key) });
   toast.loading(text(get, "common.unzippingFile"), { id: UNZIPPING_TOAST_ID, dismissible: true });
   const unzipped = await get()
     .unzipProject(type)
@@ -304,7 +314,6 @@ async function copySource(
   }
   if (!unzipped) return fail(IMPORT_MESSAGES.unzip);
   toast.success(text(get, "common.unzippedFile"));
-  toast.dismiss(UNZIPPING_TOAST_ID);
   return null;
 }
 

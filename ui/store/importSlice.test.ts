@@ -15,6 +15,7 @@ import { connectImages } from "./ports";
 import { APP_DATA, fakeShell, type FakeFileStore } from "./testing/fakeShell";
 import { describe as describeImage, fakeImages } from "./testing/fakeImages";
 import { must } from "./testing/must";
+import { UNZIPPING_TOAST_ID } from "@/import/importPack";
 import { createTestStore } from "./testing/testStore";
 
 vi.mock("sonner", () => ({
@@ -108,6 +109,7 @@ function setup(entries: Record<string, string | Uint8Array>, commands: Record<st
 beforeEach(() => {
   vi.mocked(toast.success).mockClear();
   vi.mocked(toast.loading).mockClear();
+  vi.mocked(toast.dismiss).mockClear();
   vi.spyOn(uuidService, "getUUIDs").mockResolvedValue([NEW_UUID]);
   for (const level of ["debug", "info", "warn", "error"] as const) {
     vi.spyOn(LogManager, level).mockResolvedValue(undefined);
@@ -208,6 +210,8 @@ describe("importPack", () => {
     expect(t.state().project?.uuid).toBe(NEW_UUID);
     expect(t.state().importState.fileLoaded).toBe(true);
     expect(toast.success).not.toHaveBeenCalled();
+    // The progress toast does not keep spinning over the failure.
+    expect(toast.dismiss).toHaveBeenCalledWith(UNZIPPING_TOAST_ID);
   });
 
   it("leaves out the key art, screenshots and pack icon with the arts flag off", async () => {
