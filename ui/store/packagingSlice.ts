@@ -12,7 +12,7 @@ import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/wri
 import { PackType } from "./enums";
 import { isDynamicPack } from "./model/packType";
 import type { Art, Arts, CheckResult, Project } from "./model/types";
-import { joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
+import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
 import { ports } from "./ports";
 import type { SliceCreator } from "./types";
 
@@ -84,12 +84,6 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** Whether a path lies strictly inside a folder, without climbing out through "..". */
-function isInside(path: string, folder: string): boolean {
-  const prefix = folder.endsWith("/") ? folder : `${folder}/`;
-  return path.startsWith(prefix) && !path.split("/").includes("..");
-}
-
 /** The arts with their on-disk addresses forgotten, so no view shows a file about to go. */
 function forgetArtFiles(arts: Arts): Arts {
   const forget = (art: Art | null): Art | null => (art?.path ? { ...art, virtual_path: "" } : art);
@@ -130,7 +124,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         const path = skin.file_path;
         // Only files the skin writer put into the staging folder: a path read
         // from project data never makes us delete anything elsewhere.
-        if (!path || !isInside(path, staging)) continue;
+        if (!path || !isInsideFolder(path, staging)) continue;
         if (await files.exists(path)) await files.remove(path);
       }
     };

@@ -1,7 +1,7 @@
 import { formatLocalizationSkinName, STEVE_SKIN, writeSkinsJson } from "@/lib/skins";
 import type { PackText, Project, Skin, SkinPack } from "./model/types";
 import { storeLog } from "./peers";
-import { projectDir } from "./persistence/paths";
+import { isInsideFolder, projectDir } from "./persistence/paths";
 import { ports } from "./ports";
 import type { SliceCreator } from "./types";
 
@@ -92,12 +92,6 @@ function releaseUrl(url: string): void {
   if (url.startsWith("blob:") && typeof URL.revokeObjectURL === "function") URL.revokeObjectURL(url);
 }
 
-/** Whether the path lies inside the folder (plain absolute path, no climbing out). */
-function isInside(path: string, folder: string): boolean {
-  if (!path.startsWith(`${folder}/`) || path.includes("\0")) return false;
-  return !path.split("/").some((piece) => piece === ".." || piece === ".");
-}
-
 export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
   const log = storeLog(get);
 
@@ -106,7 +100,7 @@ export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
     const shell = ports.shell();
     try {
       const folder = projectDir(await shell.appDataDir(), project.uuid);
-      if (!folder || !isInside(path, folder)) return;
+      if (!folder || !isInsideFolder(path, folder)) return;
       if (await shell.files.exists(path)) await shell.files.remove(path);
     } catch {
       // A texture that cannot be deleted does not stop the removal.

@@ -34,6 +34,16 @@ export function sessionFile(appData: string, sessionId: string): string | null {
 }
 
 /**
+ * Whether an absolute path taken from project data lies below `folder`:
+ * no "." or ".." piece and no NUL, so nothing outside it can be named.
+ */
+export function isInsideFolder(path: string, folder: string): boolean {
+  const prefix = folder.endsWith("/") ? folder : `${folder}/`;
+  if (!path.startsWith(prefix) || path.includes("\0")) return false;
+  return !path.split("/").some((piece) => piece === ".." || piece === ".");
+}
+
+/**
  * A folder below the project's staging folder, from a relative path taken
  * from project data. Null when the path is absolute, climbs out with "..",
  * or names the staging folder itself.
