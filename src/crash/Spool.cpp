@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,8 +52,11 @@ ErrorOr<fs::path> Spool::store(const Bytes& envelope) {
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%016lld", static_cast<long long>(millis));
+    // Several envelopes can land in one millisecond; the sequence keeps their names in store order.
+    static std::atomic<unsigned long long> sequence{0};
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%016lld-%010llu", static_cast<long long>(millis),
+                  sequence.fetch_add(1) % 10000000000ULL);
     auto name = std::string(stamp) + "-" + random_event_id();
     auto temporary = m_folder / ("." + name + ".tmp");
     auto final_path = m_folder / (name + std::string(suffix));
