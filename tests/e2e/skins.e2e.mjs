@@ -8,7 +8,7 @@ const UUID = /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/;
 
 export const tests = [
   {
-    name: "the skin page imports two 64 × 64 skins picked in the open dialog and lists them",
+    name: "the skin page imports 64 × 64 skins picked in the open dialog, lists them and numbers a repeated name",
     run: async () => {
       const work = mkdtempSync(join(tmpdir(), "tessivar-skins-"));
       const skins = join(work, "skins");
@@ -17,8 +17,18 @@ export const tests = [
       const blue = join(skins, "customSlim_Blue_Mage.png");
       copyFileSync(join(repoRoot, "ui/public/steve_skin.png"), red);
       copyFileSync(join(repoRoot, "ui/public/alex_skin.png"), blue);
+      // A second texture with the first one's file name, from another folder.
+      mkdirSync(join(work, "more"));
+      const secondRed = join(work, "more", "custom_Red_Knight.png");
+      copyFileSync(join(repoRoot, "ui/public/alex_skin.png"), secondRed);
       const answers = join(work, "dialog.json");
-      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: [red, blue] }]));
+      writeFileSync(
+        answers,
+        JSON.stringify([
+          { dialog: "open", answer: [red, blue] },
+          { dialog: "open", answer: [secondRed] },
+        ]),
+      );
 
       const session = await startSession({ env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
       try {
@@ -68,6 +78,31 @@ export const tests = [
             )) === "Alex",
           { what: "the slim model of the last skin" },
         );
+
+        // The same file name again is numbered and keeps the first texture as it was.
+        await session.click("[data-testid=skin-import]");
+        const more = await waitUntil(
+          async () => {
+            const names = await session.execute(
+              "return [...document.querySelectorAll('[data-testid=skin-row]')].map((row) => row.textContent);",
+            );
+            return names.length === 3 ? names : null;
+          },
+          { what: "three skin rows", timeoutMs: 15000 },
+        );
+        assert.deepEqual(more, ["Red Knight", "Blue Mage", "Red Knight 2"]);
+        await waitUntil(
+          () => {
+            try {
+              return readFileSync(join(folder, "Red Knight 2.png")).equals(readFileSync(secondRed));
+            } catch {
+              return false;
+            }
+          },
+          { what: "the numbered texture" },
+        );
+        assert.ok(readFileSync(join(folder, "Red Knight.png")).equals(readFileSync(red)));
+
         if (process.env.TESSIVAR_E2E_SCREENSHOT)
           await session.screenshot(process.env.TESSIVAR_E2E_SCREENSHOT);
       } finally {

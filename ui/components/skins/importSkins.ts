@@ -22,6 +22,23 @@ export function skinDisplayName(fileName: string): string {
     .replaceAll(".png", "");
 }
 
+/**
+ * The display name, numbered ("Red Knight 2") when a skin of the pack already
+ * has that name or texture file: the name keys the skin's texts and names its
+ * texture, so a second "Red_Knight.png" must not overwrite the first one.
+ */
+export function uniqueSkinName(name: string, taken: readonly Pick<Skin, "name" | "file_name">[]): string {
+  const used = new Set(
+    taken.flatMap((skin) => [skin.name.trim().toLowerCase(), skin.file_name.toLowerCase()]),
+  );
+  const free = (candidate: string) =>
+    !used.has(candidate.trim().toLowerCase()) && !used.has(`${candidate}.png`.toLowerCase());
+  if (free(name)) return name;
+  let number = 2;
+  while (!free(`${name} ${number}`)) number += 1;
+  return `${name} ${number}`;
+}
+
 // Only lower-case ".png" files are imported; JPEG files pass the picker but never get here.
 const isPngName = (name: string): boolean => {
   const dot = name.lastIndexOf(".");
@@ -93,7 +110,7 @@ export async function importSkinFiles(
       if (height === 64 && resolution === "128x128") showSizeToast("128x128");
       if (height === 128 && resolution === "64x64") showSizeToast("64x64");
 
-      const name = skinDisplayName(file.name);
+      const name = uniqueSkinName(skinDisplayName(file.name), [...opened.skinPack.skinList, ...added]);
       const is64 = (await getSkinResolution(file)) === "64x64";
       const type = await detectSkinType(image, is64);
       added.push({
