@@ -39,8 +39,11 @@ const GOLEM = JSON.stringify({
 });
 const ORE = flatPng(16, 16, [200, 90, 30]);
 
-/** An add-on as a creator exports it: the behaviour and resource pack folders at the top of the archive. */
-function writeAddon(work, archivePath) {
+/**
+ * An add-on as a creator exports it: the behaviour and resource pack folders at
+ * the top of the archive, or inside one wrapper folder as a zipped folder has them.
+ */
+function writeAddon(work, archivePath, wrapper) {
   const root = join(work, "addon");
   const files = {
     "EmberfallBP/manifest.json": manifest(BP_UUIDS, "data", RP_UUIDS[0]),
@@ -53,8 +56,9 @@ function writeAddon(work, archivePath) {
     "EmberfallRP/textures/blocks/ember_ore.png": ORE,
   };
   for (const [name, content] of Object.entries(files)) {
-    mkdirSync(dirname(join(root, name)), { recursive: true });
-    writeFileSync(join(root, name), content);
+    const path = join(root, wrapper, name);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, content);
   }
   zipFolder(root, archivePath);
 }
@@ -151,94 +155,97 @@ const cardFields = (session, testId) =>
     [testId],
   );
 
-export const tests = [
-  {
-    name: "an add-on imported on the home page shows both packs on the add-on page and is packaged with its art",
-    run: async () => {
-      mkdirSync(screenshots, { recursive: true });
-      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-      const source = join(home, "Emberfall.mcaddon");
-      writeAddon(home, source);
-      const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [180, 70, 20]);
-      const zip = join(home, "downloads", "Emberfall Package.zip");
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: source },
-          { dialog: "open", answer: [keyArt] },
-          { dialog: "open", answer: [partnerArt] },
-          { dialog: "open", answer: [packIcon] },
-          { dialog: "open", answer: shots },
-          { dialog: "open", answer: [panorama] },
-          { dialog: "save", answer: zip },
-        ]),
-      );
-
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
-      try {
-        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-        const items = await session.importFromHome("behaviorPack");
-        assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
-        assert.ok(!items.includes("import-item-worldPack"), items.join(", "));
-        assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
-
-        // Toasts sit over the step bar's right end: the side arrows move between pages.
-        await session.click("[data-testid=wizard-next]");
-        await session.waitForPath("/project/addon/", "the add-on page");
-        await waitUntil(
-          async () =>
-            (await cardFields(session, "bp-card")).loaded === "true" &&
-            (await cardFields(session, "rp-card")).loaded === "true",
-          { what: "both add-on cards loaded", timeoutMs: 15000 },
-        );
-        assert.deepEqual(await cardFields(session, "bp-card"), {
-          loaded: "true",
-          name: "Emberfall Behaviour",
-          version: "1.2.0",
-          description: "Golems that walk the embers.",
-        });
-        assert.deepEqual(await cardFields(session, "rp-card"), {
-          loaded: "true",
-          name: "Emberfall Resources",
-          version: "1.2.0",
-          description: "Glowing ore and golem skins.",
-        });
-        for (const icon of ["behaviorPackIcon", "resourcePackIcon"]) {
-          const size = await waitUntil(
-            () =>
-              session.execute(
-                `const image = document.querySelector("[data-testid=pack-icon-" + arguments[0] + "] img");
-                 return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`,
-                [icon],
-              ),
-            { what: `the imported ${icon}`, timeoutMs: 15000 },
-          );
-          assert.deepEqual(size, [256, 256]);
-        }
-        await new Promise((done) => setTimeout(done, 800));
-        await session.screenshot(join(screenshots, "addon-imported.png"));
-
-        await session.click("[data-testid=wizard-prev]");
-        await session.waitForPath("/project/art/", "the art page");
-        await session.fillArtPage(["keyArt", "partnerArt", "packIcon"]);
-
-        await session.click("[data-testid=wizard-next]");
-        await session.waitForPath("/project/addon/", "the add-on page again");
-        await session.click("[data-testid=wizard-next]");
-        await session.waitForPath("/project/package/", "the package page");
-        await session.click("[data-testid=package-start]");
-        await session.waitFor("[data-testid=package-result]", 60000);
-        await new Promise((done) => setTimeout(done, 800));
-        await session.screenshot(join(screenshots, "addon-packaged.png"));
-
-        await checkAddonPackage(zip);
-      } catch (error) {
-        await session.screenshot(join(screenshots, "addon-failure.png")).catch(() => undefined);
-        throw error;
-      } finally {
-        await session.close();
-      }
-    },
-  },
+const ROADS = [
+  { wrapper: "", archive: "Emberfall.mcaddon", shots: "addon", what: "" },
+  { wrapper: "Emberfall", archive: "Emberfall.zip", shots: "addon-wrapped", what: " in a wrapper folder" },
 ];
+
+export const tests = ROADS.map((road) => ({
+  name: `an add-on${road.what} imported on the home page shows both packs on the add-on page and is packaged with its art`,
+  run: async () => {
+    mkdirSync(screenshots, { recursive: true });
+    const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+    const source = join(home, road.archive);
+    writeAddon(home, source, road.wrapper);
+    const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [180, 70, 20]);
+    const zip = join(home, "downloads", "Emberfall Package.zip");
+    const answers = join(home, "dialog-answers.json");
+    writeFileSync(
+      answers,
+      JSON.stringify([
+        { dialog: "open", answer: source },
+        { dialog: "open", answer: [keyArt] },
+        { dialog: "open", answer: [partnerArt] },
+        { dialog: "open", answer: [packIcon] },
+        { dialog: "open", answer: shots },
+        { dialog: "open", answer: [panorama] },
+        { dialog: "save", answer: zip },
+      ]),
+    );
+
+    const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+    try {
+      await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+      const items = await session.importFromHome("behaviorPack");
+      assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
+      assert.ok(!items.includes("import-item-worldPack"), items.join(", "));
+      assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
+
+      // Toasts sit over the step bar's right end: the side arrows move between pages.
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/addon/", "the add-on page");
+      await waitUntil(
+        async () =>
+          (await cardFields(session, "bp-card")).loaded === "true" &&
+          (await cardFields(session, "rp-card")).loaded === "true",
+        { what: "both add-on cards loaded", timeoutMs: 15000 },
+      );
+      assert.deepEqual(await cardFields(session, "bp-card"), {
+        loaded: "true",
+        name: "Emberfall Behaviour",
+        version: "1.2.0",
+        description: "Golems that walk the embers.",
+      });
+      assert.deepEqual(await cardFields(session, "rp-card"), {
+        loaded: "true",
+        name: "Emberfall Resources",
+        version: "1.2.0",
+        description: "Glowing ore and golem skins.",
+      });
+      for (const icon of ["behaviorPackIcon", "resourcePackIcon"]) {
+        const size = await waitUntil(
+          () =>
+            session.execute(
+              `const image = document.querySelector("[data-testid=pack-icon-" + arguments[0] + "] img");
+                 return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`,
+              [icon],
+            ),
+          { what: `the imported ${icon}`, timeoutMs: 15000 },
+        );
+        assert.deepEqual(size, [256, 256]);
+      }
+      await new Promise((done) => setTimeout(done, 800));
+      await session.screenshot(join(screenshots, `${road.shots}-imported.png`));
+
+      await session.click("[data-testid=wizard-prev]");
+      await session.waitForPath("/project/art/", "the art page");
+      await session.fillArtPage(["keyArt", "partnerArt", "packIcon"]);
+
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/addon/", "the add-on page again");
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/package/", "the package page");
+      await session.click("[data-testid=package-start]");
+      await session.waitFor("[data-testid=package-result]", 60000);
+      await new Promise((done) => setTimeout(done, 800));
+      await session.screenshot(join(screenshots, `${road.shots}-packaged.png`));
+
+      await checkAddonPackage(zip);
+    } catch (error) {
+      await session.screenshot(join(screenshots, `${road.shots}-failure.png`)).catch(() => undefined);
+      throw error;
+    } finally {
+      await session.close();
+    }
+  },
+}));

@@ -122,7 +122,33 @@ describe("packageAddonPack", () => {
     expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
   });
 
-  it.each(["../MyBP/", "Wrap/MyBP/", "/"])(
+  it("moves packs staged in a wrapper folder up into the packs folders, also when packaged again", async () => {
+    const test = writerRun();
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    pack.resourcePack.folderName = "Wrap/MyRP/";
+    pack.behaviorPack.folderName = "Wrap/MyBP/";
+    test.shell.files
+      .file(`${OUT}/Content/resource_packs/Wrap/MyRP/textures/a.png`, "rp")
+      .file(`${OUT}/Content/behavior_packs/Wrap/MyBP/entities/a.json`, "bp")
+      .file(`${OUT}/Content/behavior_packs/Wrap/notes.txt`, "kept");
+
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(test.shell.files.text(`${RP}/textures/a.png`)).toBe("rp");
+    expect(test.shell.files.text(`${BP}/entities/a.json`)).toBe("bp");
+    expect(test.json(`${BP}/manifest.json`)).toMatchObject({ modules: [{ type: "data" }] });
+    expect(test.shell.files.paths().filter((path) => path.includes("Wrap"))).toEqual([
+      `${OUT}/Content/behavior_packs/Wrap`,
+      `${OUT}/Content/behavior_packs/Wrap/notes.txt`,
+    ]);
+    expect([pack.resourcePack.folderName, pack.behaviorPack.folderName]).toEqual(["MyRP/", "MyBP/"]);
+
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(test.shell.files.text(`${BP}/entities/a.json`)).toBe("bp");
+    expect(test.errors).toEqual([]);
+  });
+
+  it.each(["../MyBP/", "Wrap/../MyBP/", "/"])(
     "refuses the behaviour pack folder name %j",
     async (folderName) => {
       const test = writerRun();

@@ -11,12 +11,14 @@ import {
   packFolderPath,
   prepareFolders,
   RESOURCE_PACKS_DIR,
+  safeEntryName,
   stagingFolderPath,
   STORE_ART_DIR,
 } from "./layout";
 import { normalizeMapPackManifests } from "./mapPackManifests";
 import { packedPartMessages, savePackGroup, type PackGroupKind, type PackLabel } from "./packGroup";
 import { toPackageJson } from "./packageJson";
+import { joinPath } from "@/store/persistence/paths";
 import {
   progress,
   WRITER_SUCCESS,
@@ -89,6 +91,8 @@ export async function packageAddonPack(
 
   addInfo(step("Creating Map Pack Directories [START]"));
   const out = stagingFolderPath(await shell.appDataDir(), project.uuid);
+  if (resourcePack) await unwrapStagedPack(resourcePack, out, RESOURCE_PACKS_DIR, context);
+  if (behaviorPack) await unwrapStagedPack(behaviorPack, out, BEHAVIOR_PACKS_DIR, context);
   const resourceFolder = resourcePack
     ? packFolderPath(out, RESOURCE_PACKS_DIR, resourcePack.folderName)
     : null;
@@ -135,6 +139,55 @@ export async function packageAddonPack(
     return writerFailure("pack.errors.packaging.failedToSaveBehaviorPackFile");
   }
   return { ...WRITER_SUCCESS };
+}
+
+/**
+ * An add-on whose packs sit in a wrapper folder ("Wrap/MyBP/") is staged at
+ * `<packs>/Wrap/MyBP/`, but the game reads packs only directly under the
+ * packs folder: the staged pack is moved up to `<packs>/MyBP/` and named so.
+ * A name with an unsafe segment is left for the folder check to refuse.
+ */
+async function unwrapStagedPack(
+  pack: PackPart,
+  out: string,
+  packs: string,
+  context: WriterContext,
+): Promise<void> {
+  const segments = (pack.folderName ?? "").replace(/[/\\]+$/, "").split(/[/\\]/);
+  if (segments.length < 2) return;
+  try {
+    segments.forEach((segment) => safeEntryName(segment, "Pack folder name"));
+  } catch {
+    return;
+  }
+  const name = segments[segments.length - 1];
+  const files = ports.shell().files;
+  const parent = joinPath(out, CONTENT_DIR, packs);
+  const from = joinPath(parent, ...segments);
+  const to = joinPath(parent, name);
+  try {
+    if (await files.exists(from)) {
+      // What lies at the target was written by an earlier run of this writer.
+      if (await files.exists(to)) await files.remove(to, { recursive: true });
+      await files.rename(from, to);
+      await removeEmptyFolders(parent, segments.slice(0, -1));
+      context.addInfo(step(`Moved the imported pack folder ${segments.join("/")} to ${name}`));
+    }
+    pack.folderName = `${name}/`;
+  } catch (error) {
+    context.addError(`[saveFile] [${WRITER}] → Failed to move the imported pack folder | `, error);
+    context.setPackagingError(true);
+  }
+}
+
+/** Removes the wrapper folders left empty, innermost first. */
+async function removeEmptyFolders(parent: string, wrappers: readonly string[]): Promise<void> {
+  const files = ports.shell().files;
+  for (let depth = wrappers.length; depth > 0; depth -= 1) {
+    const folder = joinPath(parent, ...wrappers.slice(0, depth));
+    if ((await files.readDir(folder)).length > 0) return;
+    await files.remove(folder);
+  }
 }
 
 async function saveBehaviorGroup(
