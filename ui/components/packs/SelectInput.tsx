@@ -9,11 +9,23 @@ export const CLOSE_DELAY_MS = 200;
 
 const VERSION_CHARACTERS = /^[\d.]*$/;
 
+const isWellFormedVersion = (value: string): boolean => {
+  const parts = value.split(".");
+  return parts.length === 3 && parts.every((part) => /^\d+$/.test(part));
+};
+
+/**
+ * Whether a version field warns: a value missing from the list of game
+ * versions, or only a malformed one while no list could be had, since a
+ * version cannot be called unknown against an empty list.
+ */
+export function isVersionInDanger(value: string, options: readonly string[]): boolean {
+  return options.length === 0 ? !isWellFormedVersion(value) : !options.includes(value);
+}
+
 /** The warning key for a version field's value: its form, else its absence from the list. */
 export function versionWarning(value: string): string {
-  const parts = value.split(".");
-  const wellFormed = parts.length === 3 && parts.every((part) => /^\d+$/.test(part));
-  return wellFormed ? "pack.errors.doesntExistVersionInList" : "pack.errors.invalidVersion";
+  return isWellFormedVersion(value) ? "pack.errors.doesntExistVersionInList" : "pack.errors.invalidVersion";
 }
 
 export interface SelectInputProps {

@@ -2,7 +2,7 @@ import { useId, useMemo, type ReactNode } from "react";
 import { Input } from "@/components/ui/input";
 import { useAppStore } from "@/store";
 import { TextActionError } from "@/store/model/texts";
-import { SelectInput } from "./SelectInput";
+import { isVersionInDanger, SelectInput } from "./SelectInput";
 import { fieldClass, labelClass } from "./styles";
 import { TextArea } from "./TextArea";
 
@@ -116,7 +116,7 @@ export function CardEngineVersion({
   "data-testid": testId,
 }: CardEngineProps) {
   const options = useVersionOptions();
-  const danger = loaded && checked && !options.includes(value);
+  const danger = loaded && checked && isVersionInDanger(value, options);
   return (
     <CardField label={label} loaded={loaded}>
       {(id) => (

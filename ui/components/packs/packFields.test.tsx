@@ -12,7 +12,7 @@ import { imageFile } from "@/store/testing/fakeImages";
 import { must } from "@/store/testing/must";
 import type { Messages } from "@/store/translate";
 import { PackIconField } from "./PackIconField";
-import { SelectInput } from "./SelectInput";
+import { isVersionInDanger, SelectInput } from "./SelectInput";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const OPTIONS = ["1.21.50", "1.21.40", "1.20.80"];
@@ -26,15 +26,23 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 /** A version field whose value follows what it reports, as the cards wire it. */
-function VersionField({ initialValue, onChange }: { initialValue: string; onChange?: (v: string) => void }) {
+function VersionField({
+  initialValue,
+  onChange,
+  options = OPTIONS,
+}: {
+  initialValue: string;
+  onChange?: (v: string) => void;
+  options?: readonly string[];
+}) {
   const [value, setValue] = useState(initialValue);
   return (
     <SelectInput
       data-testid="field"
-      options={OPTIONS}
+      options={options}
       value={value}
       isVersionInput
-      danger={!OPTIONS.includes(value)}
+      danger={isVersionInDanger(value, options)}
       onChange={(next) => {
         setValue(next);
         onChange?.(next);
@@ -62,13 +70,16 @@ describe("SelectInput", () => {
   });
 
   it.each([
-    ["1.21", "Invalid version number"],
-    ["1.21.", "Invalid version number"],
-    ["", "Invalid version number"],
-    ["1.21.0", "Not a valid Minecraft version in the list"],
-    ["1.21.50", null],
-  ])("warns about %j with %j", (value, warning) => {
-    render(<VersionField initialValue={value} />);
+    ["1.21", OPTIONS, "Invalid version number"],
+    ["1.21.", OPTIONS, "Invalid version number"],
+    ["", OPTIONS, "Invalid version number"],
+    ["1.21.0", OPTIONS, "Not a valid Minecraft version in the list"],
+    ["1.21.50", OPTIONS, null],
+    // With no list of game versions, only the form can be judged.
+    ["1.21.0", [], null],
+    ["1.21", [], "Invalid version number"],
+  ])("warns about %j against %j with %j", (value, options, warning) => {
+    render(<VersionField initialValue={value} options={options} />);
     expect(screen.queryByRole("alert")?.textContent ?? null).toBe(warning);
     expect(screen.queryByTestId("field-danger") !== null).toBe(warning !== null);
   });
