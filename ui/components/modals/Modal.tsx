@@ -1,6 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { cn } from "@/components/ui/cn";
+import { OWN_ESCAPE_ATTRIBUTE } from "@/components/ui/tags-input";
 import { ModalCloseButton } from "./ModalParts";
 
 export type ModalSize = "sm" | "md" | "lg" | "xl" | "2xl" | "full";
@@ -55,6 +56,10 @@ export function Modal({
         <Dialog.Overlay className="fixed inset-0 z-50 bg-transparent" />
         <Dialog.Content
           aria-describedby={undefined}
+          onEscapeKeyDown={(event) => {
+            const target = event.target instanceof Element ? event.target : null;
+            if (target?.closest(`[${OWN_ESCAPE_ATTRIBUTE}]`)) event.preventDefault();
+          }}
           data-testid={testId}
           className={cn(
             "fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full -translate-x-1/2 -translate-y-1/2 flex-col overflow-hidden border-2 border-black bg-nearly-black text-foreground shadow-[6px_6px_0_0_rgba(0,0,0,0.6)] outline-none",

@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import en from "@/dictionaries/en.json";
+import { TagsInput } from "@/components/ui/tags-input";
 import { useAppStore } from "@/store";
 import type { Messages } from "@/store/translate";
 import { Modal } from "./Modal";
@@ -81,6 +83,26 @@ describe("Modal", () => {
     act(() => pressEscape());
     expect(onClose).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("stays open on Escape in a field that uses the key itself", () => {
+    const onClose = vi.fn();
+    const Tags = () => {
+      const [tags, setTags] = useState(["Ann"]);
+      return <TagsInput value={tags} onChange={setTags} />;
+    };
+    render(
+      <Modal isOpen onClose={onClose} title="Settings">
+        <Tags />
+        <button type="button">other</button>
+      </Modal>,
+    );
+    act(() => screen.getByRole("textbox").focus());
+    act(() => pressEscape());
+    expect(onClose).not.toHaveBeenCalled();
+    act(() => screen.getByText("other").focus());
+    act(() => pressEscape());
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 

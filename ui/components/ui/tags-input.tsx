@@ -7,6 +7,9 @@ const PASTE_SEPARATORS = /[\n#?=&\t,./-]+/;
 const EDGE_NOISE = /^[^A-Za-z0-9]+|[^A-Za-z0-9]+$/g;
 
 /** The entries of a pasted text not yet in `current`, in order, each once. */
+/** Marks a field whose Escape key is its own: a dialog around it stays open. */
+export const OWN_ESCAPE_ATTRIBUTE = "data-own-escape";
+
 export function tagsFromPaste(text: string, current: readonly string[]): string[] {
   const seen = new Set(current);
   const added: string[] = [];
@@ -144,6 +147,8 @@ export function TagsInput({
         onKeyDown={onKeyDown}
         onPaste={onPaste}
         onClick={() => setActive(null)}
+        // Escape walks the tags here, so a surrounding dialog must not close on it.
+        {...{ [OWN_ESCAPE_ATTRIBUTE]: value.length > 0 ? "" : undefined }}
         className="min-w-24 flex-1 bg-transparent px-1 text-sm text-foreground outline-none placeholder:text-muted disabled:cursor-not-allowed"
       />
     </div>
