@@ -1,11 +1,14 @@
 import Markdown, { type Components } from "react-markdown";
+import remarkEmoji from "remark-emoji";
+import remarkGfm from "remark-gfm";
 import { cn } from "@/components/ui/cn";
 import { useAppStore } from "@/store";
 import type { ChangelogEntry } from "@/store/model/types";
 import { useT } from "@/store/useT";
 import { cleanChangelogBody, isRunningVersion, isShownRelease, remarkLinksToText } from "./changelogText";
 
-const REMARK_PLUGINS = [remarkLinksToText];
+// GitHub's own Markdown, as release notes are written in it; links are flattened last, autolinks included.
+const REMARK_PLUGINS = [remarkGfm, remarkEmoji, remarkLinksToText];
 
 const COMPONENTS: Components = {
   h1: ({ children }) => <h4 className="mt-3 text-lg font-bold">{children}</h4>,
@@ -15,6 +18,11 @@ const COMPONENTS: Components = {
   ul: ({ children }) => <ul className="my-1 list-disc pl-6">{children}</ul>,
   ol: ({ children }) => <ol className="my-1 list-decimal pl-6">{children}</ol>,
   code: ({ children }) => <code className="bg-nearly-black/60 px-1 font-mono text-sm">{children}</code>,
+  // Footnote marks and back references come out as in-page links; they stay text like every link.
+  a: ({ children }) => <span>{children}</span>,
+  table: ({ children }) => <table className="my-2 border-collapse text-left">{children}</table>,
+  th: ({ children }) => <th className="border border-white/20 px-2 py-1 font-bold">{children}</th>,
+  td: ({ children }) => <td className="border border-white/20 px-2 py-1">{children}</td>,
   blockquote: ({ children }) => (
     <blockquote className="border-l-2 border-ocean-blue pl-3 text-foreground/80">{children}</blockquote>
   ),

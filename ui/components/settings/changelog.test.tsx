@@ -117,4 +117,35 @@ describe("ChangelogView", () => {
     // The paragraph of the image without text is gone, not left empty.
     for (const paragraph of root.querySelectorAll("p")) expect(paragraph.textContent?.trim()).not.toBe("");
   });
+
+  it("renders GitHub's tables, task lists, strike-through, footnotes and emoji codes", () => {
+    const body = [
+      "| Pack | Size |",
+      "| --- | --- |",
+      "| Skins | 64 |",
+      "",
+      "- [x] done",
+      "- [ ] open",
+      "",
+      "~~old~~ new :tada: see www.example.test and a note[^1]",
+      "",
+      "[^1]: A note.",
+    ].join("\n");
+    render(<ChangelogBody body={body} />);
+    const root = screen.getByTestId("changelog-body");
+    expect([...root.querySelectorAll("th, td")].map((cell) => cell.textContent)).toEqual([
+      "Pack",
+      "Size",
+      "Skins",
+      "64",
+    ]);
+    expect(
+      [...root.querySelectorAll("input[type=checkbox]")].map((box) => (box as HTMLInputElement).checked),
+    ).toEqual([true, false]);
+    expect(root.querySelector("del")?.textContent).toBe("old");
+    expect(root.textContent).toContain("new 🎉 see www.example.test");
+    expect(root.textContent).toContain("A note.");
+    // Autolinks and footnote references are flattened like every other link.
+    expect(root.querySelector("a")).toBeNull();
+  });
 });
