@@ -102,6 +102,12 @@ vi.mock("@/ipc/dialog", async (importOriginal) => ({
   open: vi.fn(),
 }));
 
+// Picked files are read over the bridge; here from the fake shell's files.
+vi.mock("@/ipc/fs", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/ipc/fs")>()),
+  readFile: (path: string) => shell.files.readFile(path),
+}));
+
 const UUID = "0b5c3a4e-2f1d-4c6b-9a8e-7d6f5e4c3b2a";
 const SKIN_DIR = `${APP_DATA}/Projects/${UUID}/out/Content/skin_pack`;
 const initial = useAppStore.getState();

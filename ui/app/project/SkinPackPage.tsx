@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent } from "react";
 import { useForm, useWatch } from "react-hook-form";
-import { importSkinFiles, readPickedFile, SKIN_FILE_TYPES } from "@/components/skins/importSkins";
+import { importSkinFiles, SKIN_FILE_TYPES } from "@/components/skins/importSkins";
+import { pickFiles } from "@/lib/files/pickFiles";
 import {
   SKIN_FORM_RULES,
   firstBrokenRule,
@@ -17,7 +18,6 @@ import { InputField } from "@/components/ui/input";
 import { toast } from "@/components/ui/toaster";
 import { ToggleButton } from "@/components/ui/ToggleButton";
 import { TwoOptionSwitch } from "@/components/ui/TwoOptionSwitch";
-import { open } from "@/ipc/dialog";
 import { ALEX_SKIN, getWidth, STEVE_SKIN } from "@/lib/skins";
 import { useAppStore } from "@/store";
 import { onReorderSkins } from "@/store/skinSlice";
@@ -202,12 +202,12 @@ function SkinPackEditor() {
       return;
     }
     try {
-      const paths = await open({
+      const files = await pickFiles({
+        extensions: ["png", "jpeg", "jpg"],
         multiple: true,
-        filters: [{ name: "Skin", extensions: ["png", "jpeg", "jpg"] }],
+        filterName: "Skin",
       });
-      if (!paths || paths.length === 0) return;
-      await runImport(await Promise.all(paths.map(readPickedFile)));
+      if (files.length > 0) await runImport(files);
     } catch (error) {
       logError("[uploadImages] [onUploadMultipleSkinFiles] → Error processing files | ", error);
     }

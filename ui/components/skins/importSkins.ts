@@ -160,17 +160,3 @@ export async function importSkinFiles(
     return null;
   }
 }
-
-const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-};
-
-/** A picked file on disk as the page's file record, typed by its extension as a browser would. */
-export async function readPickedFile(path: string): Promise<File> {
-  const name = path.slice(path.lastIndexOf("/") + 1);
-  const extension = name.includes(".") ? name.slice(name.lastIndexOf(".") + 1).toLowerCase() : "";
-  const bytes = await ports.shell().files.readFile(path);
-  return new File([bytes as Uint8Array<ArrayBuffer>], name, { type: MIME_BY_EXTENSION[extension] ?? "" });
-}
