@@ -1,4 +1,4 @@
-import { joinPath, PROJECTS_DIR, STAGING_DIR } from "../persistence/paths";
+import { isInsideFolder, joinPath, PROJECTS_DIR, STAGING_DIR } from "../persistence/paths";
 import type { Art, Arts, CheckResult } from "./types";
 
 /** The slots of `Arts` that hold one image. */
@@ -127,9 +127,7 @@ export function artFileOnDisk(art: Art, projectUuid: string): string | null {
  */
 export function insideAppData(appData: string, path: string): string | null {
   const full = path.startsWith("/") ? path : joinPath(appData, path);
-  if (full.includes("\0") || full.split("/").some((piece) => piece === "..")) return null;
-  const root = appData.replace(/\/+$/, "");
-  return full.startsWith(`${root}/`) ? full : null;
+  return isInsideFolder(full, appData) ? full : null;
 }
 
 /** The icons and screenshots a world part brings, taken out with it. */
