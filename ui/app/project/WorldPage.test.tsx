@@ -162,6 +162,20 @@ describe("WorldPage", () => {
     expect(state().project?.arts.worldIcon).toBeNull();
   });
 
+  it("keeps a dynamic world its own when a world pack lies beside it", async () => {
+    const project = worldProject(PackType.DYNAMIC_WORLD, [1, 16, 0]);
+    project.worldPack = must(worldProject(PackType.WORLD, [1, 20, 0]).worldPack);
+    useAppStore.setState({ project });
+    renderPage("dynamic");
+    const dynamic = () => must(state().project?.dynamicWorldPack);
+    expect(dynamic().world.manifest.header.base_game_version).toEqual([1, 21, 50]);
+    type("world-card-description", "Locked");
+    await waitFor(() => expect(saveAllData).toHaveBeenCalledTimes(1));
+    expect(dynamic().world.manifest.header.allow_random_seed).toBe(true);
+    expect(dynamic().world.texts[0].packDescription).toBe("Locked");
+    expect(world().manifest.header.base_game_version).toEqual([1, 20, 0]);
+  });
+
   it("the behaviour-pack card of a dynamic world loads through the world import", () => {
     const project = worldProject(PackType.DYNAMIC_WORLD);
     delete must(project.dynamicWorldPack).behaviorPack;

@@ -3,7 +3,7 @@ import { BehaviorPackCard, ResourcePackCard } from "@/components/packs/PackCards
 import { WorldPackCard, type WorldCardKind } from "@/components/packs/WorldPackCard";
 import { useAppStore } from "@/store";
 import { applyDefaultValues } from "@/store/model/packForms";
-import type { WorldPack } from "@/store/model/types";
+import type { Project, WorldPack } from "@/store/model/types";
 import { newestGameVersion } from "@/store/model/versions";
 
 const CONTAINER = { WORLD: "worldPack", DYNAMIC_WORLD: "dynamicWorldPack" } as const;
@@ -20,8 +20,14 @@ function layOver(kind: WorldCardKind, fields: Partial<WorldPack>): void {
   if (current) setProject({ ...project, dynamicWorldPack: { ...current, ...fields } });
 }
 
-function newest(): number[] | undefined {
-  return newestGameVersion(useAppStore.getState().minecraftVersions);
+/**
+ * The fields for the page's own part. A project can hold a world pack beside
+ * its dynamic world (a world imported into it); the dynamic page must not
+ * take that world's fields for its own.
+ */
+function defaultsFor(kind: WorldCardKind, project: Project): Partial<WorldPack> {
+  const own = kind === "WORLD" ? project : { ...project, worldPack: null };
+  return applyDefaultValues(own, newestGameVersion(useAppStore.getState().minecraftVersions));
 }
 
 function WorldEditor({ kind }: { kind: WorldCardKind }) {
@@ -32,7 +38,7 @@ function WorldEditor({ kind }: { kind: WorldCardKind }) {
     const project = useAppStore.getState().project;
     const part = project?.[CONTAINER[kind]];
     if (!project || !part?.world) return;
-    const fields = applyDefaultValues(project, newest());
+    const fields = defaultsFor(kind, project);
     if (fields.world) layOver(kind, fields);
   }, [kind]);
 
@@ -40,7 +46,7 @@ function WorldEditor({ kind }: { kind: WorldCardKind }) {
     if (!changed) return;
     const state = useAppStore.getState();
     if (state.project && state.project[CONTAINER[kind]]) {
-      layOver(kind, applyDefaultValues(state.project, newest()));
+      layOver(kind, defaultsFor(kind, state.project));
       void state.saveAllData();
     }
     // Back to waiting for the next edit once this one is stored.
