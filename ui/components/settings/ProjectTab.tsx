@@ -23,7 +23,7 @@ function InfoRows({ rows }: { rows: InfoRow[] }) {
         <div key={`${row.label}-${index}`} className="contents">
           <dt className="text-foreground/70">{t(row.label)}</dt>
           <dd className="break-all">
-            {row.valueKey ? t(row.valueKey) : (row.value ?? t("settings.pack.notAvailable"))}
+            {row.valueKey ? t(row.valueKey) : row.value || t("settings.pack.notAvailable")}
           </dd>
         </div>
       ))}

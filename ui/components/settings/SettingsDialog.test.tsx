@@ -186,6 +186,9 @@ describe("project tab", () => {
     expect(screen.getAllByText("Knights")).toHaveLength(2);
     expect(screen.getByText("Skin Pack")).toBeTruthy();
     expect(screen.getByText("1.0.0")).toBeTruthy();
+    // A new pack's empty description counts as missing.
+    const description = screen.getByText("Pack Description").nextElementSibling;
+    expect(description?.textContent).toBe("Not Available");
     expect(screen.getByText("0b6f4a8e").tagName).toBe("B");
 
     act(() =>
