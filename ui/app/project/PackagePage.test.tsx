@@ -94,6 +94,17 @@ describe("PackagePage", () => {
     expect(useAppStore.getState().passedForPackaging).toBe(false);
   });
 
+  it("hands the writers' flag back even when the result view replaces the messages", () => {
+    renderPage();
+    act(() => useAppStore.setState({ packaging: true, passedForPackaging: true }));
+    act(() => void vi.advanceTimersByTime(1500));
+    act(() => useAppStore.setState({ packaging: false, outputZipFile: "/a.zip" }));
+    expect(screen.getByTestId("package-result")).toBeTruthy();
+
+    act(() => void vi.advanceTimersByTime(1500));
+    expect(useAppStore.getState().passedForPackaging).toBe(false);
+  });
+
   it("hides spinner and button on an error, then resets after 3 s", () => {
     useAppStore.setState({ packaging: true, outputZipFile: "/a.zip" });
     renderPage();

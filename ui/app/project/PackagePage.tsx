@@ -30,11 +30,10 @@ async function startPackaging(): Promise<void> {
   setTimeout(() => useAppStore.getState().setPackagingError(false), RUN_RESET_MS);
 }
 
-function PackagingView({ name }: { name: string | undefined }) {
+function PackagingView({ name, message }: { name: string | undefined; message: string }) {
   const t = useT();
   const packaging = useAppStore((state) => state.packaging);
   const packagingError = useAppStore((state) => state.packagingError);
-  const message = useProgressMessage();
   const heading = packaging ? `${t("pack.packaging")}${name ? ` ${name}` : ""}` : t("project.package");
 
   return (
@@ -109,6 +108,8 @@ export function PackagePage() {
   const debug = useAppStore((state) => state.debug);
   const name = useAppStore((state) => getProjectNameFormatted(state.project));
   const showResult = !packaging && !packagingError && Boolean(outputZipFile);
+  // Kept running under the result view too: it is what hands `passedForPackaging` back.
+  const message = useProgressMessage();
 
   useEffect(() => {
     if (!packagingError) return;
@@ -126,7 +127,7 @@ export function PackagePage() {
       data-testid="page-package"
       className="mx-auto min-h-[22rem] max-w-5xl border-[3px] border-black bg-night-skye/85 p-6 shadow-[6px_6px_0_0_rgb(12_22_36)]"
     >
-      {showResult ? <ResultView name={name} /> : <PackagingView name={name} />}
+      {showResult ? <ResultView name={name} /> : <PackagingView name={name} message={message} />}
       {debug && <BuildLogPanel />}
     </section>
   );
