@@ -207,6 +207,8 @@ describe("add-ons and packs", () => {
       "[checking] [checkForResourcePack] → Error checking resource pack: ",
       expect.any(Error),
     );
+    expect(LogManager.warn).toHaveBeenCalledWith("|ANALYZE| Behavior Pack Manifest Content", text);
+    expect(LogManager.warn).toHaveBeenCalledWith("|ANALYZE| Resource Pack Manifest Content", text);
   });
 
   it("reads a manifest with a byte-order mark, and a missing entry is no pack", async () => {

@@ -67,7 +67,7 @@ describe("import reader actions", () => {
       ).manifest.header.name;
     expect(await read(true)).toBe("Mine");
     expect(await read(false)).toBe("pack.name");
-    expect(lines[0]).toBe("DEBUG [import] [importBehaviorPack] → Importing Behavior Pack | ");
+    expect(lines[0]).toBe("DEBUG [DEBUG] [import] [importBehaviorPack] → Importing Behavior Pack | ");
   });
 
   it("reads a folder source from disk even with an archive left from an earlier analysis", async () => {
@@ -86,7 +86,7 @@ describe("import reader actions", () => {
     expect(must(result.response).manifest).toMatchObject({ format_version: 2, header: { name: "Disk" } });
     expect(lines.slice(0, 2)).toEqual([
       "INFO |IMPORT| Importing Resource Pack 1",
-      "DEBUG [import] [importResourcePack] → Importing Resource Pack | ",
+      "DEBUG [DEBUG] [import] [importResourcePack] → Importing Resource Pack | ",
     ]);
   });
 });

@@ -39,7 +39,7 @@ function sourceArchive(state: ImportReaderState, analysis: PackAnalysis): ZipArc
 
 interface ActionSpec<T, P> {
   name: keyof ImportReaderActions;
-  /** Logged as "[import] [<name>] → Importing <label> | " with the part's paths. */
+  /** Logged as "[DEBUG] [import] [<name>] → Importing <label> | " with the part's paths. */
   label: string;
   isPart: (analysis: PackAnalysis) => boolean;
   notPart: string;
@@ -61,7 +61,7 @@ export function createImportReaderActions(get: () => ImportReaderState): ImportR
     <T, P>(spec: ActionSpec<T, P>): Action<T> =>
     async (analysis) => {
       get().addDebug(
-        `[import] [${spec.name}] → Importing ${spec.label} | `,
+        `[DEBUG] [import] [${spec.name}] → Importing ${spec.label} | `,
         analysis ? spec.paths(analysis) : undefined,
       );
       if (!analysis) return readerFailure("No Pack Analysis found");

@@ -20,13 +20,16 @@ async function checkManifest(
   archive: SourceArchive,
   name: string,
   basePath: string,
-  test: (manifest: unknown, text: string) => boolean,
+  test: (manifest: unknown) => boolean,
   failure: string,
+  logTitle?: string,
 ): Promise<boolean> {
   try {
     const text = await readManifest(archive, name, basePath);
     if (text === null) return false;
-    return test(JSON.parse(text), text);
+    // Logged before parsing, so a broken manifest shows up in the log too.
+    if (logTitle) void LogManager.warn(logTitle, text);
+    return test(JSON.parse(text));
   } catch (error) {
     void LogManager.error(failure, error);
     return false;
@@ -41,11 +44,9 @@ function packCheck(moduleType: string, logTitle: string, failure: string): Manif
       archive,
       name,
       basePath,
-      (manifest, text) => {
-        void LogManager.warn(logTitle, text);
-        return hasModuleOfType(manifest, moduleType);
-      },
+      (manifest) => hasModuleOfType(manifest, moduleType),
       failure,
+      logTitle,
     );
 }
 
