@@ -84,7 +84,6 @@ export function PackIconField({ type, art, isDefault, typePack }: PackIconFieldP
           <DropZone
             id={zoneId}
             formats={IMAGE_FORMATS}
-            count={1}
             disabled={!enabled}
             onUploadAction={(files) => void upload(files)}
             className="flex size-full items-center justify-center text-white/70 hover:text-white"

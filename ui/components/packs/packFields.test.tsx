@@ -138,6 +138,19 @@ describe("PackIconField", () => {
     expect(screen.queryByRole("status")).toBeNull();
   });
 
+  it("hands every dropped file to the slot, which takes the first", async () => {
+    const errors = vi.spyOn(toast, "error");
+    const onKeyArtFileChange = vi.fn(async () => ({ success: true }));
+    useAppStore.setState({ project: worldProject(true), onKeyArtFileChange });
+    render(<PackIconField type="behaviorPackIcon" art={null} typePack="WORLD" />);
+    const files = [imageFile("icon.png", 256, 256), imageFile("other.png", 64, 64)];
+    await drop(screen.getByTestId("dropzone-pack-icon-behaviorPackIcon"), files);
+    await waitFor(() =>
+      expect(onKeyArtFileChange).toHaveBeenCalledWith(files, "behaviorPackIcon", "fileList"),
+    );
+    expect(errors).not.toHaveBeenCalled();
+  });
+
   it("is disabled for a world pack without a behaviour pack and ignores drops", async () => {
     const onKeyArtFileChange = vi.fn();
     useAppStore.setState({ project: worldProject(false), onKeyArtFileChange });
