@@ -169,21 +169,17 @@ export const tests = ROADS.map((road) => ({
     writeAddon(home, source, road.wrapper);
     const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [180, 70, 20]);
     const zip = join(home, "downloads", "Emberfall Package.zip");
-    const answers = join(home, "dialog-answers.json");
-    writeFileSync(
-      answers,
-      JSON.stringify([
-        { dialog: "open", answer: source },
-        { dialog: "open", answer: [keyArt] },
-        { dialog: "open", answer: [partnerArt] },
-        { dialog: "open", answer: [packIcon] },
-        { dialog: "open", answer: shots },
-        { dialog: "open", answer: [panorama] },
-        { dialog: "save", answer: zip },
-      ]),
-    );
+    const answers = [
+      { dialog: "open", answer: source },
+      { dialog: "open", answer: [keyArt] },
+      { dialog: "open", answer: [partnerArt] },
+      { dialog: "open", answer: [packIcon] },
+      { dialog: "open", answer: shots },
+      { dialog: "open", answer: [panorama] },
+      { dialog: "save", answer: zip },
+    ];
 
-    const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+    const session = await startSession({ home, dialogAnswers: answers });
     try {
       await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
       const items = await session.importFromHome("behaviorPack");

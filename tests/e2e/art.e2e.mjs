@@ -31,10 +31,9 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const picture = join(home, "Key Art.png");
       writeFileSync(picture, picturePng());
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: [picture] }]));
+      const answers = [{ dialog: "open", answer: [picture] }];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.startProject("skin");
         await session.waitFor("[data-testid=art-slot-keyArt-button]");
@@ -57,7 +56,11 @@ export const tests = [
         assert.match(shown.src, /^blob:/);
         assert.deepEqual([shown.width, shown.height], [1920, 1080]);
         assert.match(await session.text("[data-testid=art-slot-keyArt-button]"), /delete high res key art/i);
-        assert.deepEqual(JSON.parse(readFileSync(answers, "utf8")), []);
+        assert.deepEqual(
+          JSON.parse(readFileSync(join(home, "dialog-answers.json"), "utf8")),
+          [],
+          "every answer was used",
+        );
         await session.execute("document.querySelector('[data-testid=page-art]').scrollIntoView();");
         // Let the toasts of the start and the scroll settle before the picture is taken.
         await new Promise((done) => setTimeout(done, 800));
@@ -76,16 +79,12 @@ export const tests = [
       for (const shot of shots) writeFileSync(shot, picturePng());
       const panorama = join(home, "Panorama.png");
       writeFileSync(panorama, picturePng(2000, 450));
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: shots },
-          { dialog: "open", answer: [panorama] },
-        ]),
-      );
+      const answers = [
+        { dialog: "open", answer: shots },
+        { dialog: "open", answer: [panorama] },
+      ];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.startProject("texture");
         await session.waitFor("[data-testid=marketing-grid]");

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -166,22 +166,18 @@ export const tests = [
       const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [40, 140, 180]);
       const zip = join(home, "downloads", "Drift Isles Package.zip");
       const again = join(home, "downloads", "Drift Isles Again.zip");
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: source },
-          { dialog: "open", answer: [keyArt] },
-          { dialog: "open", answer: [partnerArt] },
-          { dialog: "open", answer: [packIcon] },
-          { dialog: "open", answer: shots },
-          { dialog: "open", answer: [panorama] },
-          { dialog: "save", answer: zip },
-          { dialog: "save", answer: again },
-        ]),
-      );
+      const answers = [
+        { dialog: "open", answer: source },
+        { dialog: "open", answer: [keyArt] },
+        { dialog: "open", answer: [partnerArt] },
+        { dialog: "open", answer: [packIcon] },
+        { dialog: "open", answer: shots },
+        { dialog: "open", answer: [panorama] },
+        { dialog: "save", answer: zip },
+        { dialog: "save", answer: again },
+      ];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         const items = await session.importFromHome("dynamicWorldPack");

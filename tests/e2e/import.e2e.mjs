@@ -75,10 +75,9 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const zip = join(home, "Knights.zip");
       writeSkinPackZip(home, zip);
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: zip }]));
+      const answers = [{ dialog: "open", answer: zip }];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         await session.click("[data-testid=home-import]");

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -44,23 +44,19 @@ async function combinedRoad({ type, tiles, texture }) {
   const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [120, 40, 60]);
   const skins = writeSkinPictures(home, SKIN_NAMES);
   const zip = join(home, "downloads", "Castle Keep Crew.zip");
-  const answers = join(home, "dialog-answers.json");
-  writeFileSync(
-    answers,
-    JSON.stringify([
-      { dialog: "open", answer: [keyArt] },
-      { dialog: "open", answer: [partnerArt] },
-      ...(texture ? [{ dialog: "open", answer: [packIcon] }] : []),
-      { dialog: "open", answer: shots },
-      { dialog: "open", answer: [panorama] },
-      { dialog: "open", answer: skins },
-      { dialog: "open", answer: source },
-      ...(texture ? [{ dialog: "open", answer: textureSource }] : []),
-      { dialog: "save", answer: zip },
-    ]),
-  );
+  const answers = [
+    { dialog: "open", answer: [keyArt] },
+    { dialog: "open", answer: [partnerArt] },
+    ...(texture ? [{ dialog: "open", answer: [packIcon] }] : []),
+    { dialog: "open", answer: shots },
+    { dialog: "open", answer: [panorama] },
+    { dialog: "open", answer: skins },
+    { dialog: "open", answer: source },
+    ...(texture ? [{ dialog: "open", answer: textureSource }] : []),
+    { dialog: "save", answer: zip },
+  ];
 
-  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+  const session = await startSession({ home, dialogAnswers: answers });
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
 

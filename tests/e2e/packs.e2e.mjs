@@ -43,10 +43,9 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const icon = join(home, "Icon.png");
       writeFileSync(icon, iconPng());
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(answers, JSON.stringify([{ dialog: "open", answer: [icon] }]));
+      const answers = [{ dialog: "open", answer: [icon] }];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.startProject("texture");
 

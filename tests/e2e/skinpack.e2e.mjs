@@ -21,18 +21,14 @@ export const tests = [
       const names = ["Red Knight", "Blue Mage", "Green Ranger", "Gold Smith", "Iron Guard", "Sky Pilot"];
       const skins = writeSkinPictures(home, names);
       const zip = join(home, "downloads", "Castle Crew.zip");
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: [keyArt] },
-          { dialog: "open", answer: [partnerArt] },
-          { dialog: "open", answer: skins },
-          { dialog: "save", answer: zip },
-        ]),
-      );
+      const answers = [
+        { dialog: "open", answer: [keyArt] },
+        { dialog: "open", answer: [partnerArt] },
+        { dialog: "open", answer: skins },
+        { dialog: "save", answer: zip },
+      ];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         await session.startProject("skin");

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
@@ -21,16 +21,12 @@ export const tests = [
       mkdirSync(join(work, "more"));
       const secondRed = join(work, "more", "custom_Red_Knight.png");
       copyFileSync(join(repoRoot, "ui/public/alex_skin.png"), secondRed);
-      const answers = join(work, "dialog.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: [red, blue] },
-          { dialog: "open", answer: [secondRed] },
-        ]),
-      );
+      const answers = [
+        { dialog: "open", answer: [red, blue] },
+        { dialog: "open", answer: [secondRed] },
+      ];
 
-      const session = await startSession({ env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         await session.startProject("skin");

@@ -35,21 +35,17 @@ async function textureRoad({ road, archive, inside, folder }) {
   const packIcon = join(home, "Pack Icon.png");
   writeFileSync(packIcon, flatPng(256, 256, [60, 160, 90]));
   const zip = join(home, "downloads", "Ember Glow.zip");
-  const answers = join(home, "dialog-answers.json");
-  writeFileSync(
-    answers,
-    JSON.stringify([
-      ...(road === "home" ? [{ dialog: "open", answer: source }] : []),
-      { dialog: "open", answer: [keyArt] },
-      { dialog: "open", answer: [partnerArt] },
-      { dialog: "open", answer: shots },
-      { dialog: "open", answer: [packIcon] },
-      ...(road === "load" ? [{ dialog: "open", answer: source }] : []),
-      { dialog: "save", answer: zip },
-    ]),
-  );
+  const answers = [
+    ...(road === "home" ? [{ dialog: "open", answer: source }] : []),
+    { dialog: "open", answer: [keyArt] },
+    { dialog: "open", answer: [partnerArt] },
+    { dialog: "open", answer: shots },
+    { dialog: "open", answer: [packIcon] },
+    ...(road === "load" ? [{ dialog: "open", answer: source }] : []),
+    { dialog: "save", answer: zip },
+  ];
 
-  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+  const session = await startSession({ home, dialogAnswers: answers });
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
     if (road === "home") {

@@ -1,7 +1,15 @@
 // A small W3C WebDriver client for Debian's WebKitWebDriver, driving the real
 // program. Each session gets its own driver process and its own XDG folders.
 import { execFile, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdtempSync,
+  rmSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -263,7 +271,6 @@ export class Session {
   }
 
   async screenshot(path) {
-    const { writeFileSync } = await import("node:fs");
     const data = await this.command("GET", "/screenshot");
     writeFileSync(path, Buffer.from(data, "base64"));
   }
@@ -313,9 +320,15 @@ async function waitForProgramsOf(home) {
  * Starts a driver and the program under it. `home` lets a test start the
  * program twice on the same folders; `env` adds variables for the program.
  */
-export async function startSession({ home, env = {}, binary = programPath } = {}) {
+export async function startSession({ home, env = {}, binary = programPath, dialogAnswers } = {}) {
   home ??= mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
   for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
+  if (dialogAnswers) {
+    // The program's open and save dialogs give these answers in turn instead of asking.
+    const answers = join(home, "dialog-answers.json");
+    writeFileSync(answers, JSON.stringify(dialogAnswers));
+    env = { ...env, TESSIVAR_TEST_DIALOG_RESPONSES: answers };
+  }
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: {

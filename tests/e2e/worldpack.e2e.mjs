@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -136,21 +136,17 @@ export const tests = [
       const { keyArt, partnerArt, shots, panorama } = writeArtPictures(home, [30, 50, 120]);
       const zip = join(home, "downloads", "Castle Keep Package.zip");
       const again = join(home, "downloads", "Castle Keep Again.zip");
-      const answers = join(home, "dialog-answers.json");
-      writeFileSync(
-        answers,
-        JSON.stringify([
-          { dialog: "open", answer: source },
-          { dialog: "open", answer: [keyArt] },
-          { dialog: "open", answer: [partnerArt] },
-          { dialog: "open", answer: shots },
-          { dialog: "open", answer: [panorama] },
-          { dialog: "save", answer: zip },
-          { dialog: "save", answer: again },
-        ]),
-      );
+      const answers = [
+        { dialog: "open", answer: source },
+        { dialog: "open", answer: [keyArt] },
+        { dialog: "open", answer: [partnerArt] },
+        { dialog: "open", answer: shots },
+        { dialog: "open", answer: [panorama] },
+        { dialog: "save", answer: zip },
+        { dialog: "save", answer: again },
+      ];
 
-      const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answers } });
+      const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         const items = await session.importFromHome("worldPack");
