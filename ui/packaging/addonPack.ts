@@ -1,4 +1,5 @@
 import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/store/model/types";
+import { joinPath } from "@/store/persistence/paths";
 import { ports } from "@/store/ports";
 import { addonBehaviorManifest, addonResourceManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
@@ -8,6 +9,7 @@ import {
   CONTENT_DIR,
   folderPath,
   MARKETING_ART_DIR,
+  moveStagedFolder,
   packFolderPath,
   prepareFolders,
   RESOURCE_PACKS_DIR,
@@ -18,7 +20,6 @@ import {
 import { normalizeMapPackManifests } from "./mapPackManifests";
 import { packedPartMessages, savePackGroup, type PackGroupKind, type PackLabel } from "./packGroup";
 import { toPackageJson } from "./packageJson";
-import { joinPath } from "@/store/persistence/paths";
 import {
   progress,
   WRITER_SUCCESS,
@@ -166,10 +167,7 @@ async function unwrapStagedPack(
   const from = joinPath(parent, ...segments);
   const to = joinPath(parent, name);
   try {
-    if (await files.exists(from)) {
-      // What lies at the target was written by an earlier run of this writer.
-      if (await files.exists(to)) await files.remove(to, { recursive: true });
-      await files.rename(from, to);
+    if (await moveStagedFolder(files, from, to)) {
       await removeEmptyFolders(parent, segments.slice(0, -1));
       context.addInfo(step(`Moved the imported pack folder ${segments.join("/")} to ${name}`));
     }

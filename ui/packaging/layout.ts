@@ -79,6 +79,17 @@ export async function ensureFolder(files: FileStore, path: string): Promise<bool
   return false;
 }
 
+/**
+ * Moves a folder the import staged to where the writer writes it, replacing
+ * what an earlier run of the writer left there; false when nothing is staged.
+ */
+export async function moveStagedFolder(files: FileStore, from: string, to: string): Promise<boolean> {
+  if (!(await files.exists(from))) return false;
+  if (await files.exists(to)) await files.remove(to, { recursive: true });
+  await files.rename(from, to);
+  return true;
+}
+
 /** Prepares the folders one after another in the given order; whether each existed. */
 export async function prepareFolders(files: FileStore, paths: readonly string[]): Promise<boolean[]> {
   const existed: boolean[] = [];

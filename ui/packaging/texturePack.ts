@@ -13,6 +13,7 @@ import {
   filePath,
   folderPath,
   MARKETING_ART_DIR,
+  moveStagedFolder,
   prepareFolders,
   RESOURCE_PACKS_DIR,
   safeEntryName,
@@ -165,10 +166,7 @@ async function adoptStagedPack(
   const from = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, staged);
   const to = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, packName);
   try {
-    if (!(await files.exists(from))) return;
-    // What lies at the target was written by an earlier run of this writer.
-    if (await files.exists(to)) await files.remove(to, { recursive: true });
-    await files.rename(from, to);
+    if (!(await moveStagedFolder(files, from, to))) return;
     pack.filePath = `${STAGED_PACK_PREFIX}${packName}/`;
     context.addInfo(step(`Moved the imported Texture Pack folder to ${packName}`));
   } catch (error) {
