@@ -6,10 +6,10 @@ import { cn } from "./cn";
 const PASTE_SEPARATORS = /[\n#?=&\t,./-]+/;
 const EDGE_NOISE = /^[^A-Za-z0-9]+|[^A-Za-z0-9]+$/g;
 
-/** The entries of a pasted text not yet in `current`, in order, each once. */
 /** Marks a field whose Escape key is its own: a dialog around it stays open. */
 export const OWN_ESCAPE_ATTRIBUTE = "data-own-escape";
 
+/** The entries of a pasted text not yet in `current`, in order, each once. */
 export function tagsFromPaste(text: string, current: readonly string[]): string[] {
   const seen = new Set(current);
   const added: string[] = [];
