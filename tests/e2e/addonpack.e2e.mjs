@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import { flatPng, writeArtPictures, zipFolder } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -155,6 +155,8 @@ const cardFields = (session, testId) =>
     [testId],
   );
 
+const ADDON_ART_SLOTS = ["keyArt", "partnerArt", "packIcon"];
+
 const ROADS = [
   { wrapper: "", archive: "Emberfall.mcaddon", shots: "addon", what: "" },
   { wrapper: "Emberfall", archive: "Emberfall.zip", shots: "addon-wrapped", what: " in a wrapper folder" },
@@ -167,15 +169,11 @@ export const tests = ROADS.map((road) => ({
     const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
     const source = join(home, road.archive);
     writeAddon(home, source, road.wrapper);
-    const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [180, 70, 20]);
+    const pictures = writeArtPictures(home, [180, 70, 20]);
     const zip = join(home, "downloads", "Emberfall Package.zip");
     const answers = [
       { dialog: "open", answer: source },
-      { dialog: "open", answer: [keyArt] },
-      { dialog: "open", answer: [partnerArt] },
-      { dialog: "open", answer: [packIcon] },
-      { dialog: "open", answer: shots },
-      { dialog: "open", answer: [panorama] },
+      ...artPageAnswers(pictures, ADDON_ART_SLOTS),
       { dialog: "save", answer: zip },
     ];
 
@@ -225,7 +223,7 @@ export const tests = ROADS.map((road) => ({
 
       await session.click("[data-testid=wizard-prev]");
       await session.waitForPath("/project/art/", "the art page");
-      await session.fillArtPage(["keyArt", "partnerArt", "packIcon"]);
+      await session.fillArtPage(ADDON_ART_SLOTS);
 
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/addon/", "the add-on page again");

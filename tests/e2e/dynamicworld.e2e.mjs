@@ -16,10 +16,12 @@ import {
   writeWorldTemplateZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { repoRoot, startSession } from "./webdriver.mjs";
+import { artPageAnswers, repoRoot, startSession } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
+
+const ART_SLOTS = ["keyArt", "partnerArt", "packIcon"];
 
 const WORLD_UUIDS = ["1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d", "2b3c4d5e-6f7a-4b8c-9d0e-1f2a3b4c5d6e"];
 const BP_UUIDS = ["3c4d5e6f-7a8b-4c9d-8e1f-2a3b4c5d6e7f", "4d5e6f7a-8b9c-4d0e-9f2a-3b4c5d6e7f8a"];
@@ -163,16 +165,12 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const source = join(home, "Drift Isles.zip");
       writeDynamicWorldZip(home, source);
-      const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [40, 140, 180]);
+      const pictures = writeArtPictures(home, [40, 140, 180]);
       const zip = join(home, "downloads", "Drift Isles Package.zip");
       const again = join(home, "downloads", "Drift Isles Again.zip");
       const answers = [
         { dialog: "open", answer: source },
-        { dialog: "open", answer: [keyArt] },
-        { dialog: "open", answer: [partnerArt] },
-        { dialog: "open", answer: [packIcon] },
-        { dialog: "open", answer: shots },
-        { dialog: "open", answer: [panorama] },
+        ...artPageAnswers(pictures, ART_SLOTS),
         { dialog: "save", answer: zip },
         { dialog: "save", answer: again },
       ];
@@ -203,7 +201,7 @@ export const tests = [
         await session.click("[data-testid=wizard-prev]");
         await session.waitForPath("/project/art/", "the art page");
         // Unlike a plain world, a dynamic world needs a pack icon.
-        await session.fillArtPage(["keyArt", "partnerArt", "packIcon"]);
+        await session.fillArtPage(ART_SLOTS);
 
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/dynamic/", "the dynamic-world page again");

@@ -12,7 +12,7 @@ import {
   writeTexturePackZip,
   writeWorldZip,
 } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 import { checkArtFolders, checkWorldTemplate } from "./worldpack.e2e.mjs";
 
 const run = promisify(execFile);
@@ -41,15 +41,12 @@ async function combinedRoad({ type, tiles, texture }) {
   writeWorldZip(home, source);
   const textureSource = join(home, "Old Glow.zip");
   writeTexturePackZip(home, textureSource, flatPng(256, 256, [230, 180, 60]), "Old Glow");
-  const { keyArt, partnerArt, packIcon, shots, panorama } = writeArtPictures(home, [120, 40, 60]);
+  const pictures = writeArtPictures(home, [120, 40, 60]);
+  const artSlots = texture ? ["keyArt", "partnerArt", "packIcon"] : undefined;
   const skins = writeSkinPictures(home, SKIN_NAMES);
   const zip = join(home, "downloads", "Castle Keep Crew.zip");
   const answers = [
-    { dialog: "open", answer: [keyArt] },
-    { dialog: "open", answer: [partnerArt] },
-    ...(texture ? [{ dialog: "open", answer: [packIcon] }] : []),
-    { dialog: "open", answer: shots },
-    { dialog: "open", answer: [panorama] },
+    ...artPageAnswers(pictures, artSlots),
     { dialog: "open", answer: skins },
     { dialog: "open", answer: source },
     ...(texture ? [{ dialog: "open", answer: textureSource }] : []),
@@ -69,7 +66,7 @@ async function combinedRoad({ type, tiles, texture }) {
     }
     await session.click("[data-testid=home-start]");
     await session.waitForPath("/project/art/", "the art page");
-    await session.fillArtPage(texture ? ["keyArt", "partnerArt", "packIcon"] : undefined);
+    await session.fillArtPage(artSlots);
 
     await step(session, "next", "/project/skin-pack/");
     await session.click("[data-testid=skin-import]");

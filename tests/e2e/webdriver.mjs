@@ -34,6 +34,20 @@ export class WebDriverError extends Error {
   name = "WebDriverError";
 }
 
+const ART_SLOTS = ["keyArt", "partnerArt"];
+
+/**
+ * The open-dialog answers `fillArtPage(slots)` uses, in its order: one
+ * picture per slot, then the screenshots and the panorama.
+ */
+export function artPageAnswers(pictures, slots = ART_SLOTS) {
+  return [
+    ...slots.map((slot) => ({ dialog: "open", answer: [pictures[slot]] })),
+    { dialog: "open", answer: pictures.shots },
+    { dialog: "open", answer: [pictures.panorama] },
+  ];
+}
+
 export class Session {
   constructor(base, id, driver, home) {
     this.base = base;
@@ -165,7 +179,8 @@ export class Session {
   }
 
   /** On the art page: fills the single slots, then the five screenshots and the panorama, each from the open dialog. */
-  async fillArtPage(slots = ["keyArt", "partnerArt"]) {
+  /** Fills the art page through its pickers, answered in the order of `artPageAnswers`. */
+  async fillArtPage(slots = ART_SLOTS) {
     for (const slot of slots) {
       await this.press(`[data-testid=art-slot-${slot}-button]`);
       await this.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);

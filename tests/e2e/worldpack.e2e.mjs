@@ -12,7 +12,7 @@ import {
   writeWorldZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -133,15 +133,12 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const source = join(home, "Castle Keep.zip");
       writeWorldZip(home, source);
-      const { keyArt, partnerArt, shots, panorama } = writeArtPictures(home, [30, 50, 120]);
+      const pictures = writeArtPictures(home, [30, 50, 120]);
       const zip = join(home, "downloads", "Castle Keep Package.zip");
       const again = join(home, "downloads", "Castle Keep Again.zip");
       const answers = [
         { dialog: "open", answer: source },
-        { dialog: "open", answer: [keyArt] },
-        { dialog: "open", answer: [partnerArt] },
-        { dialog: "open", answer: shots },
-        { dialog: "open", answer: [panorama] },
+        ...artPageAnswers(pictures),
         { dialog: "save", answer: zip },
         { dialog: "save", answer: again },
       ];
