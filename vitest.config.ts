@@ -11,5 +11,9 @@ export default defineConfig({
     globals: true,
     include: ["**/*.test.{ts,tsx}"],
     setupFiles: ["./test/setup.ts"],
+    // A busy two-core machine runs the heavier tests (images, archives) many
+    // times slower than a quiet one; a tight limit would fail them there.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge } from "./fakeBridge";
 import * as fs from "./fs";
 
@@ -152,6 +152,7 @@ function installFakeDisk(content: Uint8Array, { changesOnEveryStat = false } = {
   return {
     ...fake,
     file: () => file,
+    inFlight: () => inFlight,
     mostInFlight: () => mostInFlight,
   };
 }
@@ -170,19 +171,25 @@ function pattern(size: number): Uint8Array {
 }
 
 describe("large files", () => {
-  const size = fs.TRANSFER_CHUNK * 5 + 123;
+  // Small parts prove the same as the real size and keep the test quick on any machine.
+  const chunk = 256;
+  const size = chunk * 5 + 123;
+  let restore: () => void = () => {};
+  beforeEach(() => {
+    restore = fs.setTransferSettings({ chunk, parallel: 3 });
+  });
+  afterEach(() => restore());
 
   it("reads a large file in parts, a few at a time, and puts it together in order", async () => {
     const content = pattern(size);
     const disk = installFakeDisk(content);
     const bytes = await fs.readFile("/data/world.mcworld");
-    expect(bytes.length).toBe(size);
     expect(sameBytes(bytes, content)).toBe(true);
     const reads = disk.calls.filter((call) => call.command === "plugin:fs|read_file");
-    expect(reads.map((call) => (call.args.options as { offset: number }).offset)).toEqual(
-      [0, 1, 2, 3, 4, 5].map((n) => n * fs.TRANSFER_CHUNK),
+    expect(reads.map((call) => call.args.options)).toEqual(
+      [0, 1, 2, 3, 4, 5].map((n) => ({ offset: n * chunk, length: chunk })),
     );
-    expect(disk.mostInFlight()).toBe(fs.TRANSFER_PARALLEL);
+    expect(disk.mostInFlight()).toBe(3);
   });
 
   it("starts over once when the file changes while it is read, then gives up", async () => {
@@ -191,8 +198,23 @@ describe("large files", () => {
     await expect(fs.readFile("/data/a.bin")).resolves.toHaveLength(size);
     expect(disk.calls.filter((call) => call.command === "plugin:fs|stat")).toHaveLength(3);
 
-    installFakeDisk(pattern(size), { changesOnEveryStat: true });
+    const changing = installFakeDisk(pattern(size), { changesOnEveryStat: true });
     await expect(fs.readFile("/data/a.bin")).rejects.toThrow("changed while it was read");
+    expect(changing.inFlight()).toBe(0);
+  });
+
+  it("starts no further part after one fails, and settles only when none is left on its way", async () => {
+    const disk = installFakeDisk(pattern(size));
+    const serve = disk.bridge.invoke.getMockImplementation();
+    disk.bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown>, body) => {
+      const answer = await serve?.(command, args, body);
+      if ((args.options as { offset?: number }).offset === 0) throw "forbidden path: /data/a.bin";
+      return answer;
+    });
+    await expect(fs.readFile("/data/a.bin")).rejects.toBe("forbidden path: /data/a.bin");
+    expect(disk.inFlight()).toBe(0);
+    // Parts 0 to 2 were on their way when part 0 failed; nothing started after it.
+    expect(disk.calls.filter((call) => call.command === "plugin:fs|read_file")).toHaveLength(3);
   });
 
   it("writes a large file in parts of one transfer that cover it exactly", async () => {
@@ -201,14 +223,14 @@ describe("large files", () => {
     await fs.writeFile("/data/world.mcworld", content);
     expect(sameBytes(disk.file(), content)).toBe(true);
     const writes = disk.calls.filter((call) => call.command === "plugin:fs|write_file");
-    expect(writes).toHaveLength(6);
     const chunks = writes.map(
-      (call) => (call.args.options as { chunk: { id: string; total: number } }).chunk,
+      (call) => (call.args.options as { chunk: { id: string; offset: number; total: number } }).chunk,
     );
-    expect(new Set(chunks.map((chunk) => chunk.id)).size).toBe(1);
+    expect(chunks.map((part) => part.offset)).toEqual([0, 1, 2, 3, 4, 5].map((n) => n * chunk));
+    expect(new Set(chunks.map((part) => part.id)).size).toBe(1);
     expect(chunks[0].id).toMatch(/^[0-9a-f]{32}$/);
-    expect(chunks.every((chunk) => chunk.total === size)).toBe(true);
-    expect(disk.mostInFlight()).toBe(fs.TRANSFER_PARALLEL);
+    expect(chunks.every((part) => part.total === size)).toBe(true);
+    expect(disk.mostInFlight()).toBe(3);
   });
 
   it("fails a large write that never came together", async () => {
@@ -218,11 +240,22 @@ describe("large files", () => {
     );
   });
 
-  it("appends a large file in one request", async () => {
+  it("sends a file of exactly one part, and any append, in one request", async () => {
     const { calls } = installFakeBridge();
-    await fs.writeFile("/data/log.txt", new Uint8Array(fs.TRANSFER_CHUNK + 1), { append: true });
+    await fs.writeFile("/data/one.bin", new Uint8Array(chunk));
+    await fs.writeFile("/data/log.txt", new Uint8Array(size), { append: true });
     expect(calls).toEqual([
+      { command: "plugin:fs|write_file", args: { path: "/data/one.bin", options: {} } },
       { command: "plugin:fs|write_file", args: { path: "/data/log.txt", options: { append: true } } },
     ]);
+  });
+
+  it("keeps the real part size unless told otherwise, and refuses settings that cannot work", () => {
+    restore();
+    expect(fs.transferSettings()).toEqual(fs.defaultTransfer);
+    expect(fs.defaultTransfer.chunk).toBe(16 * 1024 * 1024);
+    expect(() => fs.setTransferSettings({ chunk: 0 })).toThrow(RangeError);
+    expect(() => fs.setTransferSettings({ parallel: 1.5 })).toThrow(RangeError);
+    expect(fs.transferSettings()).toEqual(fs.defaultTransfer);
   });
 });

@@ -90,22 +90,69 @@ function request(path: string, options: object) {
   return { path, options };
 }
 
-/**
- * Files larger than this travel in parts of this size, a few at a time: the
- * webview (WebKitGTK 2.50) moves one huge request or response body far slower
- * than several moderate ones.
- */
-export const TRANSFER_CHUNK = 16 * 1024 * 1024;
-/** How many parts are on their way at once. */
-export const TRANSFER_PARALLEL = 4;
+/** How large files travel: in parts of `chunk` bytes, `parallel` of them on their way at once. */
+export interface TransferSettings {
+  chunk: number;
+  parallel: number;
+}
 
-/** Runs the jobs, at most `limit` at a time; rejects with the first failure. */
+/**
+ * Files larger than a part travel in parts, a few at a time: the webview
+ * (WebKitGTK 2.50) moves one huge request or response body far slower than
+ * several moderate ones.
+ */
+export const defaultTransfer: Readonly<TransferSettings> = Object.freeze({
+  chunk: 16 * 1024 * 1024,
+  parallel: 4,
+});
+
+let transfer: TransferSettings = { ...defaultTransfer };
+
+/** The transfer settings in use. */
+export function transferSettings(): Readonly<TransferSettings> {
+  return transfer;
+}
+
+/**
+ * Changes how large files travel (tests use small parts to prove the same
+ * behaviour on small files); answers a function that puts the previous settings back.
+ */
+export function setTransferSettings(settings: Partial<TransferSettings>): () => void {
+  const previous = transfer;
+  const next = { ...transfer, ...settings };
+  if (
+    !Number.isInteger(next.chunk) ||
+    next.chunk < 1 ||
+    !Number.isInteger(next.parallel) ||
+    next.parallel < 1
+  ) {
+    throw new RangeError(`transfer settings must be positive whole numbers, got ${JSON.stringify(settings)}`);
+  }
+  transfer = next;
+  return () => {
+    transfer = previous;
+  };
+}
+
+/**
+ * Runs the jobs, at most `limit` at a time, and rejects with the first failure.
+ * After a failure no further job starts, and the promise settles only once the
+ * jobs already running have ended, so no part is still on its way afterwards.
+ */
 async function inParallel(jobs: (() => Promise<void>)[], limit: number): Promise<void> {
   let next = 0;
+  const failures: unknown[] = [];
   const worker = async () => {
-    while (next < jobs.length) await jobs[next++]();
+    while (failures.length === 0 && next < jobs.length) {
+      try {
+        await jobs[next++]();
+      } catch (error) {
+        failures.push(error);
+      }
+    }
   };
   await Promise.all(Array.from({ length: Math.min(limit, jobs.length) }, worker));
+  if (failures.length > 0) throw failures[0];
 }
 
 function asBytes(value: unknown): Uint8Array {
@@ -123,27 +170,25 @@ function sameFile(a: FileInfo, b: FileInfo): boolean {
  */
 export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
   for (let attempt = 0; attempt < 2; attempt++) {
+    const { chunk, parallel } = transfer;
     const before = await stat(path, options);
-    if (!before.isFile || before.size <= TRANSFER_CHUNK) {
+    if (!before.isFile || before.size <= chunk) {
       return asBytes(await invoke<unknown>("plugin:fs|read_file", request(path, options)));
     }
     const bytes = new Uint8Array(before.size);
     const jobs: (() => Promise<void>)[] = [];
-    for (let offset = 0; offset < before.size; offset += TRANSFER_CHUNK) {
+    for (let offset = 0; offset < before.size; offset += chunk) {
       jobs.push(async () => {
         const part = asBytes(
-          await invoke<unknown>(
-            "plugin:fs|read_file",
-            request(path, { ...options, offset, length: TRANSFER_CHUNK }),
-          ),
+          await invoke<unknown>("plugin:fs|read_file", request(path, { ...options, offset, length: chunk })),
         );
-        const expected = Math.min(TRANSFER_CHUNK, before.size - offset);
+        const expected = Math.min(chunk, before.size - offset);
         if (part.length !== expected) throw new Error(`${path} changed while it was read`);
         bytes.set(part, offset);
       });
     }
     try {
-      await inParallel(jobs, TRANSFER_PARALLEL);
+      await inParallel(jobs, parallel);
     } catch (error) {
       if (error instanceof Error && error.message.endsWith("changed while it was read")) continue;
       throw error;
@@ -174,7 +219,8 @@ export function writeFile(path: string, data: Uint8Array, options: WriteFileOpti
 
 async function writeBytes(command: string, path: string, data: Uint8Array, options: WriteFileOptions) {
   const replaces = !options.append && !options.createNew && options.create !== false;
-  if (!replaces || data.byteLength <= TRANSFER_CHUNK) {
+  const { chunk, parallel } = transfer;
+  if (!replaces || data.byteLength <= chunk) {
     await invoke(command, request(path, options), { body: data });
     return;
   }
@@ -182,8 +228,8 @@ async function writeBytes(command: string, path: string, data: Uint8Array, optio
   const total = data.byteLength;
   const jobs: (() => Promise<void>)[] = [];
   let completed = false;
-  for (let offset = 0; offset < total; offset += TRANSFER_CHUNK) {
-    const part = data.subarray(offset, offset + TRANSFER_CHUNK);
+  for (let offset = 0; offset < total; offset += chunk) {
+    const part = data.subarray(offset, offset + chunk);
     jobs.push(async () => {
       const done = await invoke<boolean | null>(
         command,
@@ -193,7 +239,7 @@ async function writeBytes(command: string, path: string, data: Uint8Array, optio
       if (done === true) completed = true;
     });
   }
-  await inParallel(jobs, TRANSFER_PARALLEL);
+  await inParallel(jobs, parallel);
   // The part that completes the file says so; without it the file was never put in place.
   if (!completed) throw new Error(`${path} could not be written completely`);
 }
