@@ -21,8 +21,13 @@
 #include "plugins/updater/UpdaterPlugin.h"
 #include "plugins/window/WindowPlugin.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tessivar::app {
 
@@ -71,6 +76,17 @@ ErrorOr<void> setup_application(shell::Application& application) {
     const auto& folder = application.folders().app_data;
     if (folder.empty())
         return Error("the application data folder could not be resolved");
+    // Everything the creator makes is stored there: a folder that cannot be one
+    // (a file in its place, no permission) stops start-up instead of every save.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (!error && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        error = std::error_code(errno, std::generic_category());
+    if (error)
+        return Error("the application data folder " + folder.string() +
+                     " cannot be used: " + error.message());
     if (!handle())
         handle() = folder;
 

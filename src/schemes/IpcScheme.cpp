@@ -2,18 +2,19 @@
 
 #include "config/AssetTable.h"
 #include "platform/gtk/GObjectPtr.h"
-#include "schemes/AppScheme.h"
 #include "schemes/SchemeResponse.h"
 
 #include <memory>
 
 namespace tessivar::schemes {
 
+// Any page may send a call and read the answer: the access check decides, from
+// the Origin the webview sets and the calling view, and a caller other than the
+// app's own pages in window "main" only ever reads its refusal text.
 static HeaderList cors_headers() {
-    return {{"Access-Control-Allow-Origin", app_origin},
+    return {{"Access-Control-Allow-Origin", "*"},
             {"Access-Control-Allow-Methods", "POST"},
-            {"Access-Control-Allow-Headers", "Content-Type, Tessivar-Args"},
-            {"Vary", "Origin"}};
+            {"Access-Control-Allow-Headers", "Content-Type, Tessivar-Args"}};
 }
 
 // Reads the request body to its end on the main loop without blocking it.

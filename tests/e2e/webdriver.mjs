@@ -277,6 +277,20 @@ export class Session {
     return this.command("GET", `/element/${element}/text`);
   }
 
+  /** Runs the following scripts inside the frame element `selector` names, until `leaveFrame`. */
+  async enterFrame(selector) {
+    const element = await this.waitFor(selector);
+    await this.command("POST", "/frame", { id: { "element-6066-11e4-a52e-4f735466cecf": element } });
+  }
+
+  leaveFrame() {
+    return this.command("POST", "/frame/parent", {});
+  }
+
+  windowHandles() {
+    return this.command("GET", "/window/handles");
+  }
+
   windowRect() {
     return this.command("GET", "/window/rect");
   }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +21,13 @@
 
 using namespace tessivar;
 
+// The address is read from a volatile object, so no optimiser can know it and
+// drop the store or reason about the bounds of what it points at.
+static volatile std::uintptr_t unmapped_address = 8;
+
 // Kept out of line so that the crashing frame has a name of its own.
 __attribute__((noinline, no_sanitize("address", "undefined"))) static void crash_here() {
-    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{8});
+    auto* nowhere = reinterpret_cast<volatile int*>(unmapped_address);
     *nowhere = 1;
 }
 

@@ -42,5 +42,5 @@ TEST(ApplicationContext, HoldsTheCompiledInValues) {
     EXPECT_EQ(context.window.min_height, 800);
     EXPECT_FALSE(context.window.drag_drop_enabled);
     EXPECT_EQ(context.icon->size(), 4096u);
-    EXPECT_EQ(context.capability->allowed_keys().size(), 145u);
+    EXPECT_EQ(context.capability, &config::Capability::main());
 }
