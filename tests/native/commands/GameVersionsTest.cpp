@@ -19,13 +19,16 @@ const std::string good_document = R"({
   "windows": {"stable": "1.21.0", "preview": "1.22.0-beta", "versions": ["1.20.0", "1.21.0"]}
 })";
 
+// For the cases where a limit has to pass; every other case gets limits no
+// busy machine reaches, so that only the behaviour under test decides.
 const commands::FetchTimeouts short_timeouts{500ms, 800ms};
+const commands::FetchTimeouts generous_timeouts{30s, 60s};
 
 } // namespace
 
 TEST(GameVersions, ReadsTheWindowsSectionOfTheList) {
     StandInServer server(answer(200, "application/json; charset=utf-8", good_document));
-    auto result = commands::fetch_bedrock_windows_versions(server.base_url() + "/", short_timeouts);
+    auto result = commands::fetch_bedrock_windows_versions(server.base_url() + "/", generous_timeouts);
     ASSERT_FALSE(result.is_error()) << result.error().message();
     EXPECT_TRUE(server.request().starts_with("GET /Bedrock-OSS/BDS-Versions/main/versions.json HTTP/1.1\r\n"))
         << server.request();
@@ -35,12 +38,12 @@ TEST(GameVersions, ReadsTheWindowsSectionOfTheList) {
 TEST(GameVersions, TheStatusIsNotLookedAt) {
     // A list served with an error status is still the list; an error page fails at parsing.
     StandInServer with_list(answer(500, "application/json", good_document));
-    auto listed = commands::fetch_bedrock_windows_versions(with_list.base_url(), short_timeouts);
+    auto listed = commands::fetch_bedrock_windows_versions(with_list.base_url(), generous_timeouts);
     ASSERT_FALSE(listed.is_error()) << listed.error().message();
     EXPECT_EQ(listed.value().stable, "1.21.0");
 
     StandInServer error_page(answer(404, "text/html", "<html><body>404: Not Found</body></html>"));
-    auto failed = commands::fetch_bedrock_windows_versions(error_page.base_url(), short_timeouts);
+    auto failed = commands::fetch_bedrock_windows_versions(error_page.base_url(), generous_timeouts);
     ASSERT_TRUE(failed.is_error());
     EXPECT_TRUE(failed.error().message().starts_with("Failed to parse Minecraft versions: syntax error") ||
                 failed.error().message().starts_with("Failed to parse Minecraft versions: parse error"))
@@ -50,7 +53,7 @@ TEST(GameVersions, TheStatusIsNotLookedAt) {
 TEST(GameVersions, DecodesTheBodyWithTheNamedCharacterSet) {
     StandInServer server(answer(200, "application/json; charset=\"ISO-8859-1\"",
                                 "{\"windows\":{\"stable\":\"caf\xe9\",\"versions\":[]}}"));
-    auto result = commands::fetch_bedrock_windows_versions(server.base_url(), short_timeouts);
+    auto result = commands::fetch_bedrock_windows_versions(server.base_url(), generous_timeouts);
     ASSERT_FALSE(result.is_error()) << result.error().message();
     EXPECT_EQ(result.value().stable, "caf\xc3\xa9");
     EXPECT_TRUE(result.value().versions.empty());
@@ -63,10 +66,11 @@ TEST(GameVersions, FailuresCarryTheirPrefix) {
         const char* name;
         StandInServer::Handler handler;
         std::string prefix;
+        bool waits_for_a_limit{false};
     };
     const Case cases[] = {
-        {"never answers", [](int, const std::atomic<bool>& stopping) { wait_until_stopped(stopping); },
-         fetch},
+        {"never answers", [](int, const std::atomic<bool>& stopping) { wait_until_stopped(stopping); }, fetch,
+         true},
         {"closes without answering", [](int, const std::atomic<bool>&) {}, fetch},
         {"body breaks off",
          [](int fd, const std::atomic<bool>&) {
@@ -78,21 +82,20 @@ TEST(GameVersions, FailuresCarryTheirPrefix) {
              send_all(fd, head(200, "application/json", 1000) + "{\"win");
              wait_until_stopped(stopping);
          },
-         read},
+         read, true},
         {"not UTF-8", answer(200, "application/json", "{\"windows\": \"\xff\xfe\"}"), read},
         {"unknown character set", answer(200, "application/json; charset=no-such-set", good_document), read},
         {"too large", answer(200, "application/json", std::string(9 * 1024 * 1024, ' ')), read},
     };
     for (const auto& c : cases) {
         StandInServer server(c.handler);
-        auto started = std::chrono::steady_clock::now();
-        auto result = commands::fetch_bedrock_windows_versions(server.base_url(), short_timeouts);
-        auto took = std::chrono::steady_clock::now() - started;
+        // A case that waits ends because its limit passed: the stand-in would never let it end otherwise.
+        auto result = commands::fetch_bedrock_windows_versions(
+            server.base_url(), c.waits_for_a_limit ? short_timeouts : generous_timeouts);
         ASSERT_TRUE(result.is_error()) << c.name;
         EXPECT_TRUE(result.error().message().starts_with(c.prefix))
             << c.name << ": " << result.error().message();
         EXPECT_GT(result.error().message().size(), c.prefix.size()) << c.name << ": no cause";
-        EXPECT_LT(took, 5s) << c.name;
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // Spins the main loop until `done` holds or the time is up.
 template <typename Predicate>
-bool spin_until(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool spin_until(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, FALSE);

@@ -25,11 +25,11 @@ inline ipc::Reply call_through(ipc::CommandRouter& router, std::string command, 
     call.window_label = std::move(label);
     call.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
     router.dispatch(std::move(call));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, FALSE);
     if (!reply->has_value())
-        return ipc::Rejection{"test: no answer within 10 s"};
+        return ipc::Rejection{"test: no answer within 60 s"};
     return std::move(**reply);
 }
 

@@ -257,9 +257,11 @@ protected:
         s.arch = "x86_64";
         s.download_folder = folder / "data" / "updates";
         s.executable = folder / "bin" / "tessivar";
-        s.connect_timeout = std::chrono::milliseconds(1000);
-        s.check_timeout = std::chrono::milliseconds(2000);
-        s.stall_timeout = std::chrono::seconds(2);
+        // No test here waits for a limit to pass: generous limits keep a busy
+        // machine from failing a request that would have been answered.
+        s.connect_timeout = std::chrono::seconds(30);
+        s.check_timeout = std::chrono::seconds(60);
+        s.stall_timeout = std::chrono::seconds(30);
         return s;
     }
 

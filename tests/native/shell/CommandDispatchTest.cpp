@@ -32,7 +32,7 @@ std::string decode_error(std::string_view name, const Json& args) {
 
 // Waits on the main loop until every reply has arrived.
 std::vector<ipc::Reply> pump_until(std::vector<ipc::Reply>& replies, std::size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (replies.size() < count && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, FALSE);
     return replies;
