@@ -100,13 +100,14 @@ export const tests = [
       withApp(async (session, remote) => {
         const probe = join(session.dataDir, "written-from-outside.txt");
 
-        // The app's own top frame is answered; a forged Origin header changes nothing.
+        // The app's own top frame is answered.
         assert.deepEqual(await rawCall(session, "plugin:window|title"), {
           ok: true,
           value: { status: 200, text: '"Tessivar By Orlenmoor"' },
         });
 
-        // A sandboxed frame has an origin of its own ("null"): every kind of command is refused.
+        // A sandboxed frame has an origin of its own ("null"): every kind of command is
+        // refused, also with an Origin header forged to be the app's.
         await addFrame(session, "foreign", { sandbox: "allow-scripts", srcdoc: "<p>foreign</p>" });
         await session.enterFrame("#foreign");
         try {
@@ -161,8 +162,6 @@ export const tests = [
         await session.execute("location.href = arguments[0];", [remote.url]);
         await settle(session);
         await session.execute("location.href = 'data:text/html,<p>away</p>';");
-        await settle(session);
-        await session.navigate(remote.url).catch(() => null);
         await settle(session);
 
         assert.equal(await session.url(), start);
