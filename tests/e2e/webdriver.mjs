@@ -16,6 +16,13 @@ import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 
+/**
+ * Every limit below is stretched by this factor: a limit only ends a wait that
+ * would otherwise never end, and two busy cores run the program many times
+ * slower than a quiet machine, so waiting longer costs only failing tests.
+ */
+const patience = 4;
+
 export const repoRoot = resolve(import.meta.dirname, "../..");
 export const programPath = join(repoRoot, "build/tessivar");
 
@@ -113,7 +120,7 @@ export class Session {
   }
 
   async waitFor(selector, timeoutMs = 10000) {
-    const deadline = Date.now() + timeoutMs;
+    const deadline = Date.now() + timeoutMs * patience;
     for (;;) {
       try {
         return await this.find(selector);
@@ -327,10 +334,10 @@ export class Session {
   }
 }
 
-/** Waits (up to 10 s) until no process runs with `home` as its HOME. */
+/** Waits (up to 40 s) until no process runs with `home` as its HOME. */
 async function waitForProgramsOf(home) {
   const marker = `HOME=${home}\0`;
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 10000 * patience;
   while (Date.now() < deadline) {
     const running = readdirSync("/proc").some((pid) => {
       if (!/^\d+$/.test(pid) || Number(pid) === process.pid) return false;
@@ -372,7 +379,7 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
     stdio: ["ignore", "inherit", "inherit"],
   });
   const base = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + 15000 * patience;
   for (;;) {
     try {
       const status = await fetch(`${base}/status`);
@@ -396,7 +403,7 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
         },
       },
     }),
-    signal: AbortSignal.timeout(60000),
+    signal: AbortSignal.timeout(60000 * patience),
   });
   const json = await response.json();
   if (!response.ok) {
@@ -408,7 +415,7 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
 
 /** Waits until a predicate over the page holds. */
 export async function waitUntil(check, { timeoutMs = 10000, what = "condition" } = {}) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + timeoutMs * patience;
   for (;;) {
     const value = await check();
     if (value) return value;
