@@ -2,10 +2,10 @@
 // fatal stop ends the process with code 101 and one line on standard error.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { programPath } from "./webdriver.mjs";
+import { programEnvironment, programPath } from "./webdriver.mjs";
 
 /**
  * Starts the program on fresh folders, after `prepare(home)` broke what the
@@ -15,27 +15,17 @@ import { programPath } from "./webdriver.mjs";
 async function startBroken({ prepare = () => {}, env = {} }) {
   const home = mkdtempSync(join(tmpdir(), "tessivar-start-"));
   try {
-    for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder));
+    const environment = programEnvironment(home, env);
     prepare(home);
-    const child = spawn(programPath, [], {
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_DATA_HOME: join(home, "data"),
-        XDG_STATE_HOME: join(home, "state"),
-        XDG_DOWNLOAD_DIR: join(home, "downloads"),
-        GTK_A11Y: "none",
-        ...env,
-      },
-      stdio: ["ignore", "ignore", "pipe"],
-    });
+    const child = spawn(programPath, [], { env: environment, stdio: ["ignore", "ignore", "pipe"] });
     let stderr = "";
     child.stderr.setEncoding("utf8").on("data", (text) => (stderr += text));
     // Only a program that hangs instead of stopping ever meets this limit.
     const hung = setTimeout(() => child.kill("SIGKILL"), 120000);
-    const [code, signal] = await new Promise((done) => child.once("exit", (...end) => done(end)));
+    // "close" comes once standard error is read to its end.
+    const [code, signal] = await new Promise((done) => child.once("close", (...end) => done(end)));
     clearTimeout(hung);
-    return { code, signal, stderr, home };
+    return { code, signal, stderr };
   } finally {
     rmSync(home, { recursive: true, force: true });
   }

@@ -353,12 +353,28 @@ async function waitForProgramsOf(home) {
 }
 
 /**
+ * The environment that gives the program `home` as its home, with its data,
+ * state and download folders inside (made when missing); `env` adds to it.
+ */
+export function programEnvironment(home, env = {}) {
+  for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_STATE_HOME: join(home, "state"),
+    XDG_DOWNLOAD_DIR: join(home, "downloads"),
+    GTK_A11Y: "none",
+    ...env,
+  };
+}
+
+/**
  * Starts a driver and the program under it. `home` lets a test start the
  * program twice on the same folders; `env` adds variables for the program.
  */
 export async function startSession({ home, env = {}, binary = programPath, dialogAnswers } = {}) {
   home ??= mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-  for (const folder of ["data", "state", "downloads"]) mkdirSync(join(home, folder), { recursive: true });
   if (dialogAnswers) {
     // The program's open and save dialogs give these answers in turn instead of asking.
     const answers = join(home, "dialog-answers.json");
@@ -367,15 +383,7 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
   }
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_STATE_HOME: join(home, "state"),
-      XDG_DOWNLOAD_DIR: join(home, "downloads"),
-      GTK_A11Y: "none",
-      ...env,
-    },
+    env: programEnvironment(home, env),
     stdio: ["ignore", "inherit", "inherit"],
   });
   const base = `http://127.0.0.1:${port}`;
