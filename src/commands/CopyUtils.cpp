@@ -158,7 +158,7 @@ private:
     }
 
     PackFolderMapping m_mapping;
-    fs::path m_real_source;            // the source, every link resolved
+    fs::path m_real_source; // the source, every link resolved
     TargetFolder m_target;
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
     std::set<FolderId> m_destinations; // folders this copy writes into
@@ -233,7 +233,10 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         struct stat st {};
         if (::lstat(source_path.c_str(), &st) != 0)
             return errno_error(source_path, errno);
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
     }
     if (type == DT_LNK) {
         // Only a file inside the source may arrive through a link: the import's
@@ -273,7 +276,8 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
     } else {
         auto made = m_target.make_folders("");
         if (made.is_error())
-            copy_log_error("Error creating parent directory " + m_target.root() + ": " + made.error().message());
+            copy_log_error("Error creating parent directory " + m_target.root() + ": " +
+                           made.error().message());
     }
     return copy_file(source_path, m_target, destination_relative);
 }

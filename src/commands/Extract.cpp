@@ -11,10 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -131,8 +131,8 @@ static bool extract_archive(const std::string& file_path, const std::string& tar
         planned.emplace_back(index, std::move(name));
     }
     if (auto free = free_space_at(target); free && declared > *free) {
-        print_line("Not enough free space to unpack " + file_path + ": its files need " + std::to_string(declared) +
-                   " bytes, " + std::to_string(*free) + " are free");
+        print_line("Not enough free space to unpack " + file_path + ": its files need " +
+                   std::to_string(declared) + " bytes, " + std::to_string(*free) + " are free");
         return false;
     }
 

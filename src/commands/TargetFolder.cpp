@@ -1,8 +1,8 @@
 #include "commands/TargetFolder.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +46,8 @@ ErrorOr<int> TargetFolder::folder(std::string_view relative, bool create) {
             continue;
         if (create && ::mkdirat(current.fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
             return errno_error(joined(m_root, relative.substr(0, end)), errno);
-        FileHandle next(::openat(current.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileHandle next(
+            ::openat(current.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open()) {
             int code = errno;
             struct stat st {};
@@ -69,7 +70,8 @@ ErrorOr<void> TargetFolder::make_folders(std::string_view relative) {
 
 ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     auto slash = relative.rfind('/');
-    std::string_view parent = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    std::string_view parent =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
     std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (name.empty() || name == "." || name == "..")
         return Error(joined(m_root, relative) + ": not a file name");
@@ -77,8 +79,8 @@ ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         ::unlinkat(dir, name.c_str(), 0);
-    FileHandle file(
-        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    FileHandle file(::openat(dir, name.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
     if (!file.is_open())
         return errno_error(joined(m_root, relative), errno);
     // A named pipe or device at that name is not a file to fill.

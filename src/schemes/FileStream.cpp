@@ -29,7 +29,8 @@ gssize file_stream_read(GInputStream* stream, void* buffer, gsize count, GCancel
         if (errno == EINTR)
             continue;
         int code = errno;
-        g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "cannot read the file: %s", g_strerror(code));
+        g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "cannot read the file: %s",
+                    g_strerror(code));
         return -1;
     }
 }

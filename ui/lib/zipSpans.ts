@@ -48,7 +48,7 @@ function directoryOf(view: DataView): { offset: number; size: number } | null {
 
 /** The value of a saturated field from the Zip64 extra field, in the order the format gives. */
 function zip64Values(view: DataView, extraStart: number, extraEnd: number): number[] {
-  for (let at = extraStart; at + 4 <= extraEnd; ) {
+  for (let at = extraStart; at + 4 <= extraEnd;) {
     const tag = u16(view, at);
     const length = u16(view, at + 2);
     if (tag === 1) {
@@ -73,7 +73,7 @@ export function hasOverlappingEntries(bytes: Uint8Array): boolean {
   if (!directory) return false;
   const spans: Span[] = [];
   const end = directory.offset + directory.size;
-  for (let at = directory.offset; at + 46 <= end && u32(view, at) === CENTRAL; ) {
+  for (let at = directory.offset; at + 46 <= end && u32(view, at) === CENTRAL;) {
     let compressed = u32(view, at + 20);
     const uncompressed = u32(view, at + 24);
     const nameLength = u16(view, at + 28);

@@ -49,7 +49,8 @@ std::string ShellPlugin::without_attachments(std::string_view address) {
         std::string name(field.substr(0, field.find('=')));
         g_autofree char* decoded = g_uri_unescape_string(name.c_str(), nullptr);
         std::string plain = decoded ? decoded : name;
-        if (g_ascii_strcasecmp(plain.c_str(), "attach") == 0 || g_ascii_strcasecmp(plain.c_str(), "attachment") == 0)
+        if (g_ascii_strcasecmp(plain.c_str(), "attach") == 0 ||
+            g_ascii_strcasecmp(plain.c_str(), "attachment") == 0)
             continue;
         kept += separator;
         kept += field;

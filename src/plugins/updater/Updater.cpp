@@ -129,10 +129,14 @@ ErrorOr<std::optional<UpdateManifest>> Updater::check() {
         return std::optional<UpdateManifest>();
     TRY(parse_public_key(m_settings.public_key));
 
+    std::string current;
+    {
+        std::lock_guard lock(m_mutex);
+        current = m_settings.current_version;
+    }
     std::optional<Error> last_failure;
     for (const auto& endpoint : m_settings.endpoints) {
-        auto address =
-            fill_endpoint(endpoint, m_settings.target, m_settings.current_version, m_settings.arch);
+        auto address = fill_endpoint(endpoint, m_settings.target, current, m_settings.arch);
         auto answer = ask(m_settings, address);
         if (answer.is_error()) {
             log::warn(log_target, "updater: " + answer.error().message());
@@ -141,7 +145,7 @@ ErrorOr<std::optional<UpdateManifest>> Updater::check() {
         }
         std::optional<UpdateManifest> found = answer.release_value();
         if (found) {
-            auto order = compare_versions(found->version, m_settings.current_version);
+            auto order = compare_versions(found->version, current);
             if (!order || *order <= 0)
                 found.reset();
         }
@@ -265,13 +269,14 @@ ErrorOr<void> Updater::install() {
     auto key = TRY(parse_public_key(m_settings.public_key));
     auto signature = TRY(parse_signature(m_downloaded_update.signature));
     auto verifier = TRY(Verifier::start(key, signature));
-    TRY(replace_file_atomically(m_downloaded_fd, m_settings.executable, [&](std::string_view chunk) {
-        verifier->update(chunk);
-    }, [&]() -> ErrorOr<void> {
-        if (auto verified = verifier->finish(); verified.is_error())
-            return Error("The downloaded update changed after it was verified: " + verified.error().message());
-        return {};
-    }));
+    TRY(replace_file_atomically(
+        m_downloaded_fd, m_settings.executable, [&](std::string_view chunk) { verifier->update(chunk); },
+        [&]() -> ErrorOr<void> {
+            if (auto verified = verifier->finish(); verified.is_error())
+                return Error("The downloaded update changed after it was verified: " +
+                             verified.error().message());
+            return {};
+        }));
     std::error_code ignored;
     std::filesystem::remove(m_downloaded, ignored);
     ::close(m_downloaded_fd);

@@ -251,7 +251,8 @@ struct ByteWriter {
 };
 
 std::uint32_t crc_of(std::string_view data) {
-    return archive::crc32_update(0, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return archive::crc32_update(0,
+                                 std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
 } // namespace
@@ -347,7 +348,8 @@ std::string overlapping_archive(std::size_t copies, std::size_t size) {
         std::string copy = central;
         // Distinct names, one shared local header and data.
         std::string name = "bomb-" + std::to_string(100000 + i) + ".bin";
-        std::uint16_t old_name = static_cast<std::uint8_t>(copy[28]) | static_cast<std::uint8_t>(copy[29]) << 8;
+        std::uint16_t old_name = static_cast<std::uint8_t>(copy[28]) | static_cast<std::uint8_t>(copy[29])
+                                                                           << 8;
         copy.replace(archive::central_header_size, old_name, name);
         copy[28] = static_cast<char>(name.size());
         copy[29] = 0;

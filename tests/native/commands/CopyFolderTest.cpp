@@ -185,7 +185,8 @@ TEST_F(CopyFolder, OnlyLinksToFilesInsideTheSourceAreCopied) {
         EXPECT_EQ(level, commands::CopyLogLevel::Warn) << message;
         named.insert(message.substr(message.rfind('/') + 1));
     }
-    EXPECT_EQ(named, (std::set<std::string>{"extra", "notes.txt", "climbing.txt", "inner", "loop", "dangling"}));
+    EXPECT_EQ(named,
+              (std::set<std::string>{"extra", "notes.txt", "climbing.txt", "inner", "loop", "dangling"}));
 }
 
 TEST_F(CopyFolder, NothingIsWrittenThroughALinkInsideTheTarget) {

@@ -250,7 +250,8 @@ TEST_F(Extract, NothingIsWrittenThroughALinkInsideTheTarget) {
                           {"deeper/a/b.txt", "b"},
                           {"safe.txt", "ok"}});
     bool result = true;
-    std::string printed = stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
+    std::string printed =
+        stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
     EXPECT_FALSE(result);
     EXPECT_TRUE(fs::is_empty(dir / "outside")) << printed;
     EXPECT_EQ(read_file(target() + "/safe.txt"), "ok");
@@ -268,7 +269,8 @@ TEST_F(Extract, BombsAreRefusedBeforeAnythingIsWritten) {
         // 200 entries sharing one mebibyte of deflated data: 200 MiB from a few kilobytes.
         {"overlapping entries", overlapping_archive(200, 1 << 20), ""},
         // Entries that declare more than any disk holds.
-        {"declared past the free space", zip64_archive({{"a.bin", "a"}, {"b.bin", "b"}}, std::uint64_t(1) << 60),
+        {"declared past the free space",
+         zip64_archive({{"a.bin", "a"}, {"b.bin", "b"}}, std::uint64_t(1) << 60),
          "Not enough free space to unpack "},
     };
     for (const auto& c : cases) {
@@ -293,7 +295,8 @@ TEST_F(Extract, AnEntryInflatingPastItsDeclaredSizeIsCutThere) {
     archive::store_u32(reinterpret_cast<std::uint8_t*>(bytes.data()) + central + 24, 1000);
     write_file(archive(), bytes);
     bool result = true;
-    std::string printed = stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
+    std::string printed =
+        stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
     EXPECT_FALSE(result);
     EXPECT_NE(printed.find("entry is larger than its header says"), std::string::npos) << printed;
     EXPECT_LE(fs::file_size(target() + "/small.txt"), 1000u);

@@ -248,11 +248,15 @@ TEST_F(PackagePack, LinksAreFollowedOnlyInsideTheStagingFolderAndALoopFails) {
     ASSERT_TRUE(pack());
     std::string printed = ::testing::internal::GetCapturedStderr();
     auto contents = read_zip(package());
-    EXPECT_EQ(contents, (std::map<std::string, std::string>{
-                            {"a.txt", "a"}, {"alias.txt", "a"}, {"sub/", ""}, {"sub/b.txt", "b"},
-                            {"linked/", ""}, {"linked/b.txt", "b"}}));
+    EXPECT_EQ(contents, (std::map<std::string, std::string>{{"a.txt", "a"},
+                                                            {"alias.txt", "a"},
+                                                            {"sub/", ""},
+                                                            {"sub/b.txt", "b"},
+                                                            {"linked/", ""},
+                                                            {"linked/b.txt", "b"}}));
     for (const char* name : {"extra", "notes.txt", "dangling.txt"})
-        EXPECT_NE(printed.find("symbolic link left out: " + staging() + "/" + name), std::string::npos) << printed;
+        EXPECT_NE(printed.find("symbolic link left out: " + staging() + "/" + name), std::string::npos)
+            << printed;
 
     fs::create_directory_symlink(staging(), staging() + "/sub/loop");
     std::string before = read_file(package());

@@ -352,10 +352,12 @@ TEST_F(FsCommandsTest, ChunkedWriteRefusesAbsurdTotals) {
     };
     auto before = count();
     // Ten bytes announcing gigabytes would only reserve a sparse file on disk.
-    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000010", 0, std::uint64_t(4) << 30), ten)),
-              "");
-    EXPECT_NE(fs_testing::rejection(run("write_file", part(file, "id-000011", 0, std::uint64_t(1) << 40), ten)),
-              "");
+    EXPECT_NE(
+        fs_testing::rejection(run("write_file", part(file, "id-000010", 0, std::uint64_t(4) << 30), ten)),
+        "");
+    EXPECT_NE(
+        fs_testing::rejection(run("write_file", part(file, "id-000011", 0, std::uint64_t(1) << 40), ten)),
+        "");
     EXPECT_EQ(count(), before) << "no temporary part is left";
 }
 

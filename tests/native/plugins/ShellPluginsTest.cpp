@@ -116,7 +116,8 @@ TEST(ShellAddress, MailtoLosesItsAttachments) {
     };
     const Case cases[] = {
         {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa", "mailto:a@example.com"},
-        {"mailto:a@example.com?subject=Hi&ATTACH=%2Fetc%2Fpasswd&body=x", "mailto:a@example.com?subject=Hi&body=x"},
+        {"mailto:a@example.com?subject=Hi&ATTACH=%2Fetc%2Fpasswd&body=x",
+         "mailto:a@example.com?subject=Hi&body=x"},
         {"MAILTO:a@example.com?%61ttachment=/x&cc=b@example.com", "MAILTO:a@example.com?cc=b@example.com"},
         {"mailto:a@example.com?subject=attach", "mailto:a@example.com?subject=attach"},
         {"https://example.com/?attach=1", "https://example.com/?attach=1"},

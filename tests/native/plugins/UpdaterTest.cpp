@@ -361,7 +361,9 @@ TEST_F(UpdaterFlow, InstallsTheVerifiedBytesWhateverLaterLandsInTheDownloadFolde
         ASSERT_EQ(files_in(folder / "data" / "updates"), 1u);
     };
     auto program = [&] { return fs_read(folder / "bin" / "tessivar"); };
-    auto the_download = [&] { return std::filesystem::directory_iterator(folder / "data" / "updates")->path(); };
+    auto the_download = [&] {
+        return std::filesystem::directory_iterator(folder / "data" / "updates")->path();
+    };
 
     {
         // Replaced by a rename: the held bytes are installed, not the replacement.
@@ -375,8 +377,8 @@ TEST_F(UpdaterFlow, InstallsTheVerifiedBytesWhateverLaterLandsInTheDownloadFolde
         EXPECT_EQ(program(), artefact);
 
         // And what now runs is the installed version: the same one is no update any more.
-        turn.replies->push_back(
-            response(200, "application/json", manifest(server.base_url(), "1.2.0", key.signature_file(artefact))));
+        turn.replies->push_back(response(200, "application/json",
+                                         manifest(server.base_url(), "1.2.0", key.signature_file(artefact))));
         auto again = updater.check();
         ASSERT_FALSE(again.is_error());
         EXPECT_FALSE(again.value().has_value());
@@ -395,7 +397,8 @@ TEST_F(UpdaterFlow, InstallsTheVerifiedBytesWhateverLaterLandsInTheDownloadFolde
         }
         auto installed = updater.install();
         ASSERT_TRUE(installed.is_error());
-        EXPECT_TRUE(installed.error().message().starts_with("The downloaded update changed after it was verified"))
+        EXPECT_TRUE(
+            installed.error().message().starts_with("The downloaded update changed after it was verified"))
             << installed.error().message();
         EXPECT_EQ(program(), "old program");
         EXPECT_EQ(files_in(folder / "bin"), 1u);

@@ -1,8 +1,8 @@
 #include "commands/CommandTable.h"
 #include "commands/WindowCommands.h"
-#include "plugins/fs/PickedPaths.h"
 #include "config/ApplicationContext.h"
 #include "ipc/CommandRouter.h"
+#include "plugins/fs/PickedPaths.h"
 #include "shell/Application.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +206,8 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
          "/tmp/elsewhere"},
         {"package_pack", {{"path", data}, {"finalFilePath", ssh + "/id_rsa"}}, ssh + "/id_rsa"},
         {"package_pack", {{"path", ssh}, {"finalFilePath", data + "/leak.zip"}}, ssh},
-        {"package_pack", {{"path", data + "/../../.ssh"}, {"finalFilePath", data + "/leak.zip"}},
+        {"package_pack",
+         {{"path", data + "/../../.ssh"}, {"finalFilePath", data + "/leak.zip"}},
          data + "/../../.ssh"},
         {"open_something", {{"path", "/etc/passwd"}}, "/etc/passwd"},
         {"open_something", {{"path", "steam://run/1"}}, "steam://run/1"},
@@ -231,8 +232,8 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
     // What the user picked in a dialog joins the scope, as for the fs plugin.
     m_picked->add_folder(ssh);
     replies.clear();
-    m_app->router().dispatch(
-        make_call("copy_folder_command", {{"sourcePath", ssh}, {"targetPath", data + "/Projects/p/out"}}, replies));
+    m_app->router().dispatch(make_call(
+        "copy_folder_command", {{"sourcePath", ssh}, {"targetPath", data + "/Projects/p/out"}}, replies));
     pump_until(replies, 1);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(std::get<Json>(replies[0]), Json(true));
