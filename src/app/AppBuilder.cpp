@@ -68,7 +68,7 @@ shell::Builder get_app_builder(shell::Builder builder) {
     });
     builder.setup(setup_application);
     builder.on_menu_event(handle_menu_event);
-    builder.invoke_handler(commands::dispatch_command);
+    builder.invoke_handler(commands::command_hook(picked));
     return builder;
 }
 

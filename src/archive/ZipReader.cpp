@@ -228,6 +228,30 @@ ErrorOr<void> ZipReader::read_central_directory() {
     // what the directory holds is accepted for that reason, a larger one is not.
     if (m_entries.size() < end.entries)
         return damaged_directory();
+    return refuse_overlapping_entries();
+}
+
+ErrorOr<void> ZipReader::refuse_overlapping_entries() const {
+    // An entry's local header and data take at least this much room; entries
+    // that share bytes (one entry's data holding the next one's header) are how
+    // a few kilobytes unpack into gigabytes, and no writer makes them.
+    struct Span {
+        std::uint64_t start;
+        std::uint64_t end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(m_entries.size());
+    for (const auto& entry : m_entries) {
+        std::uint64_t least = local_header_size + entry.raw_name.size();
+        std::uint64_t end = entry.local_header_offset + least;
+        end = entry.compressed_size > UINT64_MAX - end ? UINT64_MAX : end + entry.compressed_size;
+        spans.push_back({entry.local_header_offset, end});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start < spans[i - 1].end)
+            return Error("overlapping entries (a possible ZIP bomb)");
+    }
     return {};
 }
 

@@ -17,7 +17,8 @@ namespace tessivar::archive {
 // with data descriptors, and archives with bytes prepended (self-extractors).
 class ZipReader {
 public:
-    // Fails when the source holds no readable central directory.
+    // Fails when the source holds no readable central directory, or entries that
+    // share their bytes.
     static ErrorOr<std::unique_ptr<ZipReader>> open(std::unique_ptr<ZipSource> source);
     static ErrorOr<std::unique_ptr<ZipReader>> open_file(const std::string& path);
 
@@ -32,6 +33,7 @@ private:
     explicit ZipReader(std::unique_ptr<ZipSource> source) : m_source(std::move(source)) {}
 
     ErrorOr<void> read_central_directory();
+    ErrorOr<void> refuse_overlapping_entries() const;
 
     std::unique_ptr<ZipSource> m_source;
     std::vector<ZipEntry> m_entries;

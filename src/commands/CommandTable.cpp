@@ -1,5 +1,6 @@
 #include "commands/CommandTable.h"
 
+#include "commands/CommandScope.h"
 #include "commands/CopyUtils.h"
 #include "commands/DeviceId.h"
 #include "commands/Extract.h"
@@ -12,7 +13,10 @@
 #include "shell/Application.h"
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace tessivar::commands {
 
@@ -49,54 +53,87 @@ static constexpr std::array<ArgSpec, 5> copy_folder_args{{
 }};
 static constexpr std::array<ArgSpec, 1> open_something_args{{{"path", ArgType::String}}};
 
+// The canonical forms of the path arguments at `indexes`, or the refusal of the
+// first one outside the scope: nothing runs on a path the fs plugin would refuse.
+static ErrorOr<std::vector<std::string>> scoped_paths(const CommandScope& scope, const ipc::Arguments& args,
+                                                      std::initializer_list<std::size_t> indexes) {
+    std::vector<std::string> paths;
+    for (auto index : indexes)
+        paths.push_back(TRY(scope.check(args.string(index))).string());
+    return paths;
+}
+
+static ipc::Reply refused(const Error& error) {
+    return ipc::Rejection{error.message()};
+}
+
 std::span<const CommandSpec> command_table() {
     static const std::array<CommandSpec, 9> table{{
         {"package_pack", Kind::Asynchronous, package_pack_args,
-         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
-             return Json(package_pack(args.string(0), args.string(1), args.optional_string_list(2),
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto paths = scoped_paths(context.scope, args, {0, 1});
+             if (paths.is_error())
+                 return refused(paths.error());
+             return Json(package_pack(paths.value()[0], paths.value()[1], args.optional_string_list(2),
                                       args.optional_string_list(3)));
          }},
         {"decompress_zip_file", Kind::Serial, decompress_zip_args,
-         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
-             return Json(decompress_zip_file(args.string(0), args.string(1), args.boolean(2),
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto paths = scoped_paths(context.scope, args, {0, 1});
+             if (paths.is_error())
+                 return refused(paths.error());
+             return Json(decompress_zip_file(paths.value()[0], paths.value()[1], args.boolean(2),
                                              args.optional_string(3)));
          }},
         {"decompress_addon_zip_file", Kind::Serial, decompress_addon_args,
-         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
-             return Json(decompress_addon_zip_file(args.string(0), args.string(1), args.boolean(2),
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto paths = scoped_paths(context.scope, args, {0, 1});
+             if (paths.is_error())
+                 return refused(paths.error());
+             return Json(decompress_addon_zip_file(paths.value()[0], paths.value()[1], args.boolean(2),
                                                    args.optional_string(3), args.optional_string(4),
                                                    args.optional_string(5)));
          }},
         {"copy_folder_command", Kind::Serial, copy_folder_args,
-         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
-             return Json(copy_folder_command(args.string(0), args.string(1), args.optional_string(2),
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto paths = scoped_paths(context.scope, args, {0, 1});
+             if (paths.is_error())
+                 return refused(paths.error());
+             return Json(copy_folder_command(paths.value()[0], paths.value()[1], args.optional_string(2),
                                              args.optional_string(3), args.optional_string(4)));
          }},
         {"open_something", Kind::Asynchronous, open_something_args,
-         [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
-             return open_something(args.string(0));
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto path = context.scope.check(args.string(0));
+             if (path.is_error())
+                 return refused(path.error());
+             // Only what is there: the launcher is never handed a name to interpret.
+             struct stat st {};
+             if (::stat(path.value().c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+                 return Json(false);
+             return Json(open_something(path.value().string()));
          }},
         {"bring_to_front",
          Kind::MainThread,
          {},
-         [](shell::Application& app, const ipc::Arguments&) -> ipc::Reply {
-             bring_to_front(app);
+         [](const CommandContext& context, const ipc::Arguments&) -> ipc::Reply {
+             bring_to_front(context.application);
              return Json(nullptr);
          }},
         {"get_session_uuid",
          Kind::Asynchronous,
          {},
-         [](shell::Application&, const ipc::Arguments&) -> ipc::Reply { return get_session_uuid(); }},
+         [](const CommandContext&, const ipc::Arguments&) -> ipc::Reply { return get_session_uuid(); }},
         {"get_device_unique_id",
          Kind::Asynchronous,
          {},
-         [](shell::Application&, const ipc::Arguments&) -> ipc::Reply {
+         [](const CommandContext&, const ipc::Arguments&) -> ipc::Reply {
              return Json(get_device_unique_id());
          }},
         {"get_bedrock_windows_versions",
          Kind::Asynchronous,
          {},
-         [](shell::Application&, const ipc::Arguments&) -> ipc::Reply {
+         [](const CommandContext&, const ipc::Arguments&) -> ipc::Reply {
              auto versions = get_bedrock_windows_versions();
              if (versions.is_error())
                  return ipc::Rejection{versions.error().message()};
@@ -112,7 +149,7 @@ static WorkerPool& serial_queue() {
     return *queue;
 }
 
-static void run_command(shell::Application& application, const CommandSpec& spec, ipc::Call& call) {
+static void run_command(const CommandContext& context, const CommandSpec& spec, ipc::Call& call) {
     ipc::run_guarded(
         [&](ipc::Call& c) {
             auto args = ipc::Arguments::decode(spec.name, spec.args, c.args);
@@ -120,12 +157,12 @@ static void run_command(shell::Application& application, const CommandSpec& spec
                 c.responder.reject(args.error().message());
                 return;
             }
-            c.responder.answer(spec.body(application, args.value()));
+            c.responder.answer(spec.body(context, args.value()));
         },
         call);
 }
 
-bool dispatch_command(shell::Application& application, ipc::Call& call) {
+bool dispatch_command(shell::Application& application, const CommandScope& scope, ipc::Call& call) {
     const CommandSpec* spec = nullptr;
     for (const auto& candidate : command_table()) {
         if (candidate.name == call.command)
@@ -133,17 +170,32 @@ bool dispatch_command(shell::Application& application, ipc::Call& call) {
     }
     if (!spec)
         return false;
+    CommandContext context{application, scope};
     if (spec->kind == Kind::MainThread) {
-        run_command(application, *spec, call);
+        run_command(context, *spec, call);
         return true;
     }
     auto moved = std::make_shared<ipc::Call>(std::move(call));
-    auto job = [&application, spec, moved] { run_command(application, *spec, *moved); };
+    auto job = [context, spec, moved] { run_command(context, *spec, *moved); };
     if (spec->kind == Kind::Serial)
         serial_queue().post(std::move(job));
     else
         WorkerPool::shared().post(std::move(job));
     return true;
+}
+
+shell::Builder::CommandHook command_hook(std::shared_ptr<const plugins::PickedPaths> picked) {
+    // Built on the first call: the folders are the application's, known once it exists.
+    struct Lazy {
+        std::once_flag once;
+        std::unique_ptr<CommandScope> scope;
+    };
+    auto lazy = std::make_shared<Lazy>();
+    return [picked = std::move(picked), lazy](shell::Application& application, ipc::Call& call) {
+        std::call_once(lazy->once,
+                       [&] { lazy->scope = std::make_unique<CommandScope>(application.folders(), picked); });
+        return dispatch_command(application, *lazy->scope, call);
+    };
 }
 
 } // namespace tessivar::commands

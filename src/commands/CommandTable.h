@@ -4,12 +4,15 @@
 #include "ipc/Call.h"
 #include "ipc/Reply.h"
 
+#include "shell/Application.h"
+
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
-namespace tessivar::shell {
-class Application;
+namespace tessivar::plugins {
+class PickedPaths;
 }
 
 namespace tessivar::commands {
@@ -23,7 +26,16 @@ enum class Kind {
     MainThread,   // window work
 };
 
-using Body = std::function<ipc::Reply(shell::Application&, const ipc::Arguments&)>;
+class CommandScope;
+
+// What a body may use besides its arguments: the application, and the scope
+// every path argument is checked against.
+struct CommandContext {
+    shell::Application& application;
+    const CommandScope& scope;
+};
+
+using Body = std::function<ipc::Reply(const CommandContext&, const ipc::Arguments&)>;
 
 struct CommandSpec {
     std::string_view name;
@@ -36,7 +48,12 @@ struct CommandSpec {
 std::span<const CommandSpec> command_table();
 
 // The command hook: true when the call names one of the nine (it is then
-// answered, also on a decoding error); false for every other name.
-bool dispatch_command(shell::Application& application, ipc::Call& call);
+// answered, also on a decoding error or a path outside `scope`); false for
+// every other name.
+bool dispatch_command(shell::Application& application, const CommandScope& scope, ipc::Call& call);
+
+// dispatch_command for the builder, its scope built on the application's
+// folders and the paths picked in dialogs.
+shell::Builder::CommandHook command_hook(std::shared_ptr<const plugins::PickedPaths> picked);
 
 } // namespace tessivar::commands

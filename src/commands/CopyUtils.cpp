@@ -4,6 +4,7 @@
 #include "archive/ZipNames.h"
 #include "commands/CopyLog.h"
 #include "commands/PackFolderMapping.h"
+#include "commands/TargetFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -108,9 +109,10 @@ static ErrorOr<void> copy_file_content(int in, int out) {
     }
 }
 
-static ErrorOr<void> copy_file(const std::string& source, const std::string& destination) {
-    // Non-blocking, so a named pipe cannot stall the copy; only regular files are copied.
-    archive::FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+static ErrorOr<void> copy_file(const std::string& source, TargetFolder& target, const std::string& relative) {
+    // Non-blocking, so a named pipe cannot stall the copy; only regular files are
+    // copied, and never through a link (a link is resolved and checked first).
+    archive::FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!in.is_open())
         return errno_error(source, errno);
     struct stat st {};
@@ -120,13 +122,8 @@ static ErrorOr<void> copy_file(const std::string& source, const std::string& des
         return Error(source + ": not a regular file");
     ::fcntl(in.fd(), F_SETFL, 0);
 
-    struct stat existing {};
-    if (::lstat(destination.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-        ::unlink(destination.c_str());
-    archive::FileHandle out(
-        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!out.is_open())
-        return errno_error(destination, errno);
+    auto out = TRY(target.create_file(relative));
+    const std::string destination = join(target.root(), relative);
     auto copied = copy_file_content(in.fd(), out.fd());
     if (copied.is_error())
         return Error(destination + ": " + copied.error().message());
@@ -140,31 +137,40 @@ namespace {
 
 class FolderCopy {
 public:
-    explicit FolderCopy(PackFolderMapping mapping) : m_mapping(std::move(mapping)) {}
+    FolderCopy(PackFolderMapping mapping, fs::path real_source, const std::string& destination)
+        : m_mapping(std::move(mapping)), m_real_source(std::move(real_source)), m_target(destination) {}
 
-    ErrorOr<void> copy_level(const std::string& source, const std::string& destination, FolderId id);
-    void remember_destination(const std::string& path) {
-        if (auto id = folder_id(path))
+    // Copies folder `source` into the target's folder `relative` ("" for the target itself).
+    ErrorOr<void> copy_level(const std::string& source, const std::string& relative, FolderId id);
+    void remember_destination(const std::string& relative) {
+        if (auto id = folder_id(join(m_target.root(), relative)))
             m_destinations.insert(*id);
     }
 
 private:
-    ErrorOr<void> copy_entry(const std::string& source, const std::string& destination, const char* name,
+    ErrorOr<void> copy_entry(const std::string& source, const std::string& relative, const char* name,
                              unsigned char type);
+    // The file a link names when it may be copied as that file, else nothing (logged).
+    std::optional<std::string> linked_file(const std::string& link) const;
     bool is_in_progress(FolderId id) const {
         return m_destinations.contains(id) ||
                std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end();
     }
 
     PackFolderMapping m_mapping;
+    fs::path m_real_source; // the source, every link resolved
+    TargetFolder m_target;
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
     std::set<FolderId> m_destinations; // folders this copy writes into
-    std::string m_ready_parent;        // the last destination folder known to exist
 };
 
 } // namespace
 
-ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::string& destination, FolderId id) {
+static std::string joined_relative(const std::string& relative, std::string_view name) {
+    return relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+}
+
+ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::string& relative, FolderId id) {
     std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(source.c_str()));
     if (!directory)
         return errno_error(source, errno);
@@ -180,16 +186,37 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
         std::string_view name(item->d_name);
         if (name == "." || name == "..")
             continue;
-        TRY(copy_entry(source, destination, item->d_name, item->d_type));
+        TRY(copy_entry(source, relative, item->d_name, item->d_type));
     }
     m_ancestors.pop_back();
     return {};
 }
 
-ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::string& destination,
+static bool is_within(const fs::path& inner, const fs::path& outer);
+
+std::optional<std::string> FolderCopy::linked_file(const std::string& link) const {
+    std::error_code error;
+    auto target = fs::canonical(link, error);
+    if (error) {
+        copy_log_warn("Symbolic link left out, its target is missing: " + link);
+        return std::nullopt;
+    }
+    if (!is_within(target, m_real_source)) {
+        copy_log_warn("Symbolic link left out, it points outside the imported folder: " + link);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        copy_log_warn("Symbolic link left out, it does not name a file: " + link);
+        return std::nullopt;
+    }
+    return target.string();
+}
+
+ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::string& relative,
                                      const char* raw_name, unsigned char type) {
     std::string name(raw_name);
-    const std::string source_path = join(source, name);
+    std::string source_path = join(source, name);
     if (!archive::is_valid_utf8(name))
         return Error(source_path + ": file name is not valid UTF-8");
     if (is_skipped_name(name))
@@ -199,16 +226,29 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
     // A removed prefix can leave "..": such an entry is not copied anywhere.
     if (!archive::is_contained_entry_name(destination_name))
         return {};
-    const std::string destination_path = join(destination, destination_name);
+    const std::string destination_relative = joined_relative(relative, destination_name);
+    const std::string destination_path = join(m_target.root(), destination_relative);
 
-    bool is_folder = type == DT_DIR;
-    if (type != DT_DIR && type != DT_REG) {
+    if (type == DT_UNKNOWN) {
         struct stat st {};
-        // A link whose target is missing is taken for a file: opening it ends the copy.
-        is_folder = ::stat(source_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (::lstat(source_path.c_str(), &st) != 0)
+            return errno_error(source_path, errno);
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) {
+        // Only a file inside the source may arrive through a link: the import's
+        // own listing never follows links, so nothing else may reach the package.
+        auto file = linked_file(source_path);
+        if (!file)
+            return {};
+        source_path = *file;
+        type = DT_REG;
     }
 
-    if (is_folder) {
+    if (type == DT_DIR) {
         if (is_one_of(name, skipped_folders) || name == "__MACOSX")
             return {};
         auto id = folder_id(source_path);
@@ -218,30 +258,28 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
             copy_log_warn("Skipping a folder that is already being copied: " + source_path);
             return {};
         }
-        std::error_code error;
-        fs::create_directories(destination_path, error);
-        if (error) {
-            copy_log_error("Error creating directory " + destination_path + ": " + error.message());
-        } else {
-            remember_destination(destination_path);
-            m_ready_parent = destination_path;
-        }
-        return copy_level(source_path, destination_path, *id);
+        auto made = m_target.make_folders(destination_relative);
+        if (made.is_error())
+            copy_log_error("Error creating directory " + destination_path + ": " + made.error().message());
+        else
+            remember_destination(destination_relative);
+        return copy_level(source_path, destination_relative, *id);
     }
 
-    // Most files of a level share one parent; it is made (and checked) once.
-    auto parent = fs::path(destination_path).parent_path().string();
-    if (parent != m_ready_parent) {
-        std::error_code error;
-        fs::create_directories(parent, error);
-        if (error) {
-            copy_log_error("Error creating parent directory " + parent + ": " + error.message());
-        } else {
-            remember_destination(parent);
-            m_ready_parent = parent;
-        }
+    auto slash = destination_relative.rfind('/');
+    if (slash != std::string::npos) {
+        auto parent = destination_relative.substr(0, slash);
+        auto made = m_target.make_folders(parent);
+        if (made.is_error())
+            copy_log_error("Error creating parent directory " + join(m_target.root(), parent) + ": " +
+                           made.error().message());
+    } else {
+        auto made = m_target.make_folders("");
+        if (made.is_error())
+            copy_log_error("Error creating parent directory " + m_target.root() + ": " +
+                           made.error().message());
     }
-    return copy_file(source_path, destination_path);
+    return copy_file(source_path, m_target, destination_relative);
 }
 
 // True when `inner` is `outer` or lies below it, both already absolute and normal.
@@ -275,9 +313,10 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     if (is_within(real_destination, real_source))
         return Error("the target folder " + destination + " lies inside the source folder " + source);
 
-    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name});
-    copy.remember_destination(destination);
-    TRY(copy.copy_level(source, destination, *id));
+    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name}, real_source,
+                    destination);
+    copy.remember_destination("");
+    TRY(copy.copy_level(source, "", *id));
     return true;
 }
 

@@ -11,8 +11,10 @@ namespace tessivar::commands {
 // files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders,
 // with `path_to_replace` removed from the front of each entry's own name and an
 // add-on's pack folders moved under "behavior_packs/" and "resource_packs/".
-// Symbolic links are followed, but a folder is never entered again while it is
-// being copied, and a destination inside the source is refused.
+// A symbolic link is copied only as the file it names, and only when that file
+// lies inside the source; every other link is left out (and logged). Nothing is
+// written through a link inside the destination. A folder is never entered
+// again while it is being copied, and a destination inside the source is refused.
 // Success with false when the source does not exist; an error at the first
 // failure other than a folder that cannot be created (logged, and the copy goes on).
 ErrorOr<bool> copy_folder(const std::string& source, const std::string& destination,

@@ -4,14 +4,18 @@
 #include "archive/ZipNames.h"
 #include "archive/ZipReader.h"
 #include "commands/PackFolderMapping.h"
+#include "commands/TargetFolder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tessivar::commands {
@@ -35,14 +39,6 @@ static std::string join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// Replaces what is there; a symbolic link in the way is removed rather than written through.
-static int create_output_file(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        ::unlink(path.c_str());
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-}
-
 static ErrorOr<void> copy_entry(archive::ZipEntryReader& entry, int fd, std::vector<std::uint8_t>& buffer) {
     for (;;) {
         auto got = TRY(entry.read(buffer));
@@ -52,15 +48,16 @@ static ErrorOr<void> copy_entry(archive::ZipEntryReader& entry, int fd, std::vec
     }
 }
 
-// Writes one entry; false when it should have been written and was not.
-static bool extract_entry(const archive::ZipReader& zip, std::size_t index, const std::string& output,
-                          std::vector<std::uint8_t>& buffer) {
+// Writes one entry under its (contained, relative) name; false when it should
+// have been written and was not.
+static bool extract_entry(const archive::ZipReader& zip, std::size_t index, TargetFolder& target,
+                          const std::string& name, std::vector<std::uint8_t>& buffer) {
     const archive::ZipEntry& entry = zip.entry(index);
-    std::error_code error;
+    const std::string output = join(target.root(), name);
     if (entry.is_directory()) {
-        fs::create_directories(output, error);
-        if (error) {
-            print_line("Error creating directory " + output + ": " + error.message());
+        auto made = target.make_folders(name);
+        if (made.is_error()) {
+            print_line("Error creating directory " + output + ": " + made.error().message());
             return false;
         }
         return true;
@@ -71,28 +68,41 @@ static bool extract_entry(const archive::ZipReader& zip, std::size_t index, cons
         print_line("Error reading entry " + entry.name + ": " + opened.error().message());
         return false;
     }
-    auto parent = fs::path(output).parent_path();
-    if (!parent.empty()) {
-        fs::create_directories(parent, error);
-        if (error)
-            print_line("Error creating parent directory " + parent.string() + ": " + error.message());
+    auto slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        auto made = target.make_folders(std::string_view(name).substr(0, slash));
+        if (made.is_error())
+            print_line("Error creating parent directory " + output.substr(0, output.rfind('/')) + ": " +
+                       made.error().message());
     }
-    int fd = create_output_file(output);
-    if (fd < 0) {
-        print_line("Error creating file " + output + ": " + std::strerror(errno));
+    auto file = target.create_file(name);
+    if (file.is_error()) {
+        print_line("Error creating file " + output + ": " + file.error().message());
         return false;
     }
-    auto copied = copy_entry(opened.value(), fd, buffer);
-    bool closed = ::close(fd) == 0 || errno == EINTR;
+    auto copied = copy_entry(opened.value(), file.value().fd(), buffer);
+    auto closed = file.value().close();
     if (copied.is_error()) {
         print_line("Error copying file " + output + ": " + copied.error().message());
         return false;
     }
-    if (!closed) {
-        print_line("Error copying file " + output + ": " + std::strerror(errno));
+    if (closed.is_error()) {
+        print_line("Error copying file " + output + ": " + closed.error().message());
         return false;
     }
     return true;
+}
+
+// Free bytes on the file system that holds `path` (or its deepest existing folder).
+static std::optional<std::uint64_t> free_space_at(fs::path path) {
+    for (;;) {
+        struct statvfs disk {};
+        if (::statvfs(path.c_str(), &disk) == 0)
+            return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+        if (errno != ENOENT || !path.has_relative_path())
+            return std::nullopt;
+        path = path.parent_path();
+    }
 }
 
 static bool extract_archive(const std::string& file_path, const std::string& target, bool delete_file,
@@ -102,8 +112,10 @@ static bool extract_archive(const std::string& file_path, const std::string& tar
         return false;
     const archive::ZipReader& zip = *reader.value();
 
-    std::vector<std::uint8_t> buffer(1024 * 1024);
-    bool complete = true;
+    // The names first: what the entries declare must fit on the disk before
+    // anything is written, so a bomb is refused instead of filling it.
+    std::vector<std::pair<std::size_t, std::string>> planned;
+    std::uint64_t declared = 0;
     for (std::size_t index = 0; index < zip.entry_count(); ++index) {
         std::string name = zip.entry(index).name;
         if (is_junk(name))
@@ -114,7 +126,21 @@ static bool extract_archive(const std::string& file_path, const std::string& tar
         // Nothing is written outside the target, whatever the archive says.
         if (!archive::is_contained_entry_name(name))
             continue;
-        if (!extract_entry(zip, index, join(target, name), buffer))
+        std::uint64_t size = zip.entry(index).uncompressed_size;
+        declared = size > UINT64_MAX - declared ? UINT64_MAX : declared + size;
+        planned.emplace_back(index, std::move(name));
+    }
+    if (auto free = free_space_at(target); free && declared > *free) {
+        print_line("Not enough free space to unpack " + file_path + ": its files need " +
+                   std::to_string(declared) + " bytes, " + std::to_string(*free) + " are free");
+        return false;
+    }
+
+    TargetFolder folder(target);
+    std::vector<std::uint8_t> buffer(1024 * 1024);
+    bool complete = true;
+    for (const auto& [index, name] : planned) {
+        if (!extract_entry(zip, index, folder, name, buffer))
             complete = false;
     }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -41,6 +42,7 @@ struct Walk {
     const std::optional<std::vector<std::string>>& excluded_files;
     std::vector<FileId> ancestors; // folders being listed, against symbolic-link loops
     std::vector<FileId> own_files; // the package being written and the one it replaces
+    std::filesystem::path root;    // the staging folder, every link resolved
 };
 
 struct ClosedDirectory {
@@ -55,6 +57,12 @@ static bool contains(const std::optional<std::vector<std::string>>& list, std::s
 
 static bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+static bool is_below(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const std::string& root = folder.native();
+    const std::string& text = path.native();
+    return text.starts_with(root) && (text.size() == root.size() || root == "/" || text[root.size()] == '/');
 }
 
 // Adds one folder level under `prefix` and walks its sub-folders, in listing order.
@@ -77,8 +85,18 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
             continue;
         std::string full_path = folder + "/" + name;
         struct stat st {};
-        if (::stat(full_path.c_str(), &st) != 0)
+        if (::lstat(full_path.c_str(), &st) != 0)
             return errno_error(full_path, errno);
+        if (S_ISLNK(st.st_mode)) {
+            // A link is followed only while it stays inside the staging folder: the
+            // package holds what was staged, never what a link reaches beyond it.
+            std::error_code error;
+            auto target = std::filesystem::canonical(full_path, error);
+            if (error || !is_below(walk.root, target) || ::stat(target.c_str(), &st) != 0) {
+                std::fprintf(stderr, "package_pack: symbolic link left out: %s\n", full_path.c_str());
+                continue;
+            }
+        }
         if (!archive::is_valid_utf8(name))
             return Error(full_path + ": file name is not valid UTF-8");
         if (is_one_of(name, skipped_names) || contains(walk.excluded_files, name))
@@ -229,8 +247,12 @@ static ErrorOr<void> write_package(PendingPackage& package, const std::string& p
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return errno_error(path, errno);
+    std::error_code error;
+    auto root = std::filesystem::canonical(path, error);
+    if (error)
+        return Error(path + ": " + error.message());
     PackageWriter pipeline(*writer, options);
-    Walk walk{pipeline, excluded_folders, excluded_files, {}, package.own_files()};
+    Walk walk{pipeline, excluded_folders, excluded_files, {}, package.own_files(), root};
     TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}));
     TRY(pipeline.finish());
     TRY(writer->finish());

@@ -66,8 +66,13 @@ std::string escape_control_characters(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7f && c != 0xc2)) {
+        if (c == '\t' || (c >= 0x20 && c != 0x7f && c != 0xc2)) {
             out.push_back(static_cast<char>(c));
+            continue;
+        }
+        // A line break would start what reads as a record of its own.
+        if (c == '\n') {
+            out += "\\n";
             continue;
         }
         if (c == 0xc2) {

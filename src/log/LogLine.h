@@ -37,8 +37,9 @@ std::string format_timestamp(TimePoint moment);
 // level, the tag and the message with its control characters escaped.
 std::string format_log_line(TimePoint moment, Level level, std::string_view message);
 
-// Escapes every control character but tab and line feed (C0, DEL and the UTF-8
-// encoded C1 range), so that no record can carry terminal sequences.
+// Escapes every control character but tab (C0, DEL and the UTF-8 encoded C1
+// range; a line feed becomes "\n"), so that no record can carry terminal
+// sequences or forge a record of its own.
 std::string escape_control_characters(std::string_view text);
 
 } // namespace tessivar::log

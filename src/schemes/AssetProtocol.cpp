@@ -2,6 +2,7 @@
 
 #include "config/AssetTable.h"
 #include "schemes/AppScheme.h"
+#include "schemes/FileStream.h"
 #include "schemes/SchemeResponse.h"
 
 #include <fcntl.h>
@@ -9,42 +10,33 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace tessivar::schemes {
 
-// The bytes of a regular file; nothing for folders, devices and unreadable paths.
-static std::optional<Bytes> read_regular_file(const std::filesystem::path& path) {
+AssetAnswer::~AssetAnswer() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+AssetAnswer::AssetAnswer(AssetAnswer&& other) noexcept
+    : status(other.status), fd(std::exchange(other.fd, -1)), size(other.size), mime(other.mime) {}
+
+// A regular file opened for reading, or -1 for folders, devices and unreadable paths.
+static int open_regular_file(const std::filesystem::path& path, std::uint64_t& size) {
     // Non-blocking, so a named pipe cannot hold the main thread at open().
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
     struct stat info {};
-    std::optional<Bytes> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        Bytes data(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        for (;;) {
-            if (filled == data.size())
-                data.resize(data.size() + 64 * 1024);
-            ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                filled = SIZE_MAX;
-                break;
-            }
-            if (got == 0)
-                break;
-            filled += static_cast<std::size_t>(got);
-        }
-        if (filled != SIZE_MAX) {
-            data.resize(filled);
-            bytes = std::move(data);
-        }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    return bytes;
+    ::fcntl(fd, F_SETFL, 0);
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
 }
 
 bool is_inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path) {
@@ -57,6 +49,14 @@ bool is_inside_folder(const std::filesystem::path& folder, const std::filesystem
         return false;
     auto [root_end, target_it] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     return root_end == root.end();
+}
+
+// A file is named by plain names only: "a.png/." or "a.png/" must not reach a.png.
+static bool names_a_file(std::string_view text) {
+    if (text.empty() || text.back() == '/')
+        return false;
+    auto last = text.substr(text.rfind('/') + 1);
+    return last != "." && last != "..";
 }
 
 void handle_asset_request(const std::filesystem::path& app_data, WebKitURISchemeRequest* request) {
@@ -73,22 +73,30 @@ void handle_asset_request(const std::filesystem::path& app_data, WebKitURIScheme
         finish_text(request, answer.status, answer.status == 403 ? "Forbidden" : "Not found", cors);
         return;
     }
-    finish_request(request, 200, answer.mime, std::move(answer.bytes), cors);
+    // The body is read as WebKit asks for it, on GIO's worker threads.
+    g_autoptr(GInputStream) stream = file_stream_new(std::exchange(answer.fd, -1));
+    finish_stream(request, 200, answer.mime, stream, static_cast<gint64>(answer.size), cors);
 }
 
 AssetAnswer answer_asset_path(const std::filesystem::path& app_data, const std::filesystem::path& path) {
-    if (!path.is_absolute() || !is_inside_folder(app_data, path))
-        return {403, {}, {}};
+    const std::string& text = path.native();
+    // "a.txt%00.png" would otherwise be served by the name after the NUL.
+    if (text.find('\0') != std::string::npos || !path.is_absolute() || !is_inside_folder(app_data, path))
+        return AssetAnswer{403};
+    if (!names_a_file(text))
+        return AssetAnswer{404};
     // Opened through its resolved form, so a link swapped in after the check
     // still cannot lead outside.
     std::error_code error;
     auto resolved = std::filesystem::weakly_canonical(path, error);
     if (error)
-        return {404, {}, {}};
-    auto bytes = read_regular_file(resolved);
-    if (!bytes)
-        return {404, {}, {}};
-    return {200, std::move(*bytes), config::mime_type_for(path.filename().string())};
+        return AssetAnswer{404};
+    AssetAnswer answer{200};
+    answer.fd = open_regular_file(resolved, answer.size);
+    if (answer.fd < 0)
+        return AssetAnswer{404};
+    answer.mime = config::mime_type_for(path.filename().string());
+    return answer;
 }
 
 } // namespace tessivar::schemes

@@ -4,6 +4,7 @@
 
 #include "core/Json.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -17,12 +18,21 @@ void handle_asset_request(const std::filesystem::path& app_data, WebKitURIScheme
 
 struct AssetAnswer {
     int status;
-    Bytes bytes;
+    int fd{-1}; // the file opened for reading, owned, when status is 200
+    std::uint64_t size{0};
     std::string_view mime;
+
+    AssetAnswer(int code) : status(code) {}
+    ~AssetAnswer();
+    AssetAnswer(AssetAnswer&& other) noexcept;
+    AssetAnswer(const AssetAnswer&) = delete;
+    AssetAnswer& operator=(const AssetAnswer&) = delete;
+    AssetAnswer& operator=(AssetAnswer&&) = delete;
 };
 
-// The answer for a decoded request path: 200 with a regular file's bytes, 403
-// outside the folder, 404 for what is missing or not a regular file.
+// The answer for a decoded request path: 200 with a regular file opened, 403
+// outside the folder or for a path holding a NUL, 404 for what is missing, is
+// not a regular file, or is named with a trailing "/", "." or "..".
 AssetAnswer answer_asset_path(const std::filesystem::path& app_data, const std::filesystem::path& path);
 
 // True when the path, resolved through symbolic links, lies inside the folder.

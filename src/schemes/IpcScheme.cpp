@@ -17,6 +17,10 @@ static HeaderList cors_headers() {
             {"Access-Control-Allow-Headers", "Content-Type, Tessivar-Args"}};
 }
 
+// Bounds what one request may hold in memory; larger files travel as parts of a
+// chunked write, each far below this.
+static constexpr std::size_t max_request_body = std::size_t(64) << 20;
+
 // Reads the request body to its end on the main loop without blocking it.
 struct BodyReader {
     GObjectPtr<WebKitURISchemeRequest> request;
@@ -43,6 +47,12 @@ struct BodyReader {
         if (size == 0) {
             auto* request = reader->request.get();
             reader->done(request, std::move(reader->body));
+            return;
+        }
+        if (reader->body.size() + size > max_request_body) {
+            finish_text(reader->request.get(), 413,
+                        "The request body is larger than 64 MiB; a large file is sent in parts",
+                        cors_headers());
             return;
         }
         reader->body.insert(reader->body.end(), bytes, bytes + size);

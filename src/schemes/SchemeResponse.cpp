@@ -11,6 +11,11 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
     g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
         heap->data(), heap->size(), [](gpointer data) { delete static_cast<Bytes*>(data); }, heap);
     g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    finish_stream(request, status, content_type, stream, size, headers);
+}
+
+void finish_stream(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                   GInputStream* stream, gint64 size, const HeaderList& headers) {
     g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     std::string type(content_type);

@@ -19,6 +19,10 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, Bytes body,
                     const HeaderList& headers = {});
 
+// The same with a body read from `stream` as WebKit asks for it.
+void finish_stream(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                   GInputStream* stream, gint64 size, const HeaderList& headers = {});
+
 void finish_text(WebKitURISchemeRequest* request, int status, std::string_view text,
                  const HeaderList& headers = {});
 

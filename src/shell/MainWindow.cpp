@@ -5,9 +5,10 @@
 
 namespace tessivar::shell {
 
+// about:blank is no page of the app: a script sending the window there would blank it.
 static bool is_app_uri(const char* uri) {
-    return uri && (g_str_has_prefix(uri, "tessivar://localhost/") ||
-                   g_strcmp0(uri, "tessivar://localhost") == 0 || g_strcmp0(uri, "about:blank") == 0);
+    return uri &&
+           (g_str_has_prefix(uri, "tessivar://localhost/") || g_strcmp0(uri, "tessivar://localhost") == 0);
 }
 
 static bool is_allowed_external(const char* uri) {

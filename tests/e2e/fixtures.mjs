@@ -47,6 +47,39 @@ export function zipFolder(root, zipPath) {
   execFileSync("python3", ["-c", zipper, root, zipPath]);
 }
 
+/**
+ * Writes a skin pack named "Knights" into the folder `pack` (a package's
+ * "Content/skin_pack"): manifest, skins.json, the English texts and one
+ * texture per skin, `skins` holding [id, display name, PNG bytes].
+ */
+export function writeSkinPackFolder(pack, skins) {
+  mkdirSync(join(pack, "texts"), { recursive: true });
+  writeFileSync(
+    join(pack, "manifest.json"),
+    JSON.stringify({
+      format_version: 1,
+      header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version: [1, 0, 0] },
+      modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
+    }),
+  );
+  writeFileSync(
+    join(pack, "skins.json"),
+    JSON.stringify({
+      skins: skins.map(([id]) => ({
+        localization_name: id,
+        geometry: "geometry.humanoid.custom",
+        texture: `${id}.png`,
+        type: "paid",
+      })),
+      serialize_name: "Knights",
+      localization_name: "Knights",
+    }),
+  );
+  const lang = ["skinpack.Knights=Knights", ...skins.map(([id, name]) => `skin.Knights.${id}=${name}`)];
+  writeFileSync(join(pack, "texts/en_US.lang"), `${lang.join("\n")}\n`);
+  for (const [id, , png] of skins) writeFileSync(join(pack, `${id}.png`), png);
+}
+
 /** Bytes that stand in for a world's binary files: what matters is that they come through unchanged. */
 export const fakeBinary = (seed, length) =>
   Buffer.from(Array.from({ length }, (_, i) => (seed * 31 + i * 7) & 0xff));

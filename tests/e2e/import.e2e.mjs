@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { encodePng } from "../../scripts/png.mjs";
-import { zipFolder } from "./fixtures.mjs";
+import { writeSkinPackFolder, zipFolder } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -32,33 +32,10 @@ function skinPng([r, g, b]) {
 /** Writes a skin pack laid out as a Marketplace package into a zip at `zipPath`. */
 function writeSkinPackZip(work, zipPath) {
   const root = join(work, "pack");
-  const pack = join(root, "Content/skin_pack");
-  mkdirSync(join(pack, "texts"), { recursive: true });
-  writeFileSync(
-    join(pack, "manifest.json"),
-    JSON.stringify({
-      format_version: 1,
-      header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version: [1, 0, 0] },
-      modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
-    }),
+  writeSkinPackFolder(
+    join(root, "Content/skin_pack"),
+    SKINS.map(([id, name, colour]) => [id, name, skinPng(colour)]),
   );
-  writeFileSync(
-    join(pack, "skins.json"),
-    JSON.stringify({
-      skins: SKINS.map(([id]) => ({
-        localization_name: id,
-        geometry: "geometry.humanoid.custom",
-        texture: `${id}.png`,
-        type: "paid",
-      })),
-      serialize_name: "Knights",
-      localization_name: "Knights",
-    }),
-  );
-  const lang = ["skinpack.Knights=Knights", ...SKINS.map(([id, name]) => `skin.Knights.${id}=${name}`)];
-  writeFileSync(join(pack, "texts/en_US.lang"), `${lang.join("\n")}\n`);
-  for (const [id, , colour] of SKINS) writeFileSync(join(pack, `${id}.png`), skinPng(colour));
-
   zipFolder(root, zipPath);
 }
 

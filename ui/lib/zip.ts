@@ -5,10 +5,16 @@
  * when it is read, so listing a large world costs its central directory alone.
  */
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync, type UnzipFileFilter } from "fflate";
+import { hasOverlappingEntries } from "./zipSpans";
 
 /** The bytes are not a ZIP archive the library can read (a RAR file, a cut-off download). */
 export class ZipError extends Error {
   override name = "ZipError";
+}
+
+/** The archive's entries share their bytes: read in full it would unpack far beyond its size. */
+export class ZipBombError extends ZipError {
+  override name = "ZipBombError";
 }
 
 const utf8 = new TextDecoder("utf-8");
@@ -31,8 +37,12 @@ export class ZipArchive {
     this.nameSet = new Set(entryNames);
   }
 
-  /** Reads the central directory; throws `ZipError` when the bytes are no ZIP archive. */
+  /**
+   * Reads the central directory; throws `ZipError` when the bytes are no ZIP
+   * archive, `ZipBombError` when its entries overlap.
+   */
   static open(bytes: Uint8Array): ZipArchive {
+    if (hasOverlappingEntries(bytes)) throw new ZipBombError("overlapping entries (a possible ZIP bomb)");
     const names: string[] = [];
     unzip(bytes, (entry) => {
       names.push(entry.name);

@@ -150,6 +150,10 @@ const COPY_LINES: Record<CopyKind, { start?: string; noProject: string; failed: 
   },
 };
 
+/** The build log's line for a symbolic link found in an imported folder; the link's name follows. */
+export const SYMLINK_LINE =
+  "|CLONE| Symbolic link: copied only as a file inside the imported folder, otherwise left out: ";
+
 export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
   const log = storeLog(get);
   const changeState = (change: (state: ImportState) => Partial<ImportState>) =>
@@ -164,7 +168,15 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
   };
 
   const host: OpenSourceHost = {
-    readDirRecursive: (folder) => readDirRecursive(folder),
+    readDirRecursive: async (folder) => {
+      const entries = await readDirRecursive(folder);
+      // The folder copy takes a link only as a file inside the imported folder;
+      // every other link stays behind, and the build log says which were seen.
+      for (const entry of entries) {
+        if (entry.isSymlink) log.warn(`${SYMLINK_LINE}${entry.name}`);
+      }
+      return entries;
+    },
     showErrorToast: (key, id) => void toast.error(text(get, key), { id }),
     storeAnalysis,
   };

@@ -2,6 +2,7 @@
 
 #include "plugins/fs/FileIo.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace tessivar::plugins {
 
 // Bounds the open descriptors and temporary files a page can hold at once.
 static constexpr std::size_t max_uploads = 16;
+// A file comes in a few hundred parts at most; a part far smaller than that
+// announces a file it could never fill, and only reserves space.
+static constexpr std::uint64_t max_parts = 1024;
 
 struct ChunkedWrites::Upload {
     std::filesystem::path target;
@@ -62,6 +66,8 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
         return Error("a part of " + target.string() + " lies outside the file");
     if (length == 0 && part.total != 0)
         return Error("a part of " + target.string() + " is empty");
+    if (part.offset + length < part.total && length < part.total / max_parts)
+        return Error("a part of " + target.string() + " is too small for the file it belongs to");
 
     std::shared_ptr<Upload> upload;
     {
@@ -75,6 +81,18 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
             if (m_uploads.size() > max_uploads) {
                 m_uploads.erase(part.id);
                 return Error("too many files are being written at once");
+            }
+            // The whole file must fit beside the ones already being written.
+            std::uint64_t reserved = part.total;
+            for (const auto& [id, other] : m_uploads) {
+                if (other)
+                    reserved += other->total - std::min(other->total, other->received);
+            }
+            struct statvfs disk {};
+            if (::statvfs(target.parent_path().c_str(), &disk) == 0 &&
+                static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < reserved) {
+                m_uploads.erase(part.id);
+                return Error("not enough free space to write " + target.string());
             }
             auto created = file_io::TemporaryFile::create_beside(target);
             if (created.is_error()) {

@@ -48,7 +48,9 @@ struct OpenedForReading {
 };
 
 static ErrorOr<OpenedForReading> open_for_reading(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: opening a named pipe would otherwise hold a worker until a
+    // writer comes, and eight of them would stop every asynchronous command.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         return system_error("cannot open", path, errno);
     struct stat info {};
@@ -56,6 +58,9 @@ static ErrorOr<OpenedForReading> open_for_reading(const std::filesystem::path& p
         return system_error("cannot read", path, errno);
     if (S_ISDIR(info.st_mode))
         return system_error("cannot read", path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return Error("cannot read " + path.string() + ": not a regular file");
+    ::fcntl(fd.get(), F_SETFL, 0);
     return OpenedForReading{std::move(fd), info};
 }
 

@@ -30,6 +30,35 @@ bool ShellPlugin::is_allowed_address(std::string_view address) {
     return false;
 }
 
+std::string ShellPlugin::without_attachments(std::string_view address) {
+    std::string text(address);
+    if (g_ascii_strncasecmp(text.c_str(), "mailto:", 7) != 0)
+        return text;
+    auto question = text.find('?');
+    if (question == std::string::npos)
+        return text;
+    // Mail programs read "attach" as a local file to send: a page must not be
+    // able to mail the user's files away in a prepared message.
+    std::string kept = text.substr(0, question);
+    std::string_view query = std::string_view(text).substr(question + 1);
+    char separator = '?';
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        std::string_view field = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        std::string name(field.substr(0, field.find('=')));
+        g_autofree char* decoded = g_uri_unescape_string(name.c_str(), nullptr);
+        std::string plain = decoded ? decoded : name;
+        if (g_ascii_strcasecmp(plain.c_str(), "attach") == 0 ||
+            g_ascii_strcasecmp(plain.c_str(), "attachment") == 0)
+            continue;
+        kept += separator;
+        kept += field;
+        separator = '&';
+    }
+    return kept;
+}
+
 ShellPlugin::ShellPlugin(Opener opener) : Plugin("shell") {
     add_command("open", ipc::RunOn::Worker, [opener = std::move(opener)](ipc::Call& call) {
         auto path = call.args.find("path");
@@ -43,7 +72,7 @@ ShellPlugin::ShellPlugin(Opener opener) : Plugin("shell") {
             call.responder.reject("shell.open: only http, https, mailto and tel addresses may be opened");
             return;
         }
-        if (!opener(address)) {
+        if (!opener(without_attachments(address))) {
             call.responder.reject("shell.open: the system could not open the address");
             return;
         }

@@ -10,8 +10,8 @@ namespace tessivar::plugins {
 
 // "shell": opens outside addresses in the system's handler.
 //   open  {path: string} an http, https, mailto or tel address; answers null once
-//         the handler has taken it. Rejected: any other address, an address with
-//         blanks or control characters, a chosen program ("with"), and a handler
+//         the handler has taken it; a mailto address loses its attachment fields. Rejected: any other
+//         address, an address with blanks or control characters, a chosen program ("with"), and a handler
 //         that fails.
 class ShellPlugin final : public ipc::Plugin {
 public:
@@ -22,6 +22,9 @@ public:
 
     // True for the addresses the page may open outside the program.
     static bool is_allowed_address(std::string_view address);
+
+    // A mailto address without its "attach" and "attachment" fields; any other address as it is.
+    static std::string without_attachments(std::string_view address);
 };
 
 } // namespace tessivar::plugins

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tessivar::plugins::updater {
 
@@ -81,6 +82,17 @@ Updater::~Updater() {
     std::error_code ignored;
     if (!m_downloaded.empty())
         std::filesystem::remove(m_downloaded, ignored);
+    if (m_downloaded_fd >= 0)
+        ::close(m_downloaded_fd);
+}
+
+// An update is installed only when it is newer than what runs: a signed older
+// build must not be able to bring back what a later one fixed.
+static ErrorOr<void> require_newer(const std::string& version, const std::string& current) {
+    auto order = compare_versions(version, current);
+    if (!order || *order <= 0)
+        return Error("The update " + version + " is not newer than the running version " + current);
+    return {};
 }
 
 static ErrorOr<std::optional<UpdateManifest>> ask(const UpdaterSettings& settings,
@@ -117,10 +129,14 @@ ErrorOr<std::optional<UpdateManifest>> Updater::check() {
         return std::optional<UpdateManifest>();
     TRY(parse_public_key(m_settings.public_key));
 
+    std::string current;
+    {
+        std::lock_guard lock(m_mutex);
+        current = m_settings.current_version;
+    }
     std::optional<Error> last_failure;
     for (const auto& endpoint : m_settings.endpoints) {
-        auto address =
-            fill_endpoint(endpoint, m_settings.target, m_settings.current_version, m_settings.arch);
+        auto address = fill_endpoint(endpoint, m_settings.target, current, m_settings.arch);
         auto answer = ask(m_settings, address);
         if (answer.is_error()) {
             log::warn(log_target, "updater: " + answer.error().message());
@@ -129,7 +145,7 @@ ErrorOr<std::optional<UpdateManifest>> Updater::check() {
         }
         std::optional<UpdateManifest> found = answer.release_value();
         if (found) {
-            auto order = compare_versions(found->version, m_settings.current_version);
+            auto order = compare_versions(found->version, current);
             if (!order || *order <= 0)
                 found.reset();
         }
@@ -148,6 +164,7 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
             return Error("No update has been found to download");
         if (m_downloading)
             return Error("An update is already being downloaded");
+        TRY(require_newer(m_found->version, m_settings.current_version));
         m_downloading = true;
         update = *m_found;
     }
@@ -209,6 +226,14 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
             return Error("The update download is larger than allowed");
         return Error("The update download failed: " + outcome.failure.cause);
     }
+    // Kept open: the install reads these bytes, whatever is put at the path later.
+    int kept = ::dup(file.fd());
+    if (kept < 0)
+        return Error::from_errno("cannot keep " + file.path().string(), errno);
+    std::unique_ptr<int, void (*)(int*)> kept_closer(&kept, [](int* fd) {
+        if (*fd >= 0)
+            ::close(*fd);
+    });
     TRY(file.finish());
     if (auto verified = verifier->finish(); verified.is_error()) {
         log::error(log_target, "updater: refused the download: " + verified.error().message());
@@ -219,7 +244,11 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
         std::lock_guard lock(m_mutex);
         if (!m_downloaded.empty())
             std::filesystem::remove(m_downloaded, error);
+        if (m_downloaded_fd >= 0)
+            ::close(m_downloaded_fd);
         m_downloaded = file.path();
+        m_downloaded_fd = std::exchange(kept, -1);
+        m_downloaded_update = update;
     }
     log::info(log_target, "updater: downloaded and verified version " + update.version);
     if (events.finished)
@@ -228,45 +257,60 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
 }
 
 ErrorOr<void> Updater::install() {
-    std::filesystem::path downloaded;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_downloading)
-            return Error("The update is still being downloaded");
-        if (m_downloaded.empty())
-            return Error("No update has been downloaded to install");
-        downloaded = m_downloaded;
-    }
-    TRY(replace_file_atomically(downloaded, m_settings.executable));
     std::lock_guard lock(m_mutex);
+    if (m_downloading)
+        return Error("The update is still being downloaded");
+    if (m_downloaded_fd < 0)
+        return Error("No update has been downloaded to install");
+    TRY(require_newer(m_downloaded_update.version, m_settings.current_version));
+    // The download folder is the page's to write, so the bytes are checked again
+    // as they are copied, from the descriptor kept since the download: what is
+    // installed is exactly what was verified.
+    auto key = TRY(parse_public_key(m_settings.public_key));
+    auto signature = TRY(parse_signature(m_downloaded_update.signature));
+    auto verifier = TRY(Verifier::start(key, signature));
+    TRY(replace_file_atomically(
+        m_downloaded_fd, m_settings.executable, [&](std::string_view chunk) { verifier->update(chunk); },
+        [&]() -> ErrorOr<void> {
+            if (auto verified = verifier->finish(); verified.is_error())
+                return Error("The downloaded update changed after it was verified: " +
+                             verified.error().message());
+            return {};
+        }));
     std::error_code ignored;
-    std::filesystem::remove(downloaded, ignored);
+    std::filesystem::remove(m_downloaded, ignored);
+    ::close(m_downloaded_fd);
+    m_downloaded_fd = -1;
     m_downloaded.clear();
     m_found.reset();
+    // What runs after a restart is this version: a later check compares with it.
+    m_settings.current_version = m_downloaded_update.version;
     log::info(log_target, "updater: installed the update over " + m_settings.executable.string());
     return {};
 }
 
-ErrorOr<void> replace_file_atomically(const std::filesystem::path& source,
-                                      const std::filesystem::path& target) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return Error::from_errno("cannot read " + source.string(), errno);
-    std::unique_ptr<int, void (*)(int*)> closer(&in, [](int* fd) { ::close(*fd); });
-
+ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path& target,
+                                      const std::function<void(std::string_view)>& copied,
+                                      const std::function<ErrorOr<void>()>& before_replacing) {
     auto folder = target.parent_path();
     auto staged = TRY(TemporaryFile::create(folder, "." + target.filename().string() + ".update-"));
     std::string buffer(1 << 16, '\0');
-    for (;;) {
-        ssize_t got = ::read(in, buffer.data(), buffer.size());
+    for (off_t offset = 0;;) {
+        ssize_t got = ::pread(source_fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Error::from_errno("cannot read " + source.string(), errno);
+            return Error::from_errno("cannot read the downloaded update", errno);
         if (got == 0)
             break;
-        TRY(staged.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))));
+        offset += got;
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+        if (copied)
+            copied(chunk);
+        TRY(staged.write(chunk));
     }
+    if (before_replacing)
+        TRY(before_replacing());
     mode_t mode = 0755;
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0)

@@ -48,7 +48,9 @@ public:
     // its signature; a file that does not verify is deleted.
     ErrorOr<void> download(const DownloadEvents& events);
 
-    // Replaces the executable with the downloaded, verified update.
+    // Replaces the executable with the downloaded update: the very bytes that were
+    // verified, checked again as they are installed, and only when newer than
+    // the running version.
     ErrorOr<void> install();
 
     const UpdaterSettings& settings() const { return m_settings; }
@@ -58,12 +60,16 @@ private:
     std::mutex m_mutex;
     std::optional<UpdateManifest> m_found;
     std::filesystem::path m_downloaded;
+    int m_downloaded_fd{-1}; // the verified download, held open until it is installed
+    UpdateManifest m_downloaded_update;
     bool m_downloading{false};
 };
 
-// Writes source's content beside target, flushes it to disk, then renames it over
+// Writes the content of `source_fd` (from its start) beside target, handing each
+// piece to `copied`; once `before_replacing` agrees, flushes it and renames it over
 // target, so target is at every moment either the old file or the whole new one.
-ErrorOr<void> replace_file_atomically(const std::filesystem::path& source,
-                                      const std::filesystem::path& target);
+ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path& target,
+                                      const std::function<void(std::string_view)>& copied = {},
+                                      const std::function<ErrorOr<void>()>& before_replacing = {});
 
 } // namespace tessivar::plugins::updater

@@ -37,5 +37,8 @@ int main(int argc, char** argv) {
         }
     }
     write_zip(seeds + "/empty.zip", {});
+    // Saturated headers send the reader through the Zip64 extra fields and end records.
+    write_file(seeds + "/zip64.zip", zip64_archive({{"dir/text.json", text}, {"noise.bin", noise}}));
+    write_file(seeds + "/overlapping.zip", overlapping_archive(3, 2000));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ZipFixtures.h"
 
+#include "archive/Crc32.h"
 #include "archive/ZipReader.h"
 
 #include <cstdlib>
@@ -228,6 +229,142 @@ bool have_tool(const std::string& name) {
         rest.remove_prefix(colon + 1);
     }
     return false;
+}
+
+namespace {
+
+struct ByteWriter {
+    std::string out;
+    void u16(std::uint32_t v) {
+        out.push_back(static_cast<char>(v & 0xff));
+        out.push_back(static_cast<char>((v >> 8) & 0xff));
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    }
+    void u64(std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
+    void bytes(std::string_view data) { out += data; }
+};
+
+std::uint32_t crc_of(std::string_view data) {
+    return archive::crc32_update(0,
+                                 std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+} // namespace
+
+std::string zip64_archive(const std::vector<std::pair<std::string, std::string>>& files,
+                          std::optional<std::uint64_t> declared) {
+    using namespace archive;
+    ByteWriter zip;
+    std::vector<std::uint64_t> offsets;
+    for (const auto& [name, data] : files) {
+        offsets.push_back(zip.out.size());
+        zip.u32(local_header_signature);
+        zip.u16(45);
+        zip.u16(flag_utf8);
+        zip.u16(0); // stored
+        zip.u32(0);
+        zip.u32(crc_of(data));
+        zip.u32(max_u32);
+        zip.u32(max_u32);
+        zip.u16(static_cast<std::uint32_t>(name.size()));
+        zip.u16(20);
+        zip.bytes(name);
+        zip.u16(zip64_extra_tag);
+        zip.u16(16);
+        zip.u64(data.size());
+        zip.u64(data.size());
+        zip.bytes(data);
+    }
+    const std::uint64_t directory_offset = zip.out.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, data] = files[i];
+        zip.u32(central_header_signature);
+        zip.u16((host_unix << 8) | 45);
+        zip.u16(45);
+        zip.u16(flag_utf8);
+        zip.u16(0);
+        zip.u32(0);
+        zip.u32(crc_of(data));
+        zip.u32(max_u32);
+        zip.u32(max_u32);
+        zip.u16(static_cast<std::uint32_t>(name.size()));
+        zip.u16(28);
+        zip.u16(0);
+        zip.u16(0);
+        zip.u16(0);
+        zip.u32(0100644u << 16);
+        zip.u32(max_u32);
+        zip.bytes(name);
+        zip.u16(zip64_extra_tag);
+        zip.u16(24);
+        zip.u64(declared.value_or(data.size()));
+        zip.u64(data.size());
+        zip.u64(offsets[i]);
+    }
+    const std::uint64_t directory_size = zip.out.size() - directory_offset;
+    const std::uint64_t record_offset = zip.out.size();
+    zip.u32(zip64_end_of_central_directory_signature);
+    zip.u64(44);
+    zip.u16(45);
+    zip.u16(45);
+    zip.u32(0);
+    zip.u32(0);
+    zip.u64(files.size());
+    zip.u64(files.size());
+    zip.u64(directory_size);
+    zip.u64(directory_offset);
+    zip.u32(zip64_locator_signature);
+    zip.u32(0);
+    zip.u64(record_offset);
+    zip.u32(1);
+    zip.u32(end_of_central_directory_signature);
+    zip.u16(0);
+    zip.u16(0);
+    zip.u16(max_u16);
+    zip.u16(max_u16);
+    zip.u32(max_u32);
+    zip.u32(max_u32);
+    zip.u16(0);
+    return zip.out;
+}
+
+std::string overlapping_archive(std::size_t copies, std::size_t size) {
+    TempDir dir;
+    write_zip(dir / "one.zip", {{"kernel.bin", std::string(size, 'a')}});
+    std::string one = read_file(dir / "one.zip");
+    // Our writer puts the single central record right before the end record.
+    const std::size_t end = one.size() - archive::end_of_central_directory_size;
+    const std::size_t record = one.rfind(std::string("PK\x01\x02", 4), end);
+    std::string central = one.substr(record, end - record);
+    std::string zip = one.substr(0, record);
+    const std::size_t directory_offset = zip.size();
+    for (std::size_t i = 0; i < copies; ++i) {
+        std::string copy = central;
+        // Distinct names, one shared local header and data.
+        std::string name = "bomb-" + std::to_string(100000 + i) + ".bin";
+        std::uint16_t old_name = static_cast<std::uint8_t>(copy[28]) | static_cast<std::uint8_t>(copy[29])
+                                                                           << 8;
+        copy.replace(archive::central_header_size, old_name, name);
+        copy[28] = static_cast<char>(name.size());
+        copy[29] = 0;
+        zip += copy;
+    }
+    ByteWriter tail;
+    tail.u32(archive::end_of_central_directory_signature);
+    tail.u16(0);
+    tail.u16(0);
+    tail.u16(static_cast<std::uint32_t>(copies));
+    tail.u16(static_cast<std::uint32_t>(copies));
+    tail.u32(static_cast<std::uint32_t>(zip.size() - directory_offset));
+    tail.u32(static_cast<std::uint32_t>(directory_offset));
+    tail.u16(0);
+    return zip + tail.out;
 }
 
 void use_test_home() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,17 @@ struct ToolRun {
 };
 ToolRun run_tool(const std::vector<std::string>& argv);
 bool have_tool(const std::string& name);
+
+// Stored entries written byte by byte as a Zip64 writer streaming to a pipe
+// would: every size and offset saturated in both headers, the real values in
+// Zip64 extra fields, and the Zip64 end records.
+// `declared`, when given, is the size the central directory claims for each file.
+std::string zip64_archive(const std::vector<std::pair<std::string, std::string>>& files,
+                          std::optional<std::uint64_t> declared = std::nullopt);
+
+// A few kilobytes that would unpack to `copies` times `size` bytes: `copies`
+// central records that all point at one deflated entry.
+std::string overlapping_archive(std::size_t copies, std::size_t size);
 
 // The temporary test home: HOME, XDG_DATA_HOME and XDG_STATE_HOME point into it.
 void use_test_home();

@@ -243,3 +243,23 @@ TEST(ZipReader, ZeroLengthEntriesWithoutCompressedBytesRead) {
 }
 
 } // namespace
+
+TEST(ZipReader, EntriesSharingTheirDataAreRefused) {
+    TempDir dir;
+    write_file(dir / "bomb.zip", overlapping_archive(50, 100000));
+    auto reader = archive::ZipReader::open_file(dir / "bomb.zip");
+    ASSERT_TRUE(reader.is_error());
+    EXPECT_EQ(reader.error().message(), "overlapping entries (a possible ZIP bomb)");
+
+    // The same archive with one record is an ordinary one.
+    write_file(dir / "one.zip", overlapping_archive(1, 100000));
+    EXPECT_EQ(read_zip(dir / "one.zip").size(), 1u);
+}
+
+TEST(ZipReader, SaturatedHeadersAreReadThroughZip64Fields) {
+    TempDir dir;
+    const std::string noise = random_bytes(5000, 3);
+    write_file(dir / "z64.zip", zip64_archive({{"dir/a.txt", "hello"}, {"noise.bin", noise}}));
+    EXPECT_EQ(read_zip(dir / "z64.zip"),
+              (std::map<std::string, std::string>{{"dir/a.txt", "hello"}, {"noise.bin", noise}}));
+}

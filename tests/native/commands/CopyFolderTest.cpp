@@ -154,24 +154,51 @@ TEST_F(CopyFolder, ANameThatIsNotUtf8EndsTheCopy) {
     EXPECT_EQ(printed, "Error copying folder: " + source() + "/bad\xff.txt: file name is not valid UTF-8\n");
 }
 
-TEST_F(CopyFolder, AFileThatCannotBeOpenedEndsTheCopy) {
+TEST_F(CopyFolder, AFileThatCannotBeReadEndsTheCopy) {
     write_file(source() + "/a.txt", "a");
-    fs::create_symlink(dir / "nowhere", source() + "/dangling");
+    // A named pipe must not stall the copy: it is no file to copy.
+    ASSERT_EQ(::mkfifo((source() + "/pipe").c_str(), 0600), 0);
     EXPECT_FALSE(copy());
-    EXPECT_EQ(printed, "Error copying folder: " + source() + "/dangling: No such file or directory\n");
+    EXPECT_EQ(printed, "Error copying folder: " + source() + "/pipe: not a regular file\n");
 }
 
-TEST_F(CopyFolder, SymbolicLinksAreFollowedAndLoopsCutShort) {
-    write_file(dir / "elsewhere/shared.txt", "shared");
+TEST_F(CopyFolder, OnlyLinksToFilesInsideTheSourceAreCopied) {
+    // A skin pack as an attacker would hand it over: links to a private folder and key.
+    write_file(dir / "home/.ssh/id_rsa", "PRIVATE KEY");
     write_file(source() + "/a.txt", "a");
-    fs::create_directory_symlink(dir / "elsewhere", source() + "/linked");
+    write_file(source() + "/sub/b.txt", "b");
+    fs::create_directory_symlink(dir / "home/.ssh", source() + "/extra");
+    fs::create_symlink(dir / "home/.ssh/id_rsa", source() + "/notes.txt");
+    fs::create_symlink(source() + "/sub/../../home/.ssh/id_rsa", source() + "/climbing.txt");
+    fs::create_symlink("a.txt", source() + "/alias.txt");
+    fs::create_directory_symlink(source() + "/sub", source() + "/inner");
     fs::create_directory_symlink(source(), source() + "/loop");
-    fs::create_symlink(source() + "/a.txt", source() + "/alias.txt");
-    ASSERT_TRUE(copy());
-    EXPECT_EQ(tree(target()), (std::set<std::string>{"a.txt", "alias.txt", "linked/", "linked/shared.txt"}));
-    EXPECT_FALSE(fs::is_symlink(target() + "/linked"));
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].first, commands::CopyLogLevel::Warn);
+    fs::create_symlink(dir / "nowhere", source() + "/dangling");
+    ASSERT_TRUE(copy()) << printed;
+    EXPECT_EQ(tree(target()), (std::set<std::string>{"a.txt", "alias.txt", "sub/", "sub/b.txt"}));
+    EXPECT_FALSE(fs::is_symlink(target() + "/alias.txt"));
+    EXPECT_EQ(read_file(target() + "/alias.txt"), "a");
+
+    // Each link left out is named.
+    std::set<std::string> named;
+    for (const auto& [level, message] : records) {
+        EXPECT_EQ(level, commands::CopyLogLevel::Warn) << message;
+        named.insert(message.substr(message.rfind('/') + 1));
+    }
+    EXPECT_EQ(named,
+              (std::set<std::string>{"extra", "notes.txt", "climbing.txt", "inner", "loop", "dangling"}));
+}
+
+TEST_F(CopyFolder, NothingIsWrittenThroughALinkInsideTheTarget) {
+    write_file(source() + "/evil/authorized_keys", "key");
+    write_file(source() + "/ok.txt", "ok");
+    fs::create_directories(dir / "outside");
+    fs::create_directories(target());
+    fs::create_directory_symlink(dir / "outside", target() + "/evil");
+    EXPECT_FALSE(copy());
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    EXPECT_NE(printed.find("a symbolic link in the target folder is not written through"), std::string::npos)
+        << printed;
 }
 
 TEST_F(CopyFolder, ATargetInsideTheSourceIsRefused) {

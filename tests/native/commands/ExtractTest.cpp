@@ -239,3 +239,65 @@ TEST_F(Extract, LegacyNamesBecomeUtf8FileNames) {
 }
 
 } // namespace
+
+TEST_F(Extract, NothingIsWrittenThroughALinkInsideTheTarget) {
+    fs::create_directories(dir / "outside");
+    fs::create_directories(target());
+    fs::create_directory_symlink(dir / "outside", target() + "/evil");
+    fs::create_directory_symlink(dir / "outside", target() + "/deeper");
+    write_zip(archive(), {{"evil/authorized_keys", "key"},
+                          {"evil/", "", ZipMethod::Stored, true},
+                          {"deeper/a/b.txt", "b"},
+                          {"safe.txt", "ok"}});
+    bool result = true;
+    std::string printed =
+        stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(fs::is_empty(dir / "outside")) << printed;
+    EXPECT_EQ(read_file(target() + "/safe.txt"), "ok");
+    EXPECT_NE(printed.find("a symbolic link in the target folder is not written through"), std::string::npos)
+        << printed;
+}
+
+TEST_F(Extract, BombsAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* printed; // the start of the line on standard error; "" for none
+    };
+    const Case cases[] = {
+        // 200 entries sharing one mebibyte of deflated data: 200 MiB from a few kilobytes.
+        {"overlapping entries", overlapping_archive(200, 1 << 20), ""},
+        // Entries that declare more than any disk holds.
+        {"declared past the free space",
+         zip64_archive({{"a.bin", "a"}, {"b.bin", "b"}}, std::uint64_t(1) << 60),
+         "Not enough free space to unpack "},
+    };
+    for (const auto& c : cases) {
+        write_file(archive(), c.bytes);
+        bool result = true;
+        std::string printed =
+            stderr_of([&] { result = decompress_zip_file(archive(), target(), true, std::nullopt); });
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_TRUE(printed.starts_with(c.printed)) << c.name << ": " << printed;
+        EXPECT_FALSE(exists(target())) << c.name;
+        EXPECT_TRUE(exists(archive())) << c.name << ": a refused archive is kept";
+    }
+}
+
+TEST_F(Extract, AnEntryInflatingPastItsDeclaredSizeIsCutThere) {
+    write_zip(archive(), {{"small.txt", std::string(1 << 20, 'z')}});
+    std::string bytes = read_file(archive());
+    // Both headers now say 1000 bytes; the deflated stream still holds a mebibyte.
+    auto local = bytes.find("PK\x03\x04");
+    auto central = bytes.rfind("PK\x01\x02");
+    archive::store_u32(reinterpret_cast<std::uint8_t*>(bytes.data()) + local + 22, 1000);
+    archive::store_u32(reinterpret_cast<std::uint8_t*>(bytes.data()) + central + 24, 1000);
+    write_file(archive(), bytes);
+    bool result = true;
+    std::string printed =
+        stderr_of([&] { result = decompress_zip_file(archive(), target(), false, std::nullopt); });
+    EXPECT_FALSE(result);
+    EXPECT_NE(printed.find("entry is larger than its header says"), std::string::npos) << printed;
+    EXPECT_LE(fs::file_size(target() + "/small.txt"), 1000u);
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <dirent.h>
 #include <filesystem>
 #include <set>
@@ -233,17 +235,30 @@ TEST_F(PackagePack, ManyFilesAndLargeFilesRoundTrip) {
     }
 }
 
-TEST_F(PackagePack, SymbolicLinksAreFollowedButALoopFails) {
-    write_file(dir / "elsewhere/shared.txt", "shared");
+TEST_F(PackagePack, LinksAreFollowedOnlyInsideTheStagingFolderAndALoopFails) {
+    write_file(dir / "home/.ssh/id_rsa", "PRIVATE KEY");
     write_file(staging() + "/a.txt", "a");
-    fs::create_directory_symlink(dir / "elsewhere", staging() + "/linked");
+    write_file(staging() + "/sub/b.txt", "b");
+    fs::create_directory_symlink(dir / "home/.ssh", staging() + "/extra");
+    fs::create_symlink(dir / "home/.ssh/id_rsa", staging() + "/notes.txt");
+    fs::create_symlink(dir / "nowhere", staging() + "/dangling.txt");
     fs::create_symlink(staging() + "/a.txt", staging() + "/alias.txt");
+    fs::create_directory_symlink(staging() + "/sub", staging() + "/linked");
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(pack());
+    std::string printed = ::testing::internal::GetCapturedStderr();
     auto contents = read_zip(package());
-    EXPECT_EQ(contents["linked/shared.txt"], "shared");
-    EXPECT_EQ(contents["alias.txt"], "a");
+    EXPECT_EQ(contents, (std::map<std::string, std::string>{{"a.txt", "a"},
+                                                            {"alias.txt", "a"},
+                                                            {"sub/", ""},
+                                                            {"sub/b.txt", "b"},
+                                                            {"linked/", ""},
+                                                            {"linked/b.txt", "b"}}));
+    for (const char* name : {"extra", "notes.txt", "dangling.txt"})
+        EXPECT_NE(printed.find("symbolic link left out: " + staging() + "/" + name), std::string::npos)
+            << printed;
 
-    fs::create_directory_symlink(staging(), staging() + "/linked/loop");
+    fs::create_directory_symlink(staging(), staging() + "/sub/loop");
     std::string before = read_file(package());
     EXPECT_FALSE(pack());
     EXPECT_EQ(read_file(package()), before);
@@ -255,7 +270,7 @@ TEST_F(PackagePack, FailuresKeepTheEarlierPackage) {
     // A missing staging folder, and an entry that cannot be opened.
     EXPECT_FALSE(pack());
     write_file(staging() + "/ok.txt", "ok");
-    fs::create_symlink(dir / "nowhere", staging() + "/dangling.txt");
+    ASSERT_EQ(::mkfifo((staging() + "/pipe").c_str(), 0600), 0);
     EXPECT_FALSE(pack());
     EXPECT_EQ(read_file(package()), "the earlier package");
     EXPECT_TRUE(leftovers().empty());

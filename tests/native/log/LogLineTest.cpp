@@ -59,7 +59,9 @@ TEST(LogLine, ControlCharactersAreEscaped) {
     };
     const Case cases[] = {
         {"plain text, é and ✓", "plain text, é and ✓"},
-        {"tab\tand\nline feed stay", "tab\tand\nline feed stay"},
+        {"tab\tstays", "tab\tstays"},
+        {"line\n[2026-01-02][09:05:03.000][ERROR][TESSIVAR] forged",
+         "line\\n[2026-01-02][09:05:03.000][ERROR][TESSIVAR] forged"},
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"carriage\rreturn", "carriage\\x0dreturn"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},

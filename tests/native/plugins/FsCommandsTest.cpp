@@ -343,6 +343,37 @@ TEST_F(FsCommandsTest, ChunkedWriteRefusesPartsThatDoNotFit) {
     EXPECT_TRUE(std::filesystem::is_empty(sandbox.outside));
 }
 
+TEST_F(FsCommandsTest, ChunkedWriteRefusesAbsurdTotals) {
+    auto file = app("huge.bin");
+    Bytes ten(10, 7);
+    auto count = [&] {
+        auto entries = std::filesystem::directory_iterator(sandbox.folders.app_data);
+        return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+    };
+    auto before = count();
+    // Ten bytes announcing gigabytes would only reserve a sparse file on disk.
+    EXPECT_NE(
+        fs_testing::rejection(run("write_file", part(file, "id-000010", 0, std::uint64_t(4) << 30), ten)),
+        "");
+    EXPECT_NE(
+        fs_testing::rejection(run("write_file", part(file, "id-000011", 0, std::uint64_t(1) << 40), ten)),
+        "");
+    EXPECT_EQ(count(), before) << "no temporary part is left";
+}
+
+TEST_F(FsCommandsTest, SpecialFilesAreNotRead) {
+    // A named pipe would hold a worker until someone writes to it.
+    auto pipe = app("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* command : {"read_file", "read_text_file"}) {
+        auto refusal = fs_testing::rejection(run(command, at(pipe)));
+        EXPECT_NE(refusal.find("not a regular file"), std::string::npos) << command << ": " << refusal;
+    }
+    Json range = at(pipe);
+    range["options"] = {{"offset", 0}, {"length", 4}};
+    EXPECT_NE(fs_testing::rejection(run("read_file", range)).find("not a regular file"), std::string::npos);
+}
+
 TEST_F(FsCommandsTest, BadInputIsAnErrorReply) {
     const std::string huge(100'000, 'a');
     const std::pair<const char*, Json> calls[] = {

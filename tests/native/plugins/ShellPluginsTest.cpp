@@ -109,6 +109,23 @@ TEST_F(RouterTest, UpdaterStaysQuietWithoutAnAddress) {
               "No update has been found to download");
 }
 
+TEST(ShellAddress, MailtoLosesItsAttachments) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa", "mailto:a@example.com"},
+        {"mailto:a@example.com?subject=Hi&ATTACH=%2Fetc%2Fpasswd&body=x",
+         "mailto:a@example.com?subject=Hi&body=x"},
+        {"MAILTO:a@example.com?%61ttachment=/x&cc=b@example.com", "MAILTO:a@example.com?cc=b@example.com"},
+        {"mailto:a@example.com?subject=attach", "mailto:a@example.com?subject=attach"},
+        {"https://example.com/?attach=1", "https://example.com/?attach=1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plugins::ShellPlugin::without_attachments(c.in), c.out) << c.in;
+}
+
 TEST_F(RouterTest, ShellOpensOnlyOutsideAddresses) {
     struct Case {
         Json args;

@@ -232,6 +232,11 @@ TEST(UpdateManifest, ComparesSemanticVersions) {
 
 namespace {
 
+std::string fs_read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string response(int status, const std::string& content_type, const std::string& body) {
     return head(status, content_type, body.size()) + body;
 }
@@ -345,6 +350,61 @@ TEST_F(UpdaterFlow, ChecksDownloadsVerifiesAndInstalls) {
     EXPECT_EQ(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::owner_exec);
     EXPECT_EQ(files_in(folder / "bin"), 1u) << "nothing is left beside the program";
     EXPECT_EQ(files_in(folder / "data" / "updates"), 0u);
+}
+
+TEST_F(UpdaterFlow, InstallsTheVerifiedBytesWhateverLaterLandsInTheDownloadFolder) {
+    const std::string artefact = "new program " + std::string(100000, 'n');
+    auto downloaded_one = [&](Updater& updater, StandInServer& server, InTurn& turn) {
+        *turn.replies = {response(200, "application/json",
+                                  manifest(server.base_url(), "1.2.0", key.signature_file(artefact))),
+                         response(200, "application/octet-stream", artefact)};
+        ASSERT_FALSE(updater.check().is_error());
+        ASSERT_FALSE(updater.download({}).is_error());
+        ASSERT_EQ(files_in(folder / "data" / "updates"), 1u);
+    };
+    auto program = [&] { return fs_read(folder / "bin" / "tessivar"); };
+    auto the_download = [&] {
+        return std::filesystem::directory_iterator(folder / "data" / "updates")->path();
+    };
+
+    {
+        // Replaced by a rename: the held bytes are installed, not the replacement.
+        InTurn turn;
+        StandInServer server(turn.handler());
+        Updater updater(settings(server.base_url()));
+        downloaded_one(updater, server, turn);
+        std::ofstream(folder / "data" / "evil") << "evil program";
+        std::filesystem::rename(folder / "data" / "evil", the_download());
+        ASSERT_FALSE(updater.install().is_error());
+        EXPECT_EQ(program(), artefact);
+
+        // And what now runs is the installed version: the same one is no update any more.
+        turn.replies->push_back(response(200, "application/json",
+                                         manifest(server.base_url(), "1.2.0", key.signature_file(artefact))));
+        auto again = updater.check();
+        ASSERT_FALSE(again.is_error());
+        EXPECT_FALSE(again.value().has_value());
+    }
+    {
+        // Rewritten in place: the second check at install refuses it, the program stays.
+        std::ofstream(folder / "bin" / "tessivar") << "old program";
+        InTurn turn;
+        StandInServer server(turn.handler());
+        Updater updater(settings(server.base_url()));
+        downloaded_one(updater, server, turn);
+        {
+            std::fstream same(the_download(), std::ios::in | std::ios::out | std::ios::binary);
+            same.seekp(0);
+            same << "evil";
+        }
+        auto installed = updater.install();
+        ASSERT_TRUE(installed.is_error());
+        EXPECT_TRUE(
+            installed.error().message().starts_with("The downloaded update changed after it was verified"))
+            << installed.error().message();
+        EXPECT_EQ(program(), "old program");
+        EXPECT_EQ(files_in(folder / "bin"), 1u);
+    }
 }
 
 TEST_F(UpdaterFlow, ARefusedSignatureLeavesNothingBehind) {

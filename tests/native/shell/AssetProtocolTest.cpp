@@ -36,12 +36,20 @@ TEST(AssetProtocol, ServesRegularFilesInsideTheDataFolderOnly) {
         {data / "link.txt", 403}, // a link that leads outside
         {"relative/icon.png", 403},
         {"/dev/zero", 403},
+        {(data / "Projects" / "p" / "icon.png").string() + "/.", 404}, // a file has nothing below it
+        {(data / "Projects" / "p" / "icon.png").string() + "/", 404},
+        {(data / "Projects" / "p" / "icon.png").string() + "/..", 404},
+        {(data / "Projects" / "p" / "icon.png").string() + std::string("\0.png", 5), 403},
     };
     for (const auto& c : cases)
         EXPECT_EQ(answer_asset_path(data, c.path).status, c.status) << c.path;
 
     auto served = answer_asset_path(data, data / "Projects" / "p" / "icon.png");
-    EXPECT_EQ(std::string(served.bytes.begin(), served.bytes.end()), "png");
+    ASSERT_GE(served.fd, 0);
+    char content[8] = {};
+    EXPECT_EQ(::read(served.fd, content, sizeof content), 3);
+    EXPECT_EQ(std::string(content), "png");
+    EXPECT_EQ(served.size, 3u);
     EXPECT_EQ(served.mime, "image/png");
     fs::remove_all(root);
 }

@@ -2,6 +2,7 @@
 #include "commands/WindowCommands.h"
 #include "config/ApplicationContext.h"
 #include "ipc/CommandRouter.h"
+#include "plugins/fs/PickedPaths.h"
 #include "shell/Application.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace tessivar;
 
@@ -112,7 +114,7 @@ protected:
         setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
         setenv("XDG_STATE_HOME", (m_home / "state").c_str(), 1);
         m_context = config::build_application_context();
-        m_builder.invoke_handler(commands::dispatch_command);
+        m_builder.invoke_handler(commands::command_hook(m_picked));
         m_app = std::make_unique<shell::Application>(m_context, m_builder, shell::RunOptions{});
     }
     void TearDown() override {
@@ -121,6 +123,7 @@ protected:
     }
 
     std::filesystem::path m_home;
+    std::shared_ptr<plugins::PickedPaths> m_picked = std::make_shared<plugins::PickedPaths>();
     config::ApplicationContext m_context;
     shell::Builder m_builder;
     std::unique_ptr<shell::Application> m_app;
@@ -174,6 +177,98 @@ TEST_F(Dispatch, AResponderDroppedUnansweredRejects) {
     pump_until(replies, 1);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(rejection(replies[0]), "The command ended without an answer");
+}
+
+TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
+    // A page script's attempts: copy the user's keys into the data folder, unpack
+    // or delete any archive, overwrite any file, hand anything to the launcher.
+    const std::string data = (m_home / "data" / "TessivarByOrlenmoor").string();
+    const std::string ssh = (m_home / ".ssh").string();
+    const std::string secret = (m_home / "documents" / "private.zip").string();
+    std::filesystem::create_directories(ssh);
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(m_home / "documents");
+    std::ofstream(ssh + "/id_rsa") << "PRIVATE KEY";
+    std::ofstream(secret) << "not even a zip";
+    struct Case {
+        const char* command;
+        Json args;
+        std::string refused; // the path named in "forbidden path: ..."
+    };
+    const Case cases[] = {
+        {"copy_folder_command", {{"sourcePath", ssh}, {"targetPath", data + "/Projects/p/out"}}, ssh},
+        {"copy_folder_command", {{"sourcePath", data}, {"targetPath", ssh + "/copy"}}, ssh + "/copy"},
+        {"decompress_zip_file",
+         {{"filePath", secret}, {"fileTargetPath", data + "/x"}, {"deleteFile", true}},
+         secret},
+        {"decompress_addon_zip_file",
+         {{"filePath", data + "/a.zip"}, {"fileTargetPath", "/tmp/elsewhere"}, {"deleteFile", false}},
+         "/tmp/elsewhere"},
+        {"package_pack", {{"path", data}, {"finalFilePath", ssh + "/id_rsa"}}, ssh + "/id_rsa"},
+        {"package_pack", {{"path", ssh}, {"finalFilePath", data + "/leak.zip"}}, ssh},
+        {"package_pack",
+         {{"path", data + "/../../.ssh"}, {"finalFilePath", data + "/leak.zip"}},
+         data + "/../../.ssh"},
+        {"open_something", {{"path", "/etc/passwd"}}, "/etc/passwd"},
+        {"open_something", {{"path", "steam://run/1"}}, "steam://run/1"},
+        {"open_something", {{"path", "javascript:alert(1)"}}, "javascript:alert(1)"},
+        {"open_something", {{"path", "Projects"}}, "Projects"},
+    };
+    std::vector<ipc::Reply> replies;
+    for (const auto& c : cases)
+        m_app->router().dispatch(make_call(c.command, c.args, replies));
+    pump_until(replies, std::size(cases));
+    ASSERT_EQ(replies.size(), std::size(cases));
+    std::multiset<std::string> expected, got;
+    for (const auto& c : cases)
+        expected.insert("forbidden path: " + c.refused);
+    for (const auto& reply : replies)
+        got.insert(rejection(reply));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_FALSE(std::filesystem::exists(data + "/Projects"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/leak.zip"));
+
+    // What the user picked in a dialog joins the scope, as for the fs plugin.
+    m_picked->add_folder(ssh);
+    replies.clear();
+    m_app->router().dispatch(make_call(
+        "copy_folder_command", {{"sourcePath", ssh}, {"targetPath", data + "/Projects/p/out"}}, replies));
+    pump_until(replies, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(std::get<Json>(replies[0]), Json(true));
+}
+
+TEST_F(Dispatch, OpenSomethingOpensOnlyExistingPathsInsideTheScopes) {
+    auto folder = m_home / "bin";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream script(folder / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" << (folder / "opened").string() << "\"\nexit 0\n";
+    }
+    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.string() + ":" + old_path).c_str(), 1);
+
+    const auto logs = m_home / "data" / "TessivarByOrlenmoor" / "logs";
+    const auto native_logs = m_home / "state" / "TessivarByOrlenmoor";
+    std::filesystem::create_directories(logs);
+    std::filesystem::create_directories(native_logs);
+    std::vector<ipc::Reply> replies;
+    for (const auto& path : {logs.string() + "/", native_logs.string(), (logs / "missing.txt").string()})
+        m_app->router().dispatch(make_call("open_something", {{"path", path}}, replies));
+    pump_until(replies, 3);
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_EQ(replies.size(), 3u);
+    std::multiset<Json> answers;
+    for (const auto& reply : replies)
+        answers.insert(std::get<Json>(reply));
+    EXPECT_EQ(answers, (std::multiset<Json>{Json(true), Json(true), Json(false)}));
+    std::ifstream opened(folder / "opened");
+    std::multiset<std::string> lines;
+    for (std::string line; std::getline(opened, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, (std::multiset<std::string>{logs.string(), native_logs.string()}));
 }
 
 TEST(OpenSomething, AnswersTheLauncherExitStatus) {

@@ -8,6 +8,7 @@ import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
+import { ZipBombError } from "@/lib/zip";
 import { useAppStore } from "@/store";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
@@ -15,6 +16,10 @@ import { ImportItemRow } from "./ImportItemRow";
 
 /** The warning that an import would replace the open project; closing the dialog clears it. */
 export const PROJECT_FOUND_TOAST_ID = "project-found";
+
+/** An archive refused as a ZIP bomb. */
+export const ZIP_BOMB_TOAST_ID = "zip-bomb";
+const ZIP_BOMB_KEY = "pack.errors.import.zipBomb";
 
 const OPEN_BUTTONS = [
   { id: "open-file-button", label: "pack.import.openFile", Icon: FileArchive, folder: false },
@@ -88,6 +93,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
     } catch (error) {
       // An unreadable source or a file that is no archive leaves the dialog as it was.
       store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
+      if (error instanceof ZipBombError) toast.error(t(ZIP_BOMB_KEY), { id: ZIP_BOMB_TOAST_ID });
       return;
     }
     toast.dismiss(PROJECT_FOUND_TOAST_ID);

@@ -1,0 +1,95 @@
+#include "commands/TargetFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessivar::commands {
+
+using archive::errno_error;
+using archive::FileHandle;
+
+TargetFolder::TargetFolder(std::string root) : m_root(std::move(root)) {
+    while (m_root.size() > 1 && m_root.back() == '/')
+        m_root.pop_back();
+}
+
+static std::string joined(const std::string& root, std::string_view relative) {
+    if (relative.empty())
+        return root;
+    return root + (root.ends_with('/') ? "" : "/") + std::string(relative);
+}
+
+ErrorOr<int> TargetFolder::folder(std::string_view relative, bool create) {
+    if (m_cached.is_open() && m_cached_path == relative)
+        return m_cached.fd();
+    FileHandle current(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.is_open() && errno == ENOENT && create) {
+        // The destination itself, and the folders above it, are the caller's choice.
+        std::error_code error;
+        std::filesystem::create_directories(m_root, error);
+        if (error)
+            return Error(m_root + ": " + error.message());
+        current = FileHandle(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!current.is_open())
+        return errno_error(m_root, errno);
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t slash = relative.find('/', start);
+        std::size_t end = slash == std::string_view::npos ? relative.size() : slash;
+        std::string name(relative.substr(start, end - start));
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (create && ::mkdirat(current.fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno_error(joined(m_root, relative.substr(0, end)), errno);
+        FileHandle next(
+            ::openat(current.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.is_open()) {
+            int code = errno;
+            struct stat st {};
+            if (::fstatat(current.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                return Error(joined(m_root, relative.substr(0, end)) +
+                             ": a symbolic link in the target folder is not written through");
+            return errno_error(joined(m_root, relative.substr(0, end)), code);
+        }
+        current = std::move(next);
+    }
+    m_cached = std::move(current);
+    m_cached_path = std::string(relative);
+    return m_cached.fd();
+}
+
+ErrorOr<void> TargetFolder::make_folders(std::string_view relative) {
+    TRY(folder(relative, true));
+    return {};
+}
+
+ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
+    auto slash = relative.rfind('/');
+    std::string_view parent =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..")
+        return Error(joined(m_root, relative) + ": not a file name");
+    int dir = TRY(folder(parent, false));
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        ::unlinkat(dir, name.c_str(), 0);
+    FileHandle file(::openat(dir, name.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    if (!file.is_open())
+        return errno_error(joined(m_root, relative), errno);
+    // A named pipe or device at that name is not a file to fill.
+    if (::fstat(file.fd(), &st) != 0)
+        return errno_error(joined(m_root, relative), errno);
+    if (!S_ISREG(st.st_mode))
+        return Error(joined(m_root, relative) + ": not a regular file");
+    ::fcntl(file.fd(), F_SETFL, 0);
+    return file;
+}
+
+} // namespace tessivar::commands

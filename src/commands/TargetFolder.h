@@ -1,0 +1,38 @@
+#pragma once
+
+#include "archive/FileHandle.h"
+#include "core/Error.h"
+
+#include <string>
+#include <string_view>
+
+namespace tessivar::commands {
+
+// Writes below one destination folder without ever passing through a symbolic
+// link that already sits inside it: each folder is entered with O_NOFOLLOW from
+// the one above, so a link named like a folder of the copy ends that entry
+// instead of sending its files elsewhere. The folder itself is taken as given.
+class TargetFolder {
+public:
+    explicit TargetFolder(std::string root);
+
+    const std::string& root() const { return m_root; }
+
+    // Creates `relative` ("a/b", "" for the root) and every missing folder above it.
+    ErrorOr<void> make_folders(std::string_view relative);
+
+    // Creates or replaces the file `relative` (its folders must exist); a link
+    // standing at that name is removed first, never written through.
+    ErrorOr<archive::FileHandle> create_file(std::string_view relative);
+
+private:
+    // An open descriptor of folder `relative`, made when `create` is true.
+    ErrorOr<int> folder(std::string_view relative, bool create);
+
+    std::string m_root;
+    // The last folder entered: most files of a copy share their parent.
+    std::string m_cached_path;
+    archive::FileHandle m_cached;
+};
+
+} // namespace tessivar::commands

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gio/gio.h>
+
+namespace tessivar::schemes {
+
+// A GInputStream over an open file descriptor, which it owns and closes. It
+// offers only blocking reads, so GIO runs every asynchronous read of it on its
+// worker threads: WebKit streams a large stored file without the main loop
+// ever waiting on the disk.
+GInputStream* file_stream_new(int fd);
+
+} // namespace tessivar::schemes
