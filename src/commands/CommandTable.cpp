@@ -55,7 +55,8 @@ std::span<const CommandSpec> command_table() {
          [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
              return Json(package_pack(args.string(0), args.string(1), args.optional_string_list(2),
                                       args.optional_string_list(3)));
-         }},
+         },
+         Work::Archive},
         {"decompress_zip_file", Kind::Serial, decompress_zip_args,
          [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
              return Json(decompress_zip_file(args.string(0), args.string(1), args.boolean(2),
@@ -75,7 +76,8 @@ std::span<const CommandSpec> command_table() {
         {"open_something", Kind::Asynchronous, open_something_args,
          [](shell::Application&, const ipc::Arguments& args) -> ipc::Reply {
              return open_something(args.string(0));
-         }},
+         },
+         Work::Launcher},
         {"bring_to_front",
          Kind::MainThread,
          {},
@@ -101,7 +103,8 @@ std::span<const CommandSpec> command_table() {
              if (versions.is_error())
                  return ipc::Rejection{versions.error().message()};
              return versions.value().to_json();
-         }},
+         },
+         Work::Network},
     }};
     return table;
 }
@@ -142,7 +145,7 @@ bool dispatch_command(shell::Application& application, ipc::Call& call) {
     if (spec->kind == Kind::Serial)
         serial_queue().post(std::move(job));
     else
-        WorkerPool::shared().post(std::move(job));
+        WorkerPool::of(spec->work).post(std::move(job));
     return true;
 }
 

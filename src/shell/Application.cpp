@@ -175,7 +175,7 @@ void Application::on_activate() {
         m_network_session.get(),
         m_options.automation,
         [this] { m_events.forget_all(); },
-        [](const std::string& uri) { WorkerPool::shared().post([uri] { platform::open_with_system(uri); }); },
+        [](const std::string& uri) { WorkerPool::of(Work::Launcher).post([uri] { platform::open_with_system(uri); }); },
     };
     m_main = std::make_unique<MainWindow>(m_app.get(), m_context.window, options);
     m_events.set_script_runner([this](const std::string& script) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace tessivar;
 
@@ -229,4 +230,52 @@ TEST(Router, ABodyThatThrowsOrForgetsToAnswerRejectsTheCall) {
     EXPECT_EQ(rejection(replies[0]), "disk on fire");
     EXPECT_EQ(rejection(replies[1]), "The command ended without an answer");
     EXPECT_EQ(rejection(replies[2]), "Command plugin:os|version is not implemented");
+}
+
+namespace {
+
+// Commands of every blocking kind that wait until released, and one file call.
+class SlowPlugin final : public ipc::Plugin {
+public:
+    explicit SlowPlugin(std::shared_future<void> released) : Plugin("slow") {
+        for (auto [name, where] : {std::pair{"launch", ipc::RunOn::Launcher},
+                                   std::pair{"fetch", ipc::RunOn::Network},
+                                   std::pair{"other", ipc::RunOn::Worker}}) {
+            add_command(name, where, [released](ipc::Call& call) {
+                released.wait();
+                call.responder.resolve(nullptr);
+            });
+        }
+        add_command("read", ipc::RunOn::Files, [](ipc::Call& call) { call.responder.resolve("read"); });
+    }
+};
+
+} // namespace
+
+TEST(WorkerPools, LaunchersAndLookUpsThatHangNeverHoldBackFileCalls) {
+    std::promise<void> release;
+    SlowPlugin plugin(release.get_future().share());
+    // More waiting calls of each kind than any pool has threads.
+    std::vector<ipc::Reply> stuck;
+    for (int i = 0; i < 24; ++i) {
+        for (const char* name : {"launch", "fetch", "other"})
+            ASSERT_TRUE(plugin.handle(name, make_call(name, Json::object(), stuck)));
+    }
+    std::vector<ipc::Reply> read;
+    ASSERT_TRUE(plugin.handle("read", make_call("read", Json::object(), read)));
+
+    // A guard against a hang, not a speed limit.
+    auto pump = [](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+    };
+    pump([&] { return !read.empty(); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::get<Json>(read[0]), "read");
+    EXPECT_TRUE(stuck.empty());
+
+    release.set_value();
+    pump([&] { return stuck.size() == 72; });
+    EXPECT_EQ(stuck.size(), 72u);
 }
