@@ -11,7 +11,8 @@ FsPlugin::FsPlugin(const platform::Folders& folders, std::shared_ptr<const Picke
     auto commands = std::make_shared<const FsCommands>(folders, std::move(picked));
     for (auto name : FsCommands::names()) {
         add_command(std::string(name), ipc::RunOn::Files, [commands, name](ipc::Call& call) {
-            call.responder.answer(commands->run(name, call.args, std::move(call.body)));
+            const ipc::FileRequest* file = call.file_request ? &*call.file_request : nullptr;
+            call.responder.answer(commands->run(name, call.args, std::move(call.body), file));
         });
     }
 }

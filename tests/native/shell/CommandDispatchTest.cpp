@@ -3,6 +3,7 @@
 #include "config/ApplicationContext.h"
 #include "ipc/CommandRouter.h"
 #include "shell/Application.h"
+#include "shell/FileChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +279,19 @@ TEST(WorkerPools, LaunchersAndLookUpsThatHangNeverHoldBackFileCalls) {
     release.set_value();
     pump([&] { return stuck.size() == 72; });
     EXPECT_EQ(stuck.size(), 72u);
+}
+
+TEST(FileChannel, TheOriginOfAViewIsItsSchemeHostAndPort) {
+    // What the view shows stands for the Origin header, so anything but the app's page must differ.
+    for (auto [uri, origin] : {
+             std::pair{"tessivar://localhost/", "tessivar://localhost"},
+             std::pair{"tessivar://localhost/project/1?x=2#y", "tessivar://localhost"},
+             std::pair{"tessivar://localhost.example/", "tessivar://localhost.example"},
+             std::pair{"https://localhost:8443/", "https://localhost:8443"},
+             std::pair{"about:blank", ""},
+             std::pair{"not a uri", ""},
+         }) {
+        EXPECT_EQ(shell::FileChannel::origin_of(uri), origin) << uri;
+    }
+    EXPECT_EQ(shell::FileChannel::origin_of(nullptr), "");
 }
