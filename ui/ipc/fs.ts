@@ -236,8 +236,8 @@ async function writeBytes(command: string, path: string, data: Uint8Array, optio
   const channel = command === "plugin:fs|write_file" ? fileChannel() : undefined;
   if (channel) {
     const args = JSON.stringify(request(path, options));
-    const answer = await throughChannel<void>((resolve, reject) =>
-      channel.write(args, data, resolve, reject),
+    const answer = await throughChannel<null>((resolve, reject) =>
+      channel.write(args, data, () => resolve(null), reject),
     );
     if (answer) return;
   }
