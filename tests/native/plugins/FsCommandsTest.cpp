@@ -35,6 +35,21 @@ protected:
     }
     static Json at(std::string path) { return Json{{"path", std::move(path)}}; }
 
+    // Sends one call through the router and waits on the main loop for its answer.
+    static ipc::Reply dispatch(ipc::CommandRouter& router, ipc::Call request,
+                               std::string origin = "tessivar://localhost", std::string window = "main") {
+        auto reply = std::make_shared<std::optional<ipc::Reply>>();
+        request.origin = std::move(origin);
+        request.window_label = std::move(window);
+        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
+        router.dispatch(std::move(request));
+        // A guard against a hang, not a speed limit.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+    }
+
     FsSandbox sandbox;
     std::shared_ptr<PickedPaths> picked = std::make_shared<PickedPaths>();
     FsCommands commands{sandbox.folders, picked};
@@ -390,19 +405,11 @@ TEST_F(FsCommandsTest, PluginAnswersFromItsWorkers) {
     router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked));
 
     auto call = [&](std::string command, Json args, std::optional<Bytes> body = std::nullopt) {
-        auto reply = std::make_shared<std::optional<ipc::Reply>>();
         ipc::Call request;
         request.command = std::move(command);
         request.args = std::move(args);
         request.body = std::move(body);
-        request.origin = "tessivar://localhost";
-        request.window_label = "main";
-        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
-        router.dispatch(std::move(request));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
-            g_main_context_iteration(nullptr, FALSE);
-        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+        return dispatch(router, std::move(request));
     };
 
     EXPECT_EQ(fs_testing::json(call("plugin:fs|read_text_file", at(app("settings.json")))),
@@ -521,19 +528,11 @@ TEST_F(FileChannelTest, CallersOutsideTheAppAreRefusedBeforeAnythingOpens) {
     ipc::CommandRouter router(ipc::AccessPolicy(config::Capability::main(), "tessivar://localhost"));
     router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked));
     auto call = [&](std::string origin, std::string window) {
-        auto reply = std::make_shared<std::optional<ipc::Reply>>();
         ipc::Call request;
         request.command = "plugin:fs|read_file";
         request.args = at(app("a.bin"));
         request.file_request = ipc::FileRequest{};
-        request.origin = std::move(origin);
-        request.window_label = std::move(window);
-        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
-        router.dispatch(std::move(request));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
-            g_main_context_iteration(nullptr, FALSE);
-        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+        return dispatch(router, std::move(request), std::move(origin), std::move(window));
     };
     EXPECT_TRUE(std::holds_alternative<ipc::OpenedFile>(call("tessivar://localhost", "main")));
     EXPECT_EQ(fs_testing::rejection(call("https://example.com", "main")),
