@@ -46,7 +46,9 @@ bool Plugin::handle(std::string_view command, Call call) {
         return true;
     }
     auto moved = std::make_shared<Call>(std::move(call));
-    WorkerPool::of(work_of(entry.where)).post([handler = entry.handler, moved] { run_guarded(handler, *moved); });
+    WorkerPool::of(work_of(entry.where)).post([handler = entry.handler, moved] {
+        run_guarded(handler, *moved);
+    });
     return true;
 }
 

@@ -131,8 +131,7 @@ void Application::setup_web_context() {
     g_signal_connect(context, "initialize-web-process-extensions",
                      G_CALLBACK(+[](WebKitWebContext* web_context, gpointer) {
                          auto folder = platform::executable_path().parent_path() / file_channel::folder_name;
-                         webkit_web_context_set_web_process_extensions_directory(web_context,
-                                                                                 folder.c_str());
+                         webkit_web_context_set_web_process_extensions_directory(web_context, folder.c_str());
                          webkit_web_context_set_web_process_extensions_initialization_user_data(
                              web_context, g_variant_new_string(schemes::app_origin));
                      }),
@@ -192,7 +191,9 @@ void Application::on_activate() {
         m_network_session.get(),
         m_options.automation,
         [this] { m_events.forget_all(); },
-        [](const std::string& uri) { WorkerPool::of(Work::Launcher).post([uri] { platform::open_with_system(uri); }); },
+        [](const std::string& uri) {
+            WorkerPool::of(Work::Launcher).post([uri] { platform::open_with_system(uri); });
+        },
         [this](WebKitWebView* view, WebKitUserMessage* message) {
             return m_file_channel && m_file_channel->handle(view, message);
         },

@@ -36,9 +36,10 @@ static void send_reply(WebKitUserMessage* message, ipc::Reply reply) {
             return;
         }
         webkit_user_message_send_reply(
-            message, webkit_user_message_new_with_fd_list(
-                         file_channel::opened_reply,
-                         g_variant_new("(ts)", static_cast<guint64>(opened->size), opened->token.c_str()), fds));
+            message,
+            webkit_user_message_new_with_fd_list(
+                file_channel::opened_reply,
+                g_variant_new("(ts)", static_cast<guint64>(opened->size), opened->token.c_str()), fds));
         return;
     }
     if (auto* value = std::get_if<Json>(&reply)) {

@@ -136,7 +136,8 @@ bool take_opened(PageCall* call, WebKitUserMessage* reply) {
     GVariant* parameters = webkit_user_message_get_parameters(reply);
     GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
     if (g_strcmp0(webkit_user_message_get_name(reply), file_channel::opened_reply) != 0 || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ts)")) || !fds || g_unix_fd_list_get_length(fds) != 1)
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ts)")) || !fds ||
+        g_unix_fd_list_get_length(fds) != 1)
         return false;
     guint64 size = 0;
     const char* token = nullptr;
@@ -170,8 +171,8 @@ struct ReadJob {
 // Fills [from, to) of the buffer; false with errno kept on a failure, or when the file is shorter.
 bool read_range(int fd, std::uint8_t* bytes, std::uint64_t from, std::uint64_t to, std::string& error) {
     while (from < to) {
-        ssize_t got = ::pread(fd, bytes + from, std::min<std::uint64_t>(to - from, 1u << 30),
-                              static_cast<off_t>(from));
+        ssize_t got =
+            ::pread(fd, bytes + from, std::min<std::uint64_t>(to - from, 1u << 30), static_cast<off_t>(from));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -246,9 +247,10 @@ void on_read(GObject*, GAsyncResult* result, gpointer data) {
     JSCContext* context = jsc_value_get_context(call->resolve);
     ReadBuffer* buffer = std::exchange(job->buffer, nullptr);
     // The page's ArrayBuffer owns the mapping from here on: no copy.
-    g_autoptr(JSCValue) array_buffer = jsc_value_new_array_buffer(context, buffer->data, job->size,
-                                                                  free_read_buffer, buffer);
-    g_autoptr(JSCValue) bytes = jsc_value_new_typed_array_with_buffer(array_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
+    g_autoptr(JSCValue) array_buffer =
+        jsc_value_new_array_buffer(context, buffer->data, job->size, free_read_buffer, buffer);
+    g_autoptr(JSCValue) bytes =
+        jsc_value_new_typed_array_with_buffer(array_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
     g_autoptr(JSCValue) ignored = jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
     delete call;
 }
@@ -328,7 +330,8 @@ gboolean write_next_slice(gpointer data) {
     }
     std::uint64_t end = std::min<std::uint64_t>(call->size, call->done + write_slice);
     while (call->done < end) {
-        ssize_t written = ::pwrite(call->fd, bytes + call->done, end - call->done, static_cast<off_t>(call->done));
+        ssize_t written =
+            ::pwrite(call->fd, bytes + call->done, end - call->done, static_cast<off_t>(call->done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -354,8 +357,8 @@ void on_write_opened(PageCall* call, WebKitUserMessage* reply, const char* error
 }
 
 void js_write(const char* args, JSCValue* data, JSCValue* resolve, JSCValue* reject, gpointer user_data) {
-    auto* call = new PageCall(*static_cast<guint64*>(user_data), file_channel::write_command, args, resolve,
-                              reject);
+    auto* call =
+        new PageCall(*static_cast<guint64*>(user_data), file_channel::write_command, args, resolve, reject);
     if (!jsc_value_is_typed_array(data) || jsc_value_typed_array_get_type(data) != JSC_TYPED_ARRAY_UINT8) {
         call->fail("the data to write must be a Uint8Array", true);
         delete call;
@@ -385,12 +388,12 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     const guint64 id = webkit_web_page_get_id(page);
     g_autoptr(JSCValue) channel = jsc_value_new_object(context, nullptr, nullptr);
-    g_autoptr(JSCValue) read = jsc_value_new_function(context, "read", G_CALLBACK(js_read), new guint64(id),
-                                                      free_page_id, G_TYPE_NONE, 3, G_TYPE_STRING,
-                                                      JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    g_autoptr(JSCValue) write = jsc_value_new_function(context, "write", G_CALLBACK(js_write), new guint64(id),
-                                                       free_page_id, G_TYPE_NONE, 4, G_TYPE_STRING,
-                                                       JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    g_autoptr(JSCValue) read =
+        jsc_value_new_function(context, "read", G_CALLBACK(js_read), new guint64(id), free_page_id,
+                               G_TYPE_NONE, 3, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    g_autoptr(JSCValue) write =
+        jsc_value_new_function(context, "write", G_CALLBACK(js_write), new guint64(id), free_page_id,
+                               G_TYPE_NONE, 4, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
     jsc_value_object_set_property(channel, "read", read);
     jsc_value_object_set_property(channel, "write", write);
     jsc_context_set_value(context, file_channel::page_global, channel);

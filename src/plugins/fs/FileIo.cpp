@@ -67,8 +67,8 @@ ErrorOr<ipc::OpenedFile> open_whole_file(const std::filesystem::path& path) {
     if (static_cast<std::uint64_t>(info.st_size) > max_file_size)
         return Error("file too large: " + path.string());
     int handed = fd.release();
-    return ipc::OpenedFile{std::make_shared<const ipc::Descriptor>(handed),
-                           static_cast<std::uint64_t>(info.st_size), {}};
+    return ipc::OpenedFile{
+        std::make_shared<const ipc::Descriptor>(handed), static_cast<std::uint64_t>(info.st_size), {}};
 }
 
 ErrorOr<Bytes> read_file(const std::filesystem::path& path) {

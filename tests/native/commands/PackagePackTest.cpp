@@ -1,7 +1,7 @@
 #include "ZipFixtures.h"
 
-#include "archive/ZipReader.h"
 #include "archive/FileHandle.h"
+#include "archive/ZipReader.h"
 #include "archive/ZipWriter.h"
 #include "commands/PackageWriter.h"
 #include "commands/ZipUtils.h"

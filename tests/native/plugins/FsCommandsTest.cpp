@@ -497,7 +497,8 @@ TEST_F(FileChannelTest, AWriteReplacesTheFileOnlyWhenCommittedWhole) {
         ASSERT_EQ(::pwrite(short_write->descriptor->fd(), "cut", 3, 0), 3);
         auto answer = finish(app("project.json"), short_write->token, step);
         if (step == ipc::FileRequest::Step::Commit)
-            EXPECT_NE(fs_testing::rejection(answer).find("could not be written completely"), std::string::npos);
+            EXPECT_NE(fs_testing::rejection(answer).find("could not be written completely"),
+                      std::string::npos);
         EXPECT_EQ(FsSandbox::read(app("project.json")), "new!!");
     }
     EXPECT_EQ(leftovers(app()), "project.json ");
@@ -514,7 +515,9 @@ TEST_F(FileChannelTest, AWriteIsRefusedWhereTheOrdinaryOneWouldBe) {
              Case{app("missing/x.bin"), Json::object(), "cannot create"},
              Case{app("x.bin"), {{"append", true}}, "only replaces whole files"},
              Case{app("x.bin"), {{"createNew", true}}, "only replaces whole files"},
-             Case{app("x.bin"), {{"chunk", {{"id", "abcdefgh"}, {"offset", 0}, {"total", 1}}}}, "sends no parts"},
+             Case{app("x.bin"),
+                  {{"chunk", {{"id", "abcdefgh"}, {"offset", 0}, {"total", 1}}}},
+                  "sends no parts"},
          }) {
         EXPECT_NE(fs_testing::rejection(open_write(path, 1, options)).find(error), std::string::npos)
             << path << " " << options.dump();

@@ -239,9 +239,9 @@ namespace {
 class SlowPlugin final : public ipc::Plugin {
 public:
     explicit SlowPlugin(std::shared_future<void> released) : Plugin("slow") {
-        for (auto [name, where] : {std::pair{"launch", ipc::RunOn::Launcher},
-                                   std::pair{"fetch", ipc::RunOn::Network},
-                                   std::pair{"other", ipc::RunOn::Worker}}) {
+        for (auto [name, where] :
+             {std::pair{"launch", ipc::RunOn::Launcher}, std::pair{"fetch", ipc::RunOn::Network},
+              std::pair{"other", ipc::RunOn::Worker}}) {
             add_command(name, where, [released](ipc::Call& call) {
                 released.wait();
                 call.responder.resolve(nullptr);
