@@ -49,7 +49,6 @@ def write(root, path, kind, rng, size):
 def pack_tree(root, total, rng):
     # Sizes in bytes per file kind; the large textures carry most of the volume.
     files = max(1, total * 20000 // (300 << 20))
-    written = 0
     for index in range(files):
         pick = rng.random()
         folder = f'resource_pack/textures/blocks{index % 40}' if index % 2 else f'behavior_pack/entities{index % 30}'
@@ -60,12 +59,11 @@ def pack_tree(root, total, rng):
         elif pick < 0.902:
             path, kind, size = f'resource_pack/texts/lang{index}.lang', text, rng.randint(200 << 10, 900 << 10)
         else:
-            # What is left of the volume, spread over the remaining large textures.
-            remaining = max(1, round((files - index) * 0.098))
-            size = max(16 << 10, min(4 << 20, (total - written) // remaining))
+            # Half the volume, spread over the large textures (about one file in ten).
+            mean = total // 2 // max(1, round(files * 0.098))
+            size = rng.randint(max(16 << 10, mean // 2), max(16 << 10, mean * 3 // 2))
             path, kind = f'resource_pack/textures/large/tex{index}.png', noise
         write(root, path, kind, rng, size)
-        written += size
 
 
 def main():
