@@ -19,15 +19,25 @@ build_driver() {
   driver=$bench_build/src/commands/tessivar_bench
 }
 
+# Makes $tree once: the mixed tree by default, or with "pack" a tree shaped like
+# the game's own packs (20,000 files per 300 MB, most under 16 KB) in $pack_tree.
+pack_tree_mb=${BENCH_PACK_TREE_MB:-300}
+pack_tree=$bench_data/pack-tree-$pack_tree_mb
+
 make_tree() {
-  if [ ! -f "$tree/.complete" ]; then
-    echo "bench: writing a staging tree of about $tree_mb MB in $tree"
-    rm -rf "$tree"
-    mkdir -p "$tree"
-    python3 "$root/bench/make_tree.py" "$tree" "$tree_mb"
-    touch "$tree/.complete"
+  local shape=${1:-mixed} folder=$tree size=$tree_mb
+  if [ "$shape" = pack ]; then
+    folder=$pack_tree
+    size=$pack_tree_mb
   fi
-  echo "bench: $(find "$tree" -type f ! -name .complete | wc -l) files, $(du -sm --exclude=.complete "$tree" | cut -f1) MB"
+  if [ ! -f "$folder/.complete" ]; then
+    echo "bench: writing a $shape staging tree of about $size MB in $folder"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    python3 "$root/bench/make_tree.py" "$folder" "$size" "$shape"
+    touch "$folder/.complete"
+  fi
+  echo "bench: $(find "$folder" -type f ! -name .complete | wc -l) files, $(du -sm --exclude=.complete "$folder" | cut -f1) MB"
 }
 
 # The mean time of command number $2 (from 0) in hyperfine's JSON export $1.

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         return *code;
     auto options = parse_options(argc, argv);
     try {
-        WorkerPool::shared();
+        for (auto kind : {Work::Files, Work::Archive, Work::Launcher, Work::Network, Work::Other})
+            WorkerPool::of(kind);
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Failed building the Runtime: %s\n", error.what());
         return 101;

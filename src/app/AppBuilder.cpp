@@ -95,7 +95,7 @@ ErrorOr<void> setup_application(shell::Application& application) {
     if (auto* window = application.window("main"))
         window->use_overlay_title_bar();
 
-    WorkerPool::shared().post([folder = *handle()] {
+    WorkerPool::of(Work::Other).post([folder = *handle()] {
         auto result = commands::initialize_global(folder);
         if (result.is_error())
             log::error("session", result.error().message());

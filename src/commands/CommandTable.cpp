@@ -76,7 +76,8 @@ std::span<const CommandSpec> command_table() {
                  return refused(paths.error());
              return Json(package_pack(paths.value()[0], paths.value()[1], args.optional_string_list(2),
                                       args.optional_string_list(3)));
-         }},
+         },
+         Work::Archive},
         {"decompress_zip_file", Kind::Serial, decompress_zip_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto paths = scoped_paths(context.scope, args, {0, 1});
@@ -112,7 +113,8 @@ std::span<const CommandSpec> command_table() {
              if (::stat(path.value().c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
                  return Json(false);
              return Json(open_something(path.value().string()));
-         }},
+         },
+         Work::Launcher},
         {"bring_to_front",
          Kind::MainThread,
          {},
@@ -138,7 +140,8 @@ std::span<const CommandSpec> command_table() {
              if (versions.is_error())
                  return ipc::Rejection{versions.error().message()};
              return versions.value().to_json();
-         }},
+         },
+         Work::Network},
     }};
     return table;
 }
@@ -180,7 +183,7 @@ bool dispatch_command(shell::Application& application, const CommandScope& scope
     if (spec->kind == Kind::Serial)
         serial_queue().post(std::move(job));
     else
-        WorkerPool::shared().post(std::move(job));
+        WorkerPool::of(spec->work).post(std::move(job));
     return true;
 }
 

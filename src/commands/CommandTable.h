@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WorkerPool.h"
 #include "ipc/Arguments.h"
 #include "ipc/Call.h"
 #include "ipc/Reply.h"
@@ -21,7 +22,7 @@ namespace tessivar::commands {
 // call order, one at a time, on their own thread, so the window stays live
 // while a large world unpacks.
 enum class Kind {
-    Asynchronous, // the shared worker pool, any number at once
+    Asynchronous, // the pool of the command's kind of work, several at once
     Serial,       // one after another, in call order
     MainThread,   // window work
 };
@@ -42,6 +43,7 @@ struct CommandSpec {
     Kind kind;
     std::span<const ipc::ArgSpec> args;
     Body body;
+    Work work = Work::Other; // the pool of an asynchronous command
 };
 
 // The program's nine named commands.

@@ -4,6 +4,10 @@
 #include "archive/DeflatePiece.h"
 #include "core/WorkerPool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -53,6 +57,10 @@ struct PackageWriter::Shared {
 
 struct PackageWriter::Piece {
     std::shared_ptr<archive::FileHandle> file;
+    // A small file the worker opens itself, and what it must still be.
+    std::string path;
+    std::uint64_t device{0};
+    std::uint64_t inode{0};
     std::uint64_t offset{0};
     std::uint64_t length{0};
     bool last{false};
@@ -63,7 +71,35 @@ struct PackageWriter::Piece {
     std::vector<std::uint8_t> output;
     std::uint32_t crc{0};
 
+    // Non-blocking, so a named pipe put in the file's place cannot stall a worker.
+    bool open_small_file() {
+        file = std::make_shared<archive::FileHandle>(
+            ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!file->is_open()) {
+            error = archive::errno_error(path, errno);
+            return false;
+        }
+        struct stat opened {};
+        if (::fstat(file->fd(), &opened) != 0) {
+            error = archive::errno_error(path, errno);
+            return false;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            error = Error(path + ": not a regular file");
+            return false;
+        }
+        if (static_cast<std::uint64_t>(opened.st_dev) != device ||
+            static_cast<std::uint64_t>(opened.st_ino) != inode ||
+            static_cast<std::uint64_t>(opened.st_size) != length) {
+            error = Error(path + ": the file changed while it was read");
+            return false;
+        }
+        return true;
+    }
+
     void run(Shared& shared) {
+        if (!file && !open_small_file())
+            return;
         const std::size_t window =
             static_cast<std::size_t>(std::min<std::uint64_t>(offset, archive::deflate_window));
         thread_local std::vector<std::uint8_t> input;
@@ -84,12 +120,18 @@ struct PackageWriter::Piece {
         auto deflated = archive::deflate_piece(all.first(window), data, last, level, output);
         if (deflated.is_error())
             error = deflated.release_error();
+        // A small file's descriptor goes as soon as it is read, not when the piece is written.
+        if (!path.empty())
+            file.reset();
     }
 };
 
 PackageWriter::PackageWriter(archive::ZipWriter& writer, archive::ZipEntryOptions options)
     : m_writer(writer), m_options(std::move(options)), m_shared(std::make_shared<Shared>()),
-      m_in_flight_limit(std::max<std::size_t>(4, 2 * compression_pool().size())) {
+      // Big files: two pieces per worker. Small files: many more, so that the
+      // writer seldom waits for the oldest one while the others are done.
+      m_in_flight_limit(std::max<std::size_t>(64, 64 * compression_pool().size())),
+      m_in_flight_bytes_limit(std::max<std::size_t>(4, 2 * compression_pool().size()) * piece_size) {
     m_options.method = archive::ZipMethod::Deflate;
 }
 
@@ -107,26 +149,42 @@ ErrorOr<void> PackageWriter::add_file(std::string name, std::shared_ptr<archive:
     m_steps.push_back({Step::Kind::FileStart, std::move(name), nullptr});
     std::uint64_t offset = 0;
     do {
-        std::uint64_t length = std::min<std::uint64_t>(piece_size, size - offset);
-        TRY(post_piece(file, offset, length, offset + length == size));
-        offset += length;
+        auto piece = std::make_shared<Piece>();
+        piece->file = file;
+        piece->offset = offset;
+        piece->length = std::min<std::uint64_t>(piece_size, size - offset);
+        piece->last = offset + piece->length == size;
+        offset += piece->length;
+        TRY(post_piece(std::move(piece)));
     } while (offset < size);
     m_steps.push_back({Step::Kind::FileEnd, {}, nullptr});
     return write_ready();
 }
 
-ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<archive::FileHandle> file, std::uint64_t offset,
-                                        std::uint64_t length, bool last) {
-    while (m_in_flight >= m_in_flight_limit)
-        TRY(write_front());
+ErrorOr<void> PackageWriter::add_small_file(std::string name, std::string path, std::uint64_t device,
+                                            std::uint64_t inode, std::uint64_t size) {
+    if (size > piece_size)
+        return Error(path + ": too large to be read in one piece");
+    m_steps.push_back({Step::Kind::FileStart, std::move(name), nullptr});
     auto piece = std::make_shared<Piece>();
-    piece->file = std::move(file);
-    piece->offset = offset;
-    piece->length = length;
-    piece->last = last;
+    piece->path = std::move(path);
+    piece->device = device;
+    piece->inode = inode;
+    piece->length = size;
+    piece->last = true;
+    TRY(post_piece(std::move(piece)));
+    m_steps.push_back({Step::Kind::FileEnd, {}, nullptr});
+    return write_ready();
+}
+
+ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<Piece> piece) {
+    while (m_in_flight > 0 &&
+           (m_in_flight >= m_in_flight_limit || m_in_flight_bytes + piece->length > m_in_flight_bytes_limit))
+        TRY(write_front());
     piece->level = m_options.level.value_or(6);
     m_steps.push_back({Step::Kind::Piece, {}, piece});
     ++m_in_flight;
+    m_in_flight_bytes += piece->length;
     compression_pool().post([piece, shared = m_shared] {
         // The writer waits for every piece, so a piece must finish whatever happens.
         try {
@@ -173,6 +231,7 @@ ErrorOr<void> PackageWriter::write_front() {
         m_shared->done.wait(lock, [&piece] { return piece.finished; });
     }
     --m_in_flight;
+    m_in_flight_bytes -= piece.length;
     if (piece.error)
         return *piece.error;
     m_crc = archive::crc32_combine(m_crc, piece.crc, piece.length);

@@ -15,8 +15,9 @@ namespace tessivar::commands {
 // into pieces that worker threads read and deflate independently (each piece
 // primed with the 32 KiB before it, so the joined pieces form one deflate
 // stream); this thread writes the pieces, and the folder entries, strictly in
-// the order they were added. At most a few pieces are in flight at a time, so
-// memory stays bounded whatever the size of the files.
+// the order they were added. In-flight work is bounded in bytes and in pieces,
+// so memory stays bounded whatever the size of the files, while thousands of
+// small files still keep every worker busy.
 class PackageWriter {
 public:
     PackageWriter(archive::ZipWriter& writer, archive::ZipEntryOptions options);
@@ -29,6 +30,11 @@ public:
     ErrorOr<void> add_folder(std::string name);
     // `size` bytes of `file` from its start; the file must not change meanwhile.
     ErrorOr<void> add_file(std::string name, std::shared_ptr<archive::FileHandle> file, std::uint64_t size);
+    // A file of at most piece_size bytes that a worker opens itself, so the walk
+    // is not held up by opening thousands of them. It must still be the regular
+    // file `device` and `inode` name, of `size` bytes, when it is opened.
+    ErrorOr<void> add_small_file(std::string name, std::string path, std::uint64_t device,
+                                 std::uint64_t inode, std::uint64_t size);
     // Writes everything still pending.
     ErrorOr<void> finish();
 
@@ -43,8 +49,7 @@ private:
         std::shared_ptr<Piece> piece;
     };
 
-    ErrorOr<void> post_piece(std::shared_ptr<archive::FileHandle> file, std::uint64_t offset,
-                             std::uint64_t length, bool last);
+    ErrorOr<void> post_piece(std::shared_ptr<Piece> piece);
     // Writes the oldest step, waiting for its piece when it is not done yet.
     ErrorOr<void> write_front();
     // Writes the steps that are ready without waiting.
@@ -56,7 +61,9 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::deque<Step> m_steps;
     std::size_t m_in_flight{0};
+    std::uint64_t m_in_flight_bytes{0};
     std::size_t m_in_flight_limit;
+    std::uint64_t m_in_flight_bytes_limit;
     std::uint32_t m_crc{0};
     std::uint64_t m_size{0};
 };

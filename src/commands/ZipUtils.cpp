@@ -84,8 +84,9 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         if (name == "." || name == "..")
             continue;
         std::string full_path = folder + "/" + name;
+        // Relative to the open folder: no walk down the whole path for each of thousands of files.
         struct stat st {};
-        if (::lstat(full_path.c_str(), &st) != 0)
+        if (::fstatat(::dirfd(directory.get()), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno_error(full_path, errno);
         if (S_ISLNK(st.st_mode)) {
             // A link is followed only while it stays inside the staging folder: the
@@ -123,6 +124,11 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         // A package written inside its own staging folder does not go into itself.
         if (std::find(walk.own_files.begin(), walk.own_files.end(), entry_id) != walk.own_files.end())
             continue;
+        if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= PackageWriter::piece_size) {
+            TRY(walk.writer.add_small_file(entry_name, std::move(full_path), st.st_dev, st.st_ino,
+                                           static_cast<std::uint64_t>(st.st_size)));
+            continue;
+        }
         // Non-blocking, so a named pipe cannot stall the walk; only regular files are zipped.
         auto file = std::make_shared<archive::FileHandle>(
             ::open(full_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

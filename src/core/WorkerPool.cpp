@@ -61,9 +61,48 @@ void WorkerPool::run() {
     }
 }
 
-WorkerPool& WorkerPool::shared() {
+// Thread counts are bounds, not targets: a pool starts them all at first use.
+static WorkerPool* make_pool(Work kind) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    switch (kind) {
+    case Work::Files:
+        return new WorkerPool(std::max<std::size_t>(4, cores), "files");
+    case Work::Archive:
+        // Package tasks mostly wait for their compression pool; four may run at once.
+        return new WorkerPool(4, "archive");
+    case Work::Launcher:
+        return new WorkerPool(2, "launcher");
+    case Work::Network:
+        return new WorkerPool(4, "network");
+    case Work::Other:
+        break;
+    }
+    return new WorkerPool(2, "other");
+}
+
+WorkerPool& WorkerPool::of(Work kind) {
     // Intentionally leaked: workers may still be finishing when static destructors run.
-    static auto* pool = new WorkerPool(std::max(4u, std::thread::hardware_concurrency()), "async");
+    switch (kind) {
+    case Work::Files: {
+        static WorkerPool* pool = make_pool(Work::Files);
+        return *pool;
+    }
+    case Work::Archive: {
+        static WorkerPool* pool = make_pool(Work::Archive);
+        return *pool;
+    }
+    case Work::Launcher: {
+        static WorkerPool* pool = make_pool(Work::Launcher);
+        return *pool;
+    }
+    case Work::Network: {
+        static WorkerPool* pool = make_pool(Work::Network);
+        return *pool;
+    }
+    case Work::Other:
+        break;
+    }
+    static WorkerPool* pool = make_pool(Work::Other);
     return *pool;
 }
 

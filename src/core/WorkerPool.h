@@ -10,6 +10,17 @@
 
 namespace tessivar {
 
+// The kinds of blocking work. Each has a bounded pool of its own, so that one kind
+// that waits (a launcher that does not return, a 30 s network look-up, a large
+// archive) never holds back another, above all the page's file calls.
+enum class Work {
+    Files,    // the page's file calls
+    Archive,  // package, extraction and folder-copy tasks
+    Launcher, // the system launcher
+    Network,  // look-ups, downloads and reports
+    Other,    // short jobs: identifiers, the session record, system facts
+};
+
 // A fixed set of threads taking jobs in order. A pool of one thread is a serial queue.
 class WorkerPool {
 public:
@@ -24,8 +35,8 @@ public:
     void post(std::function<void()> job);
     std::size_t size() const { return m_threads.size(); }
 
-    // The shell's pool for asynchronous commands, created on first use.
-    static WorkerPool& shared();
+    // The pool for one kind of work, created on first use.
+    static WorkerPool& of(Work kind);
 
 private:
     void run();

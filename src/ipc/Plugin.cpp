@@ -17,6 +17,21 @@ void run_guarded(const Plugin::Handler& handler, Call& call) {
     }
 }
 
+static Work work_of(RunOn where) {
+    switch (where) {
+    case RunOn::Files:
+        return Work::Files;
+    case RunOn::Launcher:
+        return Work::Launcher;
+    case RunOn::Network:
+        return Work::Network;
+    case RunOn::MainThread:
+    case RunOn::Worker:
+        break;
+    }
+    return Work::Other;
+}
+
 void Plugin::add_command(std::string command, RunOn where, Handler handler) {
     m_commands.insert_or_assign(std::move(command), Entry{where, std::move(handler)});
 }
@@ -31,7 +46,9 @@ bool Plugin::handle(std::string_view command, Call call) {
         return true;
     }
     auto moved = std::make_shared<Call>(std::move(call));
-    WorkerPool::shared().post([handler = entry.handler, moved] { run_guarded(handler, *moved); });
+    WorkerPool::of(work_of(entry.where)).post([handler = entry.handler, moved] {
+        run_guarded(handler, *moved);
+    });
     return true;
 }
 

@@ -12,7 +12,10 @@ namespace tessivar::ipc {
 // Where a command body runs.
 enum class RunOn {
     MainThread, // GTK and WebKit work: windows, dialogs, the clipboard
-    Worker,     // everything that may block: files, processes, the network
+    Files,      // file-system work
+    Launcher,   // starting and waiting for other programs
+    Network,    // anything that talks to a server
+    Worker,     // other short blocking work
 };
 
 // A shell plugin: a namespace of commands ("plugin:<name>|<command>"). The base

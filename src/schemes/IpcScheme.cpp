@@ -119,8 +119,11 @@ void IpcScheme::dispatch_body(WebKitURISchemeRequest* request, Bytes body) {
             finish_request(r, 200, "application/json", Bytes(text.begin(), text.end()), cors_headers());
         } else if (auto* bytes = std::get_if<Bytes>(&reply)) {
             finish_request(r, 200, "application/octet-stream", std::move(*bytes), cors_headers());
+        } else if (auto* rejection = std::get_if<ipc::Rejection>(&reply)) {
+            finish_text(r, 400, rejection->message, cors_headers());
         } else {
-            finish_text(r, 400, std::get<ipc::Rejection>(reply).message, cors_headers());
+            // Opened files go to the file channel only; this call never asks for one.
+            finish_text(r, 500, "The command answered in a form this transport cannot carry", cors_headers());
         }
     });
     // A dispatch that throws drops the call, and its responder then rejects it.

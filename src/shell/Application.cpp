@@ -2,10 +2,12 @@
 
 #include "core/MainLoop.h"
 #include "core/WorkerPool.h"
+#include "platform/Executable.h"
 #include "platform/Launcher.h"
 #include "schemes/AppScheme.h"
 #include "schemes/AssetProtocol.h"
 #include "schemes/SchemeResponse.h"
+#include "shell/FileChannelProtocol.h"
 
 #include <unistd.h>
 
@@ -121,6 +123,20 @@ void Application::setup_web_context() {
         },
         m_ipc.get(), nullptr);
 
+    m_file_channel =
+        std::make_unique<FileChannel>([this](ipc::Call call) { m_router.dispatch(std::move(call)); },
+                                      [this](WebKitWebView* view) { return window_label_of(view); });
+    // The file channel's extension lies beside the executable; without it the
+    // page has no channel and moves file contents over the ipc scheme instead.
+    g_signal_connect(context, "initialize-web-process-extensions",
+                     G_CALLBACK(+[](WebKitWebContext* web_context, gpointer) {
+                         auto folder = platform::executable_path().parent_path() / file_channel::folder_name;
+                         webkit_web_context_set_web_process_extensions_directory(web_context, folder.c_str());
+                         webkit_web_context_set_web_process_extensions_initialization_user_data(
+                             web_context, g_variant_new_string(schemes::app_origin));
+                     }),
+                     nullptr);
+
     webkit_web_context_register_uri_scheme(
         context, schemes::asset_scheme,
         +[](WebKitURISchemeRequest* request, gpointer data) {
@@ -175,7 +191,12 @@ void Application::on_activate() {
         m_network_session.get(),
         m_options.automation,
         [this] { m_events.forget_all(); },
-        [](const std::string& uri) { WorkerPool::shared().post([uri] { platform::open_with_system(uri); }); },
+        [](const std::string& uri) {
+            WorkerPool::of(Work::Launcher).post([uri] { platform::open_with_system(uri); });
+        },
+        [this](WebKitWebView* view, WebKitUserMessage* message) {
+            return m_file_channel && m_file_channel->handle(view, message);
+        },
     };
     m_main = std::make_unique<MainWindow>(m_app.get(), m_context.window, options);
     m_events.set_script_runner([this](const std::string& script) {

@@ -7,6 +7,7 @@
 #include "platform/gtk/GObjectPtr.h"
 #include "schemes/IpcScheme.h"
 #include "shell/EventHub.h"
+#include "shell/FileChannel.h"
 #include "shell/MainWindow.h"
 
 #include <gtk/gtk.h>
@@ -102,6 +103,7 @@ private:
     GObjectPtr<WebKitNetworkSession> m_network_session;
     ipc::CommandRouter m_router;
     std::unique_ptr<schemes::IpcScheme> m_ipc;
+    std::unique_ptr<FileChannel> m_file_channel;
     EventHub m_events;
     std::unique_ptr<MainWindow> m_main;
     int m_exit_code{0};

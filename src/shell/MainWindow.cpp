@@ -39,6 +39,7 @@ MainWindow::MainWindow(GtkApplication* application, const config::WindowConfig& 
 
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(m_web_view, "user-message-received", G_CALLBACK(on_user_message), this);
 
     m_window = GTK_WINDOW(gtk_application_window_new(application));
     gtk_window_set_title(m_window, config.title.c_str());
@@ -113,6 +114,11 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
     auto* self = static_cast<MainWindow*>(data);
     if (event == WEBKIT_LOAD_STARTED && self->m_options.on_page_reset)
         self->m_options.on_page_reset();
+}
+
+gboolean MainWindow::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    return self->m_options.user_message && self->m_options.user_message(view, message);
 }
 
 } // namespace tessivar::shell

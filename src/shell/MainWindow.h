@@ -19,6 +19,8 @@ public:
         bool controlled_by_automation;
         std::function<void()> on_page_reset; // the page is about to be replaced
         std::function<void(const std::string&)> open_external;
+        // A message from the view's web-process extension; true when it was handled.
+        std::function<bool(WebKitWebView*, WebKitUserMessage*)> user_message;
     };
 
     MainWindow(GtkApplication* application, const config::WindowConfig& config, const Options& options);
@@ -45,6 +47,7 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                      gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer);
 
     std::string m_label;
     GtkWindow* m_window{nullptr};

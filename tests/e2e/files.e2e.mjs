@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { bundleForPage } from "./pageBundle.mjs";
 import { startSession } from "./webdriver.mjs";
@@ -55,6 +55,37 @@ export const tests = [
           `${wrappers}; await TessivarFs.readFile("/etc/hostname");`,
         );
         assert.deepEqual(outside, { ok: false, error: "forbidden path: /etc/hostname" });
+      } finally {
+        await session.close();
+      }
+    },
+  },
+  {
+    name: "large files take the file channel on the app's top frame only, with the same refusals",
+    run: async () => {
+      const wrappers = await bundleForPage("ui/ipc/fs.ts", "TessivarFs");
+      const session = await startSession();
+      try {
+        await session.waitFor("[data-testid=home-page]");
+        const frames = await session.executeAsync(
+          `const frame = document.createElement("iframe");
+          frame.src = "tessivar://localhost/";
+          await new Promise((resolve) => { frame.onload = resolve; document.body.append(frame); });
+          const seen = [typeof window.__TESSIVAR_FILES__, typeof frame.contentWindow.__TESSIVAR_FILES__];
+          frame.remove();
+          return seen;`,
+        );
+        assert.deepEqual(frames, { ok: true, value: ["object", "undefined"] });
+
+        // Past the transfer size a write goes to the channel first; outside the scopes it is
+        // refused there and by the ordinary path alike, and nothing is written.
+        const target = "/tmp/tessivar-channel-refused.bin";
+        const refused = await session.executeAsync(
+          `${wrappers}; ${FILL}; await TessivarFs.writeFile(args[0], fill(20 * 1024 * 1024, 3));`,
+          [target],
+        );
+        assert.deepEqual(refused, { ok: false, error: `forbidden path: ${target}` });
+        assert.equal(existsSync(target), false);
       } finally {
         await session.close();
       }

@@ -10,6 +10,9 @@
  * the files and folders the user picked in an open or save dialog; anything else
  * rejects with "forbidden path: <path>". File contents travel as raw bytes both
  * ways, never as JSON number lists, so large files (a 300 MB world) are cheap.
+ * Where the shell's file channel is present, large whole-file reads and writes
+ * go through it: the shell checks the call as any other and hands over the
+ * opened file, whose bytes then move without the request transport.
  */
 import { invoke } from "./core";
 import { BaseDirectory } from "./path";
@@ -155,6 +158,49 @@ async function inParallel(jobs: (() => Promise<void>)[], limit: number): Promise
   if (failures.length > 0) throw failures[0];
 }
 
+/** The shell's file channel, present on the app's own page when the shell offers it. */
+interface FileChannel {
+  read(
+    args: string,
+    resolve: (bytes: Uint8Array) => void,
+    reject: (message: string, fallBack: boolean) => void,
+  ): void;
+  write(
+    args: string,
+    data: Uint8Array,
+    resolve: () => void,
+    reject: (message: string, fallBack: boolean) => void,
+  ): void;
+}
+
+/** What the channel answers: the result, or `undefined` when the ordinary path must serve instead. */
+type ChannelAnswer<T> = { value: T } | undefined;
+
+function fileChannel(): FileChannel | undefined {
+  const channel = (globalThis as { __TESSIVAR_FILES__?: FileChannel }).__TESSIVAR_FILES__;
+  return typeof channel?.read === "function" && typeof channel.write === "function" ? channel : undefined;
+}
+
+/**
+ * Runs one channel call. A refusal before any byte moved falls back to the
+ * ordinary path, which then gives the same answer (a forbidden path is
+ * refused there too); a failure after that rejects.
+ */
+function throughChannel<T>(
+  start: (resolve: (value: T) => void, reject: (message: string, fallBack: boolean) => void) => void,
+): Promise<ChannelAnswer<T>> {
+  return new Promise((resolve, reject) => {
+    try {
+      start(
+        (value) => resolve({ value }),
+        (message, fallBack) => (fallBack ? resolve(undefined) : reject(new Error(message))),
+      );
+    } catch {
+      resolve(undefined);
+    }
+  });
+}
+
 function asBytes(value: unknown): Uint8Array {
   if (value instanceof Uint8Array) return value;
   throw new TypeError(`plugin:fs|read_file answered ${typeof value} instead of bytes`);
@@ -174,6 +220,14 @@ export async function readFile(path: string, options: FsOptions = {}): Promise<U
     const before = await stat(path, options);
     if (!before.isFile || before.size <= chunk) {
       return asBytes(await invoke<unknown>("plugin:fs|read_file", request(path, options)));
+    }
+    const channel = fileChannel();
+    if (channel) {
+      const args = JSON.stringify(request(path, options));
+      const answer = await throughChannel<Uint8Array>((resolve, reject) =>
+        channel.read(args, resolve, reject),
+      );
+      if (answer) return asBytes(answer.value);
     }
     const bytes = new Uint8Array(before.size);
     const jobs: (() => Promise<void>)[] = [];
@@ -223,6 +277,15 @@ async function writeBytes(command: string, path: string, data: Uint8Array, optio
   if (!replaces || data.byteLength <= chunk) {
     await invoke(command, request(path, options), { body: data });
     return;
+  }
+  // The channel carries plugin:fs|write_file only, so text keeps its own command and check.
+  const channel = command === "plugin:fs|write_file" ? fileChannel() : undefined;
+  if (channel) {
+    const args = JSON.stringify(request(path, options));
+    const answer = await throughChannel<null>((resolve, reject) =>
+      channel.write(args, data, () => resolve(null), reject),
+    );
+    if (answer) return;
   }
   const id = transferId();
   const total = data.byteLength;

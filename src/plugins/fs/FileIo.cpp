@@ -29,6 +29,7 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now and reports what close() says (a late write error shows up here).
     int close() { return ::close(std::exchange(m_fd, -1)); }
 
@@ -62,6 +63,17 @@ static ErrorOr<OpenedForReading> open_for_reading(const std::filesystem::path& p
         return Error("cannot read " + path.string() + ": not a regular file");
     ::fcntl(fd.get(), F_SETFL, 0);
     return OpenedForReading{std::move(fd), info};
+}
+
+ErrorOr<ipc::OpenedFile> open_whole_file(const std::filesystem::path& path) {
+    auto [fd, info] = TRY(open_for_reading(path));
+    if (!S_ISREG(info.st_mode))
+        return Error("not a regular file: " + path.string());
+    if (static_cast<std::uint64_t>(info.st_size) > max_file_size)
+        return Error("file too large: " + path.string());
+    int handed = fd.release();
+    return ipc::OpenedFile{
+        std::make_shared<const ipc::Descriptor>(handed), static_cast<std::uint64_t>(info.st_size), {}};
 }
 
 ErrorOr<Bytes> read_file(const std::filesystem::path& path) {

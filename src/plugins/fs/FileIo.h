@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Json.h"
+#include "ipc/Reply.h"
 #include "plugins/fs/PathScope.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@ struct WriteMode {
 // The whole content. Errors: the system's reason (missing, a folder, no access),
 // or "file too large" past max_file_size.
 ErrorOr<Bytes> read_file(const std::filesystem::path& path);
+
+// A regular file opened for reading, for the file channel to read whole. Errors
+// as read_file's, and "not a regular file" for pipes and devices.
+ErrorOr<ipc::OpenedFile> open_whole_file(const std::filesystem::path& path);
 
 // At most `length` bytes from `offset` on; fewer at the end of the file.
 ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length);

@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "plugins/fs/ChunkedWrites.h"
 #include "plugins/fs/FileIo.h"
+#include "plugins/fs/OpenedWrites.h"
 #include "plugins/fs/PickedPaths.h"
 #include "plugins/path/BaseDirectory.h"
 
@@ -30,6 +31,8 @@ struct Request {
     const platform::Folders& folders;
     const PathScope& scope;
     ChunkedWrites& chunked;
+    OpenedWrites& opened;
+    const ipc::FileRequest* file_request; // a call of the file channel
 };
 
 } // namespace
@@ -125,6 +128,12 @@ using Body = std::optional<Bytes>;
 static ErrorOr<ipc::Reply> run_read_file(const Request& request, Body&) {
     auto offset = TRY(byte_count(request, request.options, "offset"));
     auto length = TRY(byte_count(request, request.options, "length"));
+    if (request.file_request) {
+        if (offset || length || request.file_request->step != ipc::FileRequest::Step::Open)
+            return invalid(request, "options", "the file channel reads whole files only");
+        auto path = TRY(target(request));
+        return ipc::Reply(TRY(file_io::open_whole_file(path)));
+    }
     auto path = TRY(target(request));
     if (!offset && !length)
         return ipc::Reply(TRY(file_io::read_file(path)));
@@ -161,7 +170,35 @@ static ErrorOr<ipc::Reply> write_chunk(const Request& request, const Json& chunk
     return ipc::Reply(Json(complete));
 }
 
+// The file channel's write: a file to fill, then its commit or abandon.
+static ErrorOr<ipc::Reply> write_opened(const Request& request, const file_io::WriteMode& mode) {
+    if (mode.append || mode.create_new || !mode.create)
+        return invalid(request, "options", "the file channel only replaces whole files");
+    if (request.options && request.options->contains("chunk"))
+        return invalid(request, "chunk", "the file channel sends no parts");
+    auto path = TRY(target(request));
+    const auto& file = *request.file_request;
+    switch (file.step) {
+    case ipc::FileRequest::Step::Open:
+        return ipc::Reply(TRY(request.opened.open(path, file.size)));
+    case ipc::FileRequest::Step::Commit:
+        TRY(request.opened.commit(path, file.token));
+        return ipc::Reply(Json(nullptr));
+    case ipc::FileRequest::Step::Abandon:
+        break;
+    }
+    request.opened.abandon(path, file.token);
+    return ipc::Reply(Json(nullptr));
+}
+
 static ErrorOr<ipc::Reply> run_write_file(const Request& request, Body& body) {
+    if (request.file_request) {
+        file_io::WriteMode mode;
+        mode.append = TRY(flag(request, "append")).value_or(false);
+        mode.create = TRY(flag(request, "create")).value_or(true);
+        mode.create_new = TRY(flag(request, "createNew")).value_or(false);
+        return write_opened(request, mode);
+    }
     if (!body)
         return Error("plugin:fs|" + std::string(request.name) +
                      " takes the file's content as the raw request body");
@@ -308,7 +345,7 @@ static constexpr auto command_names = [] {
 FsCommands::FsCommands(const platform::Folders& folders, std::shared_ptr<const PickedPaths> picked)
     : m_folders(folders),
       m_scope(ScopeRoots{folders.app_data, folders.app_local_data, folders.download}, std::move(picked)),
-      m_chunked(std::make_unique<ChunkedWrites>()) {}
+      m_chunked(std::make_unique<ChunkedWrites>()), m_opened(std::make_unique<OpenedWrites>()) {}
 
 FsCommands::~FsCommands() = default;
 
@@ -316,7 +353,8 @@ std::span<const std::string_view> FsCommands::names() {
     return command_names;
 }
 
-ipc::Reply FsCommands::run(std::string_view command, const Json& args, std::optional<Bytes> body) const {
+ipc::Reply FsCommands::run(std::string_view command, const Json& args, std::optional<Bytes> body,
+                           const ipc::FileRequest* file_request) const {
     std::string key = "plugin:fs|" + std::string(command);
     for (const auto& entry : commands) {
         if (entry.name != command)
@@ -331,7 +369,10 @@ ipc::Reply FsCommands::run(std::string_view command, const Json& args, std::opti
                     key, "options", std::string("expected an object, found ") + it->type_name())};
             options = &*it;
         }
-        Request request{command, key, args, options, m_folders, m_scope, *m_chunked};
+        // Only whole-file reads and writes take an opened file in place of bytes.
+        if (file_request && entry.name != "read_file" && entry.name != "write_file")
+            return ipc::Rejection{"Command " + key + " is not available on the file channel"};
+        Request request{command, key, args, options, m_folders, m_scope, *m_chunked, *m_opened, file_request};
         auto reply = entry.handler(request, body);
         if (reply.is_error())
             return ipc::Rejection{reply.error().message()};

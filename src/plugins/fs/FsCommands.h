@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "ipc/FileRequest.h"
 #include "ipc/Reply.h"
 #include "platform/Folders.h"
 #include "plugins/fs/PathScope.h"
@@ -13,6 +14,7 @@
 namespace tessivar::plugins {
 
 class ChunkedWrites;
+class OpenedWrites;
 class PickedPaths;
 
 // The bodies of the fs commands, runnable on any thread without a shell.
@@ -45,12 +47,17 @@ public:
     // (file handles, line readers, watchers) are left to the router's "not implemented".
     static std::span<const std::string_view> names();
 
-    ipc::Reply run(std::string_view command, const Json& args, std::optional<Bytes> body) const;
+    // With `file_request` (a call of the file channel, see OpenedWrites) read_file
+    // answers the opened file and write_file hands out a file to fill, then
+    // commits or abandons it; every path passes the same scope check.
+    ipc::Reply run(std::string_view command, const Json& args, std::optional<Bytes> body,
+                   const ipc::FileRequest* file_request = nullptr) const;
 
 private:
     platform::Folders m_folders;
     PathScope m_scope;
     std::unique_ptr<ChunkedWrites> m_chunked;
+    std::unique_ptr<OpenedWrites> m_opened;
 };
 
 } // namespace tessivar::plugins

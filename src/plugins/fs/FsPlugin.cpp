@@ -10,8 +10,9 @@ FsPlugin::FsPlugin(const platform::Folders& folders, std::shared_ptr<const Picke
     // application goes away touches nothing that is gone.
     auto commands = std::make_shared<const FsCommands>(folders, std::move(picked));
     for (auto name : FsCommands::names()) {
-        add_command(std::string(name), ipc::RunOn::Worker, [commands, name](ipc::Call& call) {
-            call.responder.answer(commands->run(name, call.args, std::move(call.body)));
+        add_command(std::string(name), ipc::RunOn::Files, [commands, name](ipc::Call& call) {
+            const ipc::FileRequest* file = call.file_request ? &*call.file_request : nullptr;
+            call.responder.answer(commands->run(name, call.args, std::move(call.body), file));
         });
     }
 }

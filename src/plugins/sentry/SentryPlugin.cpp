@@ -43,7 +43,7 @@ static void relay_envelope(crash::Client* client, ipc::Call& call) {
 SentryPlugin::SentryPlugin(std::shared_ptr<crash::Client> client) : Plugin("sentry") {
     add_command("breadcrumb", ipc::RunOn::Worker,
                 [client](ipc::Call& call) { relay_breadcrumb(client.get(), call); });
-    add_command("envelope", ipc::RunOn::Worker,
+    add_command("envelope", ipc::RunOn::Network,
                 [client](ipc::Call& call) { relay_envelope(client.get(), call); });
 }
 

@@ -60,7 +60,7 @@ std::string ShellPlugin::without_attachments(std::string_view address) {
 }
 
 ShellPlugin::ShellPlugin(Opener opener) : Plugin("shell") {
-    add_command("open", ipc::RunOn::Worker, [opener = std::move(opener)](ipc::Call& call) {
+    add_command("open", ipc::RunOn::Launcher, [opener = std::move(opener)](ipc::Call& call) {
         auto path = call.args.find("path");
         if (path == call.args.end() || !path->is_string())
             throw std::invalid_argument("shell.open: invalid argument `path`: expected a string");

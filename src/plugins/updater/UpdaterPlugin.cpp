@@ -79,7 +79,7 @@ UpdaterPlugin::UpdaterPlugin(std::shared_ptr<updater::Updater> updater, Emit emi
     : Plugin("updater"), m_sink(std::make_shared<Sink>()) {
     m_sink->emit = std::move(emit);
     auto sink = m_sink;
-    add_command("check", ipc::RunOn::Worker, [updater](ipc::Call& call) {
+    add_command("check", ipc::RunOn::Network, [updater](ipc::Call& call) {
         auto found = updater->check();
         if (found.is_error())
             return call.responder.reject(found.error().message());
@@ -87,19 +87,19 @@ UpdaterPlugin::UpdaterPlugin(std::shared_ptr<updater::Updater> updater, Emit emi
             return call.responder.resolve(nullptr);
         call.responder.resolve(describe(*found.value(), updater->settings().current_version));
     });
-    add_command("download", ipc::RunOn::Worker, [updater, sink](ipc::Call& call) {
+    add_command("download", ipc::RunOn::Network, [updater, sink](ipc::Call& call) {
         auto done = updater->download(events_for(sink));
         if (done.is_error())
             return call.responder.reject(done.error().message());
         call.responder.resolve(nullptr);
     });
-    add_command("install", ipc::RunOn::Worker, [updater](ipc::Call& call) {
+    add_command("install", ipc::RunOn::Network, [updater](ipc::Call& call) {
         auto done = updater->install();
         if (done.is_error())
             return call.responder.reject(done.error().message());
         call.responder.resolve(nullptr);
     });
-    add_command("download_and_install", ipc::RunOn::Worker, [updater, sink](ipc::Call& call) {
+    add_command("download_and_install", ipc::RunOn::Network, [updater, sink](ipc::Call& call) {
         auto downloaded = updater->download(events_for(sink));
         if (downloaded.is_error())
             return call.responder.reject(downloaded.error().message());

@@ -1,6 +1,9 @@
 #include "ZipFixtures.h"
 
+#include "archive/FileHandle.h"
 #include "archive/ZipReader.h"
+#include "archive/ZipWriter.h"
+#include "commands/PackageWriter.h"
 #include "commands/ZipUtils.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <map>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -339,3 +343,35 @@ TEST_F(PackagePack, OtherReadersAcceptThePackage) {
 }
 
 } // namespace
+
+TEST_F(PackagePack, ASmallFileSwappedAfterTheWalkIsNotZipped) {
+    // The walk names small files and a worker opens them later: by then the name
+    // may hold another file, or a named pipe that must not stall the worker.
+    write_file(staging() + "/listed.txt", "listed");
+    write_file(staging() + "/other.txt", "other");
+    ASSERT_EQ(::mkfifo((staging() + "/pipe").c_str(), 0600), 0);
+    struct stat listed {};
+    ASSERT_EQ(::stat((staging() + "/listed.txt").c_str(), &listed), 0);
+
+    struct Case {
+        std::string path;
+        std::uint64_t size;
+        std::string error;
+    };
+    for (const auto& [path, size, error] : {
+             Case{staging() + "/other.txt", 6, "changed while it was read"},
+             Case{staging() + "/listed.txt", 5, "changed while it was read"},
+             Case{staging() + "/pipe", 6, "not a regular file"},
+             Case{staging() + "/missing.txt", 6, "missing.txt"},
+         }) {
+        archive::FileHandle out(::open(package().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(out.is_open());
+        auto writer = archive::ZipWriter::create(out.fd());
+        ASSERT_FALSE(writer.is_error());
+        commands::PackageWriter pipeline(*writer.value(), archive::ZipEntryOptions{});
+        auto added = pipeline.add_small_file("entry.txt", path, listed.st_dev, listed.st_ino, size);
+        auto finished = added.is_error() ? added : pipeline.finish();
+        ASSERT_TRUE(finished.is_error()) << path;
+        EXPECT_NE(finished.error().message().find(error), std::string::npos) << finished.error().message();
+    }
+}

@@ -35,6 +35,21 @@ protected:
     }
     static Json at(std::string path) { return Json{{"path", std::move(path)}}; }
 
+    // Sends one call through the router and waits on the main loop for its answer.
+    static ipc::Reply dispatch(ipc::CommandRouter& router, ipc::Call request,
+                               std::string origin = "tessivar://localhost", std::string window = "main") {
+        auto reply = std::make_shared<std::optional<ipc::Reply>>();
+        request.origin = std::move(origin);
+        request.window_label = std::move(window);
+        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
+        router.dispatch(std::move(request));
+        // A guard against a hang, not a speed limit.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+    }
+
     FsSandbox sandbox;
     std::shared_ptr<PickedPaths> picked = std::make_shared<PickedPaths>();
     FsCommands commands{sandbox.folders, picked};
@@ -421,19 +436,11 @@ TEST_F(FsCommandsTest, PluginAnswersFromItsWorkers) {
     router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked));
 
     auto call = [&](std::string command, Json args, std::optional<Bytes> body = std::nullopt) {
-        auto reply = std::make_shared<std::optional<ipc::Reply>>();
         ipc::Call request;
         request.command = std::move(command);
         request.args = std::move(args);
         request.body = std::move(body);
-        request.origin = "tessivar://localhost";
-        request.window_label = "main";
-        request.responder = ipc::Responder([reply](ipc::Reply answer) { *reply = std::move(answer); });
-        router.dispatch(std::move(request));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!reply->has_value() && std::chrono::steady_clock::now() < deadline)
-            g_main_context_iteration(nullptr, FALSE);
-        return reply->has_value() ? std::move(**reply) : ipc::Reply(ipc::Rejection{"no answer"});
+        return dispatch(router, std::move(request));
     };
 
     EXPECT_EQ(fs_testing::json(call("plugin:fs|read_text_file", at(app("settings.json")))),
@@ -446,6 +453,126 @@ TEST_F(FsCommandsTest, PluginAnswersFromItsWorkers) {
               "Command plugin:fs|watch is not implemented");
     EXPECT_EQ(fs_testing::rejection(call("plugin:fs|hostname", at(app()))),
               "Command plugin:fs|hostname not allowed by ACL");
+}
+
+// The file channel: the same scope check, an opened file in place of the bytes.
+class FileChannelTest : public FsCommandsTest {
+protected:
+    ipc::Reply channel(std::string_view command, Json args, ipc::FileRequest request) {
+        return commands.run(command, args, std::nullopt, &request);
+    }
+    ipc::Reply open_write(const std::string& path, std::uint64_t size, Json options = Json::object()) {
+        return channel("write_file", {{"path", path}, {"options", std::move(options)}},
+                       {ipc::FileRequest::Step::Open, size, {}});
+    }
+    ipc::Reply finish(const std::string& path, const std::string& token,
+                      ipc::FileRequest::Step step = ipc::FileRequest::Step::Commit) {
+        return channel("write_file", at(path), {step, 0, token});
+    }
+    static std::string leftovers(const std::filesystem::path& folder) {
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names += entry.path().filename().string() + " ";
+        return names;
+    }
+};
+
+TEST_F(FileChannelTest, AReadHandsOverTheOpenedFile) {
+    FsSandbox::write(app("world.mcworld"), "world bytes");
+    auto reply = channel("read_file", at(app("world.mcworld")), {});
+    auto* opened = std::get_if<ipc::OpenedFile>(&reply);
+    ASSERT_TRUE(opened) << fs_testing::rejection(reply);
+    EXPECT_EQ(opened->size, 11u);
+    char buffer[32] = {};
+    EXPECT_EQ(::pread(opened->descriptor->fd(), buffer, sizeof buffer, 0), 11);
+    EXPECT_STREQ(buffer, "world bytes");
+
+    FsSandbox::write(sandbox.outside / "secret", "no");
+    struct Case {
+        std::string command;
+        Json args;
+        std::string error;
+    };
+    for (const auto& [command, args, error] : {
+             Case{"read_file", at((sandbox.outside / "secret").string()), "forbidden path"},
+             Case{"read_file", at(app()), "cannot read"},
+             Case{"read_file", {{"path", app("world.mcworld")}, {"options", {{"offset", 2}}}}, "whole files"},
+             Case{"read_text_file", at(app("world.mcworld")), "not available on the file channel"},
+             Case{"remove", at(app("world.mcworld")), "not available on the file channel"},
+         }) {
+        EXPECT_NE(fs_testing::rejection(channel(command, args, {})).find(error), std::string::npos)
+            << command << " " << args.dump();
+    }
+    EXPECT_TRUE(std::filesystem::exists(app("world.mcworld")));
+}
+
+TEST_F(FileChannelTest, AWriteReplacesTheFileOnlyWhenCommittedWhole) {
+    FsSandbox::write(app("project.json"), "old");
+    auto reply = open_write(app("project.json"), 5);
+    auto* opened = std::get_if<ipc::OpenedFile>(&reply);
+    ASSERT_TRUE(opened) << fs_testing::rejection(reply);
+    ASSERT_EQ(::pwrite(opened->descriptor->fd(), "new!!", 5, 0), 5);
+    // Until the commit the old content stays, and a token names its own target only.
+    EXPECT_EQ(FsSandbox::read(app("project.json")), "old");
+    EXPECT_NE(fs_testing::rejection(finish(app("other.json"), opened->token)), "");
+    EXPECT_EQ(fs_testing::json(finish(app("project.json"), opened->token)), Json(nullptr));
+    EXPECT_EQ(FsSandbox::read(app("project.json")), "new!!");
+    // A token is used once.
+    EXPECT_NE(fs_testing::rejection(finish(app("project.json"), opened->token)), "");
+
+    // Fewer bytes than announced, or an abandoned write, keep the old file.
+    for (auto step : {ipc::FileRequest::Step::Commit, ipc::FileRequest::Step::Abandon}) {
+        auto short_reply = open_write(app("project.json"), 10);
+        auto* short_write = std::get_if<ipc::OpenedFile>(&short_reply);
+        ASSERT_TRUE(short_write);
+        ASSERT_EQ(::pwrite(short_write->descriptor->fd(), "cut", 3, 0), 3);
+        auto answer = finish(app("project.json"), short_write->token, step);
+        if (step == ipc::FileRequest::Step::Commit)
+            EXPECT_NE(fs_testing::rejection(answer).find("could not be written completely"),
+                      std::string::npos);
+        EXPECT_EQ(FsSandbox::read(app("project.json")), "new!!");
+    }
+    EXPECT_EQ(leftovers(app()), "project.json ");
+}
+
+TEST_F(FileChannelTest, AWriteIsRefusedWhereTheOrdinaryOneWouldBe) {
+    struct Case {
+        std::string path;
+        Json options;
+        std::string error;
+    };
+    for (const auto& [path, options, error] : {
+             Case{(sandbox.outside / "x.bin").string(), Json::object(), "forbidden path"},
+             Case{app("missing/x.bin"), Json::object(), "cannot create"},
+             Case{app("x.bin"), {{"append", true}}, "only replaces whole files"},
+             Case{app("x.bin"), {{"createNew", true}}, "only replaces whole files"},
+             Case{app("x.bin"),
+                  {{"chunk", {{"id", "abcdefgh"}, {"offset", 0}, {"total", 1}}}},
+                  "sends no parts"},
+         }) {
+        EXPECT_NE(fs_testing::rejection(open_write(path, 1, options)).find(error), std::string::npos)
+            << path << " " << options.dump();
+    }
+    EXPECT_FALSE(std::filesystem::exists(sandbox.outside / "x.bin"));
+    EXPECT_EQ(leftovers(app()), "");
+}
+
+TEST_F(FileChannelTest, CallersOutsideTheAppAreRefusedBeforeAnythingOpens) {
+    FsSandbox::write(app("a.bin"), "a");
+    ipc::CommandRouter router(ipc::AccessPolicy(config::Capability::main(), "tessivar://localhost"));
+    router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked));
+    auto call = [&](std::string origin, std::string window) {
+        ipc::Call request;
+        request.command = "plugin:fs|read_file";
+        request.args = at(app("a.bin"));
+        request.file_request = ipc::FileRequest{};
+        return dispatch(router, std::move(request), std::move(origin), std::move(window));
+    };
+    EXPECT_TRUE(std::holds_alternative<ipc::OpenedFile>(call("tessivar://localhost", "main")));
+    EXPECT_EQ(fs_testing::rejection(call("https://example.com", "main")),
+              "Command plugin:fs|read_file not allowed by ACL");
+    EXPECT_EQ(fs_testing::rejection(call("tessivar://localhost", "other")),
+              "Command plugin:fs|read_file not allowed by ACL");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ipc/CommandRouter.h"
 #include "plugins/fs/PickedPaths.h"
 #include "shell/Application.h"
+#include "shell/FileChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 using namespace tessivar;
@@ -324,4 +326,67 @@ TEST(Router, ABodyThatThrowsOrForgetsToAnswerRejectsTheCall) {
     EXPECT_EQ(rejection(replies[0]), "disk on fire");
     EXPECT_EQ(rejection(replies[1]), "The command ended without an answer");
     EXPECT_EQ(rejection(replies[2]), "Command plugin:os|version is not implemented");
+}
+
+namespace {
+
+// Commands of every blocking kind that wait until released, and one file call.
+class SlowPlugin final : public ipc::Plugin {
+public:
+    explicit SlowPlugin(std::shared_future<void> released) : Plugin("slow") {
+        for (auto [name, where] :
+             {std::pair{"launch", ipc::RunOn::Launcher}, std::pair{"fetch", ipc::RunOn::Network},
+              std::pair{"other", ipc::RunOn::Worker}}) {
+            add_command(name, where, [released](ipc::Call& call) {
+                released.wait();
+                call.responder.resolve(nullptr);
+            });
+        }
+        add_command("read", ipc::RunOn::Files, [](ipc::Call& call) { call.responder.resolve("read"); });
+    }
+};
+
+} // namespace
+
+TEST(WorkerPools, LaunchersAndLookUpsThatHangNeverHoldBackFileCalls) {
+    std::promise<void> release;
+    SlowPlugin plugin(release.get_future().share());
+    // More waiting calls of each kind than any pool has threads.
+    std::vector<ipc::Reply> stuck;
+    for (int i = 0; i < 24; ++i) {
+        for (const char* name : {"launch", "fetch", "other"})
+            ASSERT_TRUE(plugin.handle(name, make_call(name, Json::object(), stuck)));
+    }
+    std::vector<ipc::Reply> read;
+    ASSERT_TRUE(plugin.handle("read", make_call("read", Json::object(), read)));
+
+    // A guard against a hang, not a speed limit.
+    auto pump = [](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+    };
+    pump([&] { return !read.empty(); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::get<Json>(read[0]), "read");
+    EXPECT_TRUE(stuck.empty());
+
+    release.set_value();
+    pump([&] { return stuck.size() == 72; });
+    EXPECT_EQ(stuck.size(), 72u);
+}
+
+TEST(FileChannel, TheOriginOfAViewIsItsSchemeHostAndPort) {
+    // What the view shows stands for the Origin header, so anything but the app's page must differ.
+    for (auto [uri, origin] : {
+             std::pair{"tessivar://localhost/", "tessivar://localhost"},
+             std::pair{"tessivar://localhost/project/1?x=2#y", "tessivar://localhost"},
+             std::pair{"tessivar://localhost.example/", "tessivar://localhost.example"},
+             std::pair{"https://localhost:8443/", "https://localhost:8443"},
+             std::pair{"about:blank", ""},
+             std::pair{"not a uri", ""},
+         }) {
+        EXPECT_EQ(shell::FileChannel::origin_of(uri), origin) << uri;
+    }
+    EXPECT_EQ(shell::FileChannel::origin_of(nullptr), "");
 }

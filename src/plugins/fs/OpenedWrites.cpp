@@ -1,0 +1,87 @@
+#include "plugins/fs/OpenedWrites.h"
+
+#include "plugins/fs/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+namespace tessivar::plugins {
+
+struct OpenedWrites::Write {
+    std::filesystem::path target;
+    std::uint64_t size{0};
+    std::optional<file_io::TemporaryFile> file;
+    std::chrono::steady_clock::time_point opened;
+};
+
+OpenedWrites::~OpenedWrites() = default;
+
+static std::string new_token() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char token[33];
+    std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return token;
+}
+
+ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target, std::uint64_t size) {
+    if (size > file_io::max_file_size)
+        return Error("file too large: " + target.string());
+    // Folders, pipes and devices are not replaced by a rename; the ordinary write handles them.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return Error("not a regular file: " + target.string());
+
+    auto write = std::make_shared<Write>();
+    write->target = target;
+    write->size = size;
+    write->file.emplace(TRY(file_io::TemporaryFile::create_beside(target)));
+    write->opened = std::chrono::steady_clock::now();
+    int handed = ::fcntl(write->file->fd(), F_DUPFD_CLOEXEC, 0);
+    if (handed < 0)
+        return Error::from_errno("cannot write " + target.string(), errno);
+    ipc::OpenedFile opened{std::make_shared<const ipc::Descriptor>(handed), size, new_token()};
+
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_writes,
+                  [&](const auto& entry) { return write->opened - entry.second->opened > abandon_after; });
+    if (m_writes.size() >= max_open)
+        return Error("too many files are being written at once");
+    m_writes.emplace(opened.token, std::move(write));
+    return opened;
+}
+
+std::shared_ptr<OpenedWrites::Write> OpenedWrites::take(const std::filesystem::path& target,
+                                                        const std::string& token) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_writes.find(token);
+    if (it == m_writes.end() || it->second->target != target)
+        return nullptr;
+    auto write = std::move(it->second);
+    m_writes.erase(it);
+    return write;
+}
+
+ErrorOr<void> OpenedWrites::commit(const std::filesystem::path& target, const std::string& token) {
+    auto write = take(target, token);
+    if (!write)
+        return Error("no file is being written to " + target.string() + " under that token");
+    struct stat info {};
+    if (::fstat(write->file->fd(), &info) != 0)
+        return Error::from_errno("cannot write " + target.string(), errno);
+    if (static_cast<std::uint64_t>(info.st_size) != write->size)
+        return Error(target.string() + " could not be written completely");
+    return write->file->replace(target);
+}
+
+void OpenedWrites::abandon(const std::filesystem::path& target, const std::string& token) {
+    take(target, token);
+}
+
+} // namespace tessivar::plugins

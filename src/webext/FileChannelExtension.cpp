@@ -1,0 +1,414 @@
+// The page's end of the file channel, loaded by WebKit into the web process.
+//
+// The custom-scheme transport hands a response to the page in small pieces, one
+// main-loop turn each, which makes large files slow. Here the program, after its
+// usual access check, hands over an opened file instead, and the bytes go
+// straight between that descriptor and the page's memory. This module decides
+// nothing about access: it can only ask the program, which answers for the app's
+// own page in window "main" only, and only for whole-file reads and writes.
+//
+// On the app's main frame the page finds `__TESSIVAR_FILES__` with
+//   read(args, resolve(bytes), reject(message, fallBack))
+//   write(args, bytes, resolve(), reject(message, fallBack))
+// where `args` is the JSON argument object of plugin:fs|read_file or
+// plugin:fs|write_file. `fallBack` is true when nothing was read or written yet,
+// so the page may take its ordinary path instead (which then reports any refusal).
+
+#include "shell/FileChannelProtocol.h"
+
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <webkit/webkit-web-process-extension.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tessivar;
+
+WebKitWebProcessExtension* g_extension = nullptr;
+std::string g_app_origin;
+
+// Bytes written per main-loop turn: the page stays responsive while a large file goes out.
+constexpr std::size_t write_slice = 16 * 1024 * 1024;
+// Files from this size on are read by several threads, which also share the page faults.
+constexpr std::uint64_t parallel_read_from = 32 * 1024 * 1024;
+constexpr unsigned read_threads = 4;
+
+bool is_app_page(const char* uri) {
+    if (!uri || g_app_origin.empty())
+        return false;
+    std::string_view text(uri);
+    return text == g_app_origin || text.starts_with(g_app_origin + "/");
+}
+
+// One call from the page: its callbacks, kept alive until it is answered.
+struct PageCall {
+    guint64 page_id{0};
+    std::string command;
+    std::string args;
+    JSCValue* resolve{nullptr};
+    JSCValue* reject{nullptr};
+    JSCValue* data{nullptr}; // a write's Uint8Array
+    int fd{-1};
+    std::uint64_t size{0};
+    std::uint64_t done{0};
+    std::string token;
+
+    PageCall(guint64 id, const char* command_key, const char* arguments, JSCValue* on_resolve,
+             JSCValue* on_reject)
+        : page_id(id), command(command_key), args(arguments ? arguments : ""),
+          resolve(JSC_VALUE(g_object_ref(on_resolve))), reject(JSC_VALUE(g_object_ref(on_reject))) {}
+    ~PageCall() {
+        g_object_unref(resolve);
+        g_object_unref(reject);
+        if (data)
+            g_object_unref(data);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    PageCall(const PageCall&) = delete;
+    PageCall& operator=(const PageCall&) = delete;
+
+    void fail(const std::string& message, bool fall_back) {
+        g_autoptr(JSCValue) result = jsc_value_function_call(reject, G_TYPE_STRING, message.c_str(),
+                                                             G_TYPE_BOOLEAN, fall_back, G_TYPE_NONE);
+    }
+};
+
+WebKitWebPage* page_of(const PageCall& call) {
+    return g_extension ? webkit_web_process_extension_get_page(g_extension, call.page_id) : nullptr;
+}
+
+// Sends a message for `call`; `on_reply` gets the reply, or nullptr and the error.
+using ReplyHandler = void (*)(PageCall*, WebKitUserMessage*, const char*);
+
+struct Pending {
+    PageCall* call;
+    ReplyHandler on_reply;
+};
+
+void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(WebKitUserMessage) reply =
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+    PageCall* call = pending->call;
+    ReplyHandler handler = pending->on_reply;
+    delete pending;
+    if (!reply) {
+        handler(call, nullptr, error ? error->message : "the program did not answer");
+        return;
+    }
+    if (g_strcmp0(webkit_user_message_get_name(reply), file_channel::refused_reply) == 0) {
+        const char* message = nullptr;
+        GVariant* parameters = webkit_user_message_get_parameters(reply);
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+            g_variant_get(parameters, "(&s)", &message);
+        handler(call, nullptr, message ? message : "refused");
+        return;
+    }
+    handler(call, reply, nullptr);
+}
+
+bool send(PageCall* call, WebKitUserMessage* message, ReplyHandler on_reply) {
+    WebKitWebPage* page = page_of(*call);
+    if (!page) {
+        g_object_ref_sink(message);
+        g_object_unref(message);
+        return false;
+    }
+    webkit_web_page_send_message_to_view(page, message, nullptr, on_sent, new Pending{call, on_reply});
+    return true;
+}
+
+// The descriptor and size of an "opened" reply; false when the reply is not one.
+bool take_opened(PageCall* call, WebKitUserMessage* reply) {
+    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    if (g_strcmp0(webkit_user_message_get_name(reply), file_channel::opened_reply) != 0 || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ts)")) || !fds ||
+        g_unix_fd_list_get_length(fds) != 1)
+        return false;
+    guint64 size = 0;
+    const char* token = nullptr;
+    g_variant_get(parameters, "(t&s)", &size, &token);
+    call->fd = g_unix_fd_list_get(fds, 0, nullptr);
+    call->size = size;
+    call->token = token;
+    return call->fd >= 0;
+}
+
+// ---- reading ----
+
+struct ReadBuffer {
+    void* data{nullptr};
+    std::size_t length{0}; // of the mapping, at least one byte
+};
+
+void free_read_buffer(gpointer pointer) {
+    auto* buffer = static_cast<ReadBuffer*>(pointer);
+    ::munmap(buffer->data, buffer->length);
+    delete buffer;
+}
+
+struct ReadJob {
+    int fd;
+    std::uint64_t size;
+    ReadBuffer* buffer{nullptr};
+    std::string error;
+};
+
+// Fills [from, to) of the buffer; false with errno kept on a failure, or when the file is shorter.
+bool read_range(int fd, std::uint8_t* bytes, std::uint64_t from, std::uint64_t to, std::string& error) {
+    while (from < to) {
+        ssize_t got =
+            ::pread(fd, bytes + from, std::min<std::uint64_t>(to - from, 1u << 30), static_cast<off_t>(from));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            error = "the file changed while it was read";
+            return false;
+        }
+        from += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<ReadJob*>(data);
+    const std::size_t length = std::max<std::size_t>(1, job->size);
+    // A mapping of its own, so it can ask for large pages: far fewer faults for a big file.
+    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        job->error = "not enough memory for the file";
+        g_task_return_boolean(task, FALSE);
+        return;
+    }
+    ::madvise(memory, length, MADV_HUGEPAGE);
+    job->buffer = new ReadBuffer{memory, length};
+    auto* bytes = static_cast<std::uint8_t*>(memory);
+
+    unsigned threads = job->size >= parallel_read_from ? read_threads : 1;
+    std::vector<std::string> errors(threads);
+    std::atomic<bool> ok{true};
+    auto part = [&](unsigned index) {
+        std::uint64_t from = job->size * index / threads;
+        std::uint64_t to = job->size * (index + 1) / threads;
+        if (!read_range(job->fd, bytes, from, to, errors[index]))
+            ok = false;
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(part, i);
+    part(0);
+    for (auto& helper : helpers)
+        helper.join();
+    // Nothing may follow the size the program saw, or the file grew meanwhile.
+    std::uint8_t probe = 0;
+    if (ok && ::pread(job->fd, &probe, 1, static_cast<off_t>(job->size)) != 0) {
+        ok = false;
+        errors[0] = "the file changed while it was read";
+    }
+    if (!ok) {
+        for (const auto& error : errors) {
+            if (!error.empty()) {
+                job->error = error;
+                break;
+            }
+        }
+    }
+    g_task_return_boolean(task, ok.load());
+}
+
+void on_read(GObject*, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<PageCall*>(data);
+    auto* job = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
+    if (!g_task_propagate_boolean(G_TASK(result), nullptr)) {
+        if (job->buffer)
+            free_read_buffer(std::exchange(job->buffer, nullptr));
+        call->fail(job->error, false);
+        delete call;
+        return;
+    }
+    JSCContext* context = jsc_value_get_context(call->resolve);
+    ReadBuffer* buffer = std::exchange(job->buffer, nullptr);
+    // The page's ArrayBuffer owns the mapping from here on: no copy.
+    g_autoptr(JSCValue) array_buffer =
+        jsc_value_new_array_buffer(context, buffer->data, job->size, free_read_buffer, buffer);
+    g_autoptr(JSCValue) bytes =
+        jsc_value_new_typed_array_with_buffer(array_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
+    g_autoptr(JSCValue) ignored = jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
+    delete call;
+}
+
+void free_read_job(gpointer data) {
+    auto* job = static_cast<ReadJob*>(data);
+    if (job->buffer)
+        free_read_buffer(job->buffer);
+    delete job;
+}
+
+void on_read_opened(PageCall* call, WebKitUserMessage* reply, const char* error) {
+    if (!reply || !take_opened(call, reply)) {
+        call->fail(error ? error : "the program answered in an unexpected form", true);
+        delete call;
+        return;
+    }
+    auto* job = new ReadJob{call->fd, call->size, nullptr, {}};
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, call);
+    g_task_set_task_data(task, job, free_read_job);
+    g_task_run_in_thread(task, read_in_thread);
+}
+
+void js_read(const char* args, JSCValue* resolve, JSCValue* reject, gpointer data) {
+    auto* call =
+        new PageCall(*static_cast<guint64*>(data), file_channel::read_command, args, resolve, reject);
+    auto* message = webkit_user_message_new(
+        file_channel::open_message, g_variant_new("(sst)", call->command.c_str(), call->args.c_str(), 0));
+    if (!send(call, message, on_read_opened)) {
+        call->fail("the page is gone", true);
+        delete call;
+    }
+}
+
+// ---- writing ----
+
+void on_finished(PageCall* call, WebKitUserMessage* reply, const char* error) {
+    if (!reply || g_strcmp0(webkit_user_message_get_name(reply), file_channel::done_reply) != 0) {
+        call->fail(error ? error : "the program answered in an unexpected form", false);
+    } else {
+        g_autoptr(JSCValue) ignored = jsc_value_function_call(call->resolve, G_TYPE_NONE);
+    }
+    delete call;
+}
+
+void on_abandoned(PageCall* call, WebKitUserMessage*, const char*) {
+    delete call;
+}
+
+// Ends a write: commits it, or abandons it and rejects the page's call with `error`.
+void finish_write(PageCall* call, const char* error) {
+    if (call->fd >= 0)
+        ::close(std::exchange(call->fd, -1));
+    const char* name = error ? file_channel::abandon_message : file_channel::commit_message;
+    auto* message = webkit_user_message_new(
+        name, g_variant_new("(sss)", call->command.c_str(), call->args.c_str(), call->token.c_str()));
+    if (error) {
+        call->fail(error, false);
+        if (!send(call, message, on_abandoned))
+            delete call;
+        return;
+    }
+    if (!send(call, message, on_finished)) {
+        call->fail("the page is gone", false);
+        delete call;
+    }
+}
+
+gboolean write_next_slice(gpointer data) {
+    auto* call = static_cast<PageCall*>(data);
+    // Asked afresh each turn: the page may have let go of its buffer meanwhile.
+    gsize size = jsc_value_typed_array_get_size(call->data);
+    auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(call->data, nullptr));
+    if (size != call->size || (!bytes && size != 0)) {
+        finish_write(call, "the data changed while it was written");
+        return G_SOURCE_REMOVE;
+    }
+    std::uint64_t end = std::min<std::uint64_t>(call->size, call->done + write_slice);
+    while (call->done < end) {
+        ssize_t written =
+            ::pwrite(call->fd, bytes + call->done, end - call->done, static_cast<off_t>(call->done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            std::string error = std::string("cannot write: ") + std::strerror(written < 0 ? errno : EIO);
+            finish_write(call, error.c_str());
+            return G_SOURCE_REMOVE;
+        }
+        call->done += static_cast<std::uint64_t>(written);
+    }
+    if (call->done < call->size)
+        return G_SOURCE_CONTINUE;
+    finish_write(call, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void on_write_opened(PageCall* call, WebKitUserMessage* reply, const char* error) {
+    if (!reply || !take_opened(call, reply)) {
+        call->fail(error ? error : "the program answered in an unexpected form", true);
+        delete call;
+        return;
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, write_next_slice, call, nullptr);
+}
+
+void js_write(const char* args, JSCValue* data, JSCValue* resolve, JSCValue* reject, gpointer user_data) {
+    auto* call =
+        new PageCall(*static_cast<guint64*>(user_data), file_channel::write_command, args, resolve, reject);
+    if (!jsc_value_is_typed_array(data) || jsc_value_typed_array_get_type(data) != JSC_TYPED_ARRAY_UINT8) {
+        call->fail("the data to write must be a Uint8Array", true);
+        delete call;
+        return;
+    }
+    call->data = JSC_VALUE(g_object_ref(data));
+    call->size = jsc_value_typed_array_get_size(data);
+    auto* message =
+        webkit_user_message_new(file_channel::open_message, g_variant_new("(sst)", call->command.c_str(),
+                                                                          call->args.c_str(), call->size));
+    if (!send(call, message, on_write_opened)) {
+        call->fail("the page is gone", true);
+        delete call;
+    }
+}
+
+// ---- set-up ----
+
+void free_page_id(gpointer data) {
+    delete static_cast<guint64*>(data);
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    // Only the app's own top document; frames and other pages never see the channel.
+    if (!webkit_frame_is_main_frame(frame) || !is_app_page(webkit_frame_get_uri(frame)))
+        return;
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+    const guint64 id = webkit_web_page_get_id(page);
+    g_autoptr(JSCValue) channel = jsc_value_new_object(context, nullptr, nullptr);
+    g_autoptr(JSCValue) read =
+        jsc_value_new_function(context, "read", G_CALLBACK(js_read), new guint64(id), free_page_id,
+                               G_TYPE_NONE, 3, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    g_autoptr(JSCValue) write =
+        jsc_value_new_function(context, "write", G_CALLBACK(js_write), new guint64(id), free_page_id,
+                               G_TYPE_NONE, 4, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    jsc_value_object_set_property(channel, "read", read);
+    jsc_value_object_set_property(channel, "write", write);
+    jsc_context_set_value(context, file_channel::page_global, channel);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void
+webkit_web_process_extension_initialize_with_user_data(WebKitWebProcessExtension* extension,
+                                                       const GVariant* user_data) {
+    auto* data = const_cast<GVariant*>(user_data);
+    if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_STRING))
+        return;
+    g_extension = extension;
+    g_app_origin = g_variant_get_string(data, nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                     G_CALLBACK(on_window_object_cleared), nullptr);
+}
