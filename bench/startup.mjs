@@ -7,9 +7,11 @@
 // and the page reports its first paint, each with the wall-clock time, which
 // this script compares with the time it launched the program.
 //
-// Each round starts from an empty data folder: a first start (no settings yet),
-// a second start (settings stored) and the empty page. Every round is run on
-// all cores and again on two (taskset -c 0,1).
+// Each round starts twice from an empty home folder: once for a first start (no
+// settings, no caches yet) and a second start (settings stored), once for the
+// empty page started the same two ways, so that each start is compared with the
+// empty page in the same state. Every round is run on all cores and again on
+// two (taskset -c 0,1).
 //
 //   node bench/startup.mjs [rounds, default 5]
 //   TESSIVAR_BINARY=path/to/tessivar node bench/startup.mjs
@@ -19,7 +21,7 @@
 // status 1 when a goal is missed: home page painted within 1 s on all cores,
 // within 1.5x of the empty page on two.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -33,6 +35,32 @@ const twoCoreRatioGoal = 1.5;
 
 const WINDOW_LINE = /Window shown (\{.*\})/;
 const PAINT_LINE = /\[firstPaint\] → (Home|Empty) page painted (\{.*\})/;
+
+const TICKS_PER_SECOND = 100;
+
+/**
+ * Processor time (user + system, ms) used so far by each program of a process
+ * group, by name: on a busy machine this says where the work goes when the
+ * clock cannot.
+ */
+function processorTime(group) {
+  const byName = {};
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue;
+    }
+    const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(fields[2]) !== group) continue;
+    const ms = ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+    byName[name] = (byName[name] ?? 0) + ms;
+  }
+  return byName;
+}
 
 /** Starts a private X server and gives its display name. */
 async function startXvfb() {
@@ -76,12 +104,13 @@ function startOnce({ display, home, emptyPage, twoCores }) {
       detached: true,
       stdio: ["ignore", "pipe", "pipe"],
     });
-    const result = { windowMs: NaN, paintMs: NaN, marks: {} };
+    const result = { windowMs: NaN, paintMs: NaN, marks: {}, processor: {} };
     let settled = false;
     const stop = (error) => {
       if (settled) return;
       settled = true;
       clearTimeout(timer);
+      result.processor = processorTime(child.pid);
       try {
         process.kill(-child.pid, "SIGTERM");
       } catch {
@@ -125,16 +154,19 @@ const figure = (values) =>
   `${median(values).toFixed(0).padStart(5)} ms (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
 
 async function measure(display, twoCores) {
-  const runs = { first: [], second: [], empty: [] };
-  for (let round = 0; round < rounds; round++) {
+  const runs = { first: [], second: [], emptyFirst: [], emptySecond: [] };
+  const twice = async (emptyPage, first, second) => {
     const home = mkdtempSync(join(tmpdir(), "tessivar-startup-"));
     try {
-      runs.first.push(await startOnce({ display, home, twoCores }));
-      runs.second.push(await startOnce({ display, home, twoCores }));
-      runs.empty.push(await startOnce({ display, home, twoCores, emptyPage: true }));
+      first.push(await startOnce({ display, home, twoCores, emptyPage }));
+      second.push(await startOnce({ display, home, twoCores, emptyPage }));
     } finally {
       rmSync(home, { recursive: true, force: true });
     }
+  };
+  for (let round = 0; round < rounds; round++) {
+    await twice(false, runs.first, runs.second);
+    await twice(true, runs.emptyFirst, runs.emptySecond);
   }
   return runs;
 }
@@ -143,8 +175,9 @@ function print(label, runs) {
   console.log(`${label}:`);
   const rows = [
     ["first start (no settings)", runs.first],
+    ["  empty page, first start", runs.emptyFirst],
     ["second start (settings)", runs.second],
-    ["empty page", runs.empty],
+    ["  empty page, second start", runs.emptySecond],
   ];
   for (const [name, list] of rows) {
     console.log(
@@ -161,10 +194,20 @@ function print(label, runs) {
     );
     console.log(`  second start, page moments after launch (median ms): ${moments.join(", ")}`);
   }
-  const emptyPaint = median(runs.empty.map((run) => run.paintMs));
+  for (const [name, list] of [
+    ["second start", runs.second],
+    ["empty page, second start", runs.emptySecond],
+  ]) {
+    const programs = [...new Set(list.flatMap((run) => Object.keys(run.processor)))].sort();
+    const used = programs.map(
+      (program) => `${program} ${median(list.map((run) => run.processor[program] ?? 0)).toFixed(0)}`,
+    );
+    console.log(`  ${name}, processor time to the first paint (median ms): ${used.join(", ")}`);
+  }
+  const painted = (list) => median(list.map((run) => run.paintMs));
   const ratios = {
-    first: median(runs.first.map((run) => run.paintMs)) / emptyPaint,
-    second: median(runs.second.map((run) => run.paintMs)) / emptyPaint,
+    first: painted(runs.first) / painted(runs.emptyFirst),
+    second: painted(runs.second) / painted(runs.emptySecond),
   };
   console.log(
     `  painted, against the empty page: first start ${ratios.first.toFixed(2)}x, second start ${ratios.second.toFixed(2)}x`,
