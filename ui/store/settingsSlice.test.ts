@@ -75,7 +75,7 @@ describe("loadSettings", () => {
     await vi.runAllTimersAsync();
     await loading;
     await flushWrites();
-    expect(JSON.parse(test.shell.files.text(SETTINGS))).toMatchObject({
+    expect(JSON.parse(must(test.shell.files.text(SETTINGS)))).toMatchObject({
       language,
       minecraftVersions: [{ value: "1.21.50" }, { value: "1.21.40" }],
     });

@@ -24,6 +24,13 @@ function markedMoments(): Record<string, number> {
 }
 
 let reported = false;
+let painted: () => void = () => undefined;
+let firstPainted = new Promise<void>((resolve) => (painted = resolve));
+
+/** Settles once the home page has reached the screen; work that can wait for that waits for this. */
+export function whenFirstPainted(): Promise<void> {
+  return firstPainted;
+}
 
 /**
  * Logs, once per run, when the home page has reached the screen: the wall-clock
@@ -32,10 +39,15 @@ let reported = false;
  * frame holding the page has been drawn.
  */
 export function reportFirstPaint(): void {
-  if (reported || typeof requestAnimationFrame !== "function") return;
+  if (reported) return;
   reported = true;
+  if (typeof requestAnimationFrame !== "function") {
+    painted();
+    return;
+  }
   requestAnimationFrame(() =>
     requestAnimationFrame(() => {
+      painted();
       const now = performance.now();
       const report = {
         at: Math.round(performance.timeOrigin + now),
@@ -50,4 +62,5 @@ export function reportFirstPaint(): void {
 /** Forgets the report; for tests only. */
 export function resetFirstPaintForTests(): void {
   reported = false;
+  firstPainted = new Promise<void>((resolve) => (painted = resolve));
 }
