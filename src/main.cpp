@@ -2,6 +2,7 @@
 
 #include "app/AppBuilder.h"
 #include "app/ConfigThread.h"
+#include "app/EmptyPage.h"
 #include "config/BuildSettings.h"
 #include "core/WorkerPool.h"
 #include "crash/HandlerProcess.h"
@@ -26,6 +27,8 @@ static shell::RunOptions parse_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--automation") == 0)
             options.automation = true;
+        else if (std::strcmp(argv[i], "--empty-page") == 0)
+            options.start_page_html = app::empty_page_html;
     }
     // A test seam: queued dialog answers are honoured only together with --automation.
     if (options.automation) {

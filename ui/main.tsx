@@ -8,10 +8,12 @@ import { createBrowserRouter, RouterProvider } from "react-router";
 import { GlobalErrorBoundary } from "@/components/ErrorPage";
 import { startErrorLayer } from "@/lib/error/handleUIError";
 import { traceRouteChange } from "@/lib/error/errorReport";
+import { markStartup } from "@/lib/startup/firstPaint";
 import { connectStore } from "./app/connectStore";
 import { routes } from "./app/routes";
 import "./styles.css";
 
+markStartup("script");
 void startErrorLayer();
 connectStore();
 

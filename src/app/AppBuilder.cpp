@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +39,12 @@ static std::optional<std::filesystem::path>& handle() {
 
 const std::optional<std::filesystem::path>& app_data_handle() {
     return handle();
+}
+
+// The wall-clock time of now (ms since the epoch), comparable with the moment the program was started.
+static std::string first_frame_report() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return Json{{"at", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}}.dump();
 }
 
 shell::Builder get_app_builder(shell::Builder builder) {
@@ -92,8 +99,11 @@ ErrorOr<void> setup_application(shell::Application& application) {
 
     TRY(install_menu_bar(application));
 
-    if (auto* window = application.window("main"))
+    if (auto* window = application.window("main")) {
         window->use_overlay_title_bar();
+        window->when_first_drawn(
+            [] { log::info("startup", "[startup] Window shown " + first_frame_report()); });
+    }
 
     WorkerPool::of(Work::Other).post([folder = *handle()] {
         auto result = commands::initialize_global(folder);

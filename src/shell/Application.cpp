@@ -211,7 +211,11 @@ void Application::on_activate() {
                        result.error().message());
     }
 
-    m_main->load(std::string(schemes::app_origin) + "/" + m_context.window.url);
+    auto page = std::string(schemes::app_origin) + "/" + m_context.window.url;
+    if (m_options.start_page_html.empty())
+        m_main->load(page);
+    else
+        m_main->load_html(m_options.start_page_html, page);
     if (m_context.window.visible)
         m_main->present();
 }

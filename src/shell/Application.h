@@ -24,6 +24,8 @@ struct RunOptions {
     bool automation{false};
     // Queued answers for the dialog plugin (end-to-end tests); set only together with automation.
     std::filesystem::path dialog_answers;
+    // A page given as text, shown in place of the configured one (the start-up benchmark).
+    std::string start_page_html;
 };
 
 class Application;

@@ -3,7 +3,12 @@
 #include "schemes/AppScheme.h"
 #include "shell/BridgeScript.h"
 
+#include <utility>
+
 namespace tessivar::shell {
+
+// The MainWindow behind a GTK window, for signal handlers that must not outlive it.
+static constexpr const char* main_window_key = "tessivar-main-window";
 
 // about:blank is no page of the app: a script sending the window there would blank it.
 static bool is_app_uri(const char* uri) {
@@ -61,13 +66,20 @@ MainWindow::MainWindow(GtkApplication* application, const config::WindowConfig& 
 MainWindow::~MainWindow() {
     if (m_web_view)
         g_object_remove_weak_pointer(G_OBJECT(m_web_view), reinterpret_cast<gpointer*>(&m_web_view));
-    if (m_window)
+    if (m_window) {
+        g_object_set_data(G_OBJECT(m_window), main_window_key, nullptr);
         g_object_remove_weak_pointer(G_OBJECT(m_window), reinterpret_cast<gpointer*>(&m_window));
+    }
 }
 
 void MainWindow::load(const std::string& uri) {
     if (m_web_view)
         webkit_web_view_load_uri(m_web_view, uri.c_str());
+}
+
+void MainWindow::load_html(const std::string& html, const std::string& base_uri) {
+    if (m_web_view)
+        webkit_web_view_load_html(m_web_view, html.c_str(), base_uri.c_str());
 }
 
 void MainWindow::run_script(const std::string& script) {
@@ -87,6 +99,28 @@ void MainWindow::use_overlay_title_bar() {
     GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_visible(empty, FALSE);
     gtk_window_set_titlebar(m_window, empty);
+}
+
+void MainWindow::when_first_drawn(std::function<void()> drawn) {
+    if (!m_window)
+        return;
+    m_first_drawn = std::move(drawn);
+    g_object_set_data(G_OBJECT(m_window), main_window_key, this);
+    // The frame clock exists once the window is mapped; its first paint is the window's first frame.
+    g_signal_connect(m_window, "map", G_CALLBACK(on_map), nullptr);
+}
+
+void MainWindow::on_map(GtkWidget* widget, gpointer) {
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_map), nullptr);
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget))
+        g_signal_connect_object(clock, "after-paint", G_CALLBACK(on_after_paint), widget, G_CONNECT_DEFAULT);
+}
+
+void MainWindow::on_after_paint(GdkFrameClock* clock, gpointer widget) {
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_after_paint), widget);
+    auto* self = static_cast<MainWindow*>(g_object_get_data(G_OBJECT(widget), main_window_key));
+    if (self && self->m_first_drawn)
+        std::exchange(self->m_first_drawn, nullptr)();
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -37,22 +37,30 @@ public:
     bool alive() const { return m_window != nullptr; }
 
     void load(const std::string& uri);
+    // Shows a page given as text, as if it had been loaded from base_uri.
+    void load_html(const std::string& html, const std::string& base_uri);
     void run_script(const std::string& script);
     void present();
 
     // The Linux form of the overlay title bar: client-side decorations with no visible bar.
     void use_overlay_title_bar();
 
+    // Calls `drawn` once, right after the window's first frame has been drawn.
+    void when_first_drawn(std::function<void()> drawn);
+
 private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                      gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer);
+    static void on_map(GtkWidget*, gpointer);
+    static void on_after_paint(GdkFrameClock*, gpointer);
 
     std::string m_label;
     GtkWindow* m_window{nullptr};
     WebKitWebView* m_web_view{nullptr};
     Options m_options;
+    std::function<void()> m_first_drawn;
 };
 
 } // namespace tessivar::shell

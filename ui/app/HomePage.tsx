@@ -7,6 +7,7 @@ import { getTileState, HOME_TILES, type HomeTile } from "@/components/home/tiles
 import { useModals } from "@/components/modals/modalContext";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
+import { markStartup, reportFirstPaint } from "@/lib/startup/firstPaint";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
 import { useT } from "@/store/useT";
@@ -27,6 +28,11 @@ export function HomePage() {
   const setImportedOrEditedProject = useAppStore((state) => state.setImportedOrEditedProject);
   const packType = project?.packType;
   const canStart = Boolean(packType) && packType !== PackType.NONE;
+
+  useEffect(() => {
+    markStartup("home");
+    reportFirstPaint();
+  }, []);
 
   useEffect(() => {
     if (!packType && importedOrEdited) setImportedOrEditedProject(false);

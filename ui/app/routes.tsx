@@ -1,17 +1,20 @@
+import type { ComponentType } from "react";
 import type { RouteObject } from "react-router";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
-import { AddonPage } from "./project/AddonPage";
-import { ArtPage } from "./project/ArtPage";
-import { PackagePage } from "./project/PackagePage";
-import { ProjectLayout } from "./project/ProjectLayout";
-import { SkinPackPage } from "./project/SkinPackPage";
-import { TexturePackPage } from "./project/TexturePackPage";
-import { DynamicWorldPage, WorldPage } from "./project/WorldPage";
 import { RootLayout } from "./RootLayout";
 
 const project = (path: string) => path.slice("/project/".length);
+
+/**
+ * A page fetched the first time its route is opened. The project pages carry
+ * the 3D preview, the sortable lists and the forms, none of which the home page
+ * needs, so they stay out of the script the first paint waits for.
+ */
+function page<Module>(load: () => Promise<Module>, pick: (module: Module) => ComponentType) {
+  return async () => ({ Component: pick(await load()) });
+}
 
 /** Every page of the application under the root layout; the router matches with or without the trailing slash. */
 export const routes: RouteObject[] = [
@@ -21,15 +24,60 @@ export const routes: RouteObject[] = [
       { path: AppRoutes.HOME, element: <HomePage /> },
       {
         path: "/project",
-        element: <ProjectLayout />,
+        lazy: page(
+          () => import("./project/ProjectLayout"),
+          (module) => module.ProjectLayout,
+        ),
         children: [
-          { path: project(AppRoutes.PROJECT.ART), element: <ArtPage /> },
-          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <SkinPackPage /> },
-          { path: project(AppRoutes.PROJECT.WORLD), element: <WorldPage /> },
-          { path: project(AppRoutes.PROJECT.DYNAMIC), element: <DynamicWorldPage /> },
-          { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <TexturePackPage /> },
-          { path: project(AppRoutes.PROJECT.ADDON), element: <AddonPage /> },
-          { path: project(AppRoutes.PROJECT.PACKAGE), element: <PackagePage /> },
+          {
+            path: project(AppRoutes.PROJECT.ART),
+            lazy: page(
+              () => import("./project/ArtPage"),
+              (module) => module.ArtPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.SKIN_PACK),
+            lazy: page(
+              () => import("./project/SkinPackPage"),
+              (module) => module.SkinPackPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.WORLD),
+            lazy: page(
+              () => import("./project/WorldPage"),
+              (module) => module.WorldPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.DYNAMIC),
+            lazy: page(
+              () => import("./project/WorldPage"),
+              (module) => module.DynamicWorldPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.TEXTURE_PACK),
+            lazy: page(
+              () => import("./project/TexturePackPage"),
+              (module) => module.TexturePackPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.ADDON),
+            lazy: page(
+              () => import("./project/AddonPage"),
+              (module) => module.AddonPage,
+            ),
+          },
+          {
+            path: project(AppRoutes.PROJECT.PACKAGE),
+            lazy: page(
+              () => import("./project/PackagePage"),
+              (module) => module.PackagePage,
+            ),
+          },
         ],
       },
       { path: "*", element: <NotFoundPage /> },

@@ -58,6 +58,29 @@ describe("loadSettings", () => {
     expect(test.shell.files.paths().some((path) => path.endsWith(".tmp"))).toBe(false);
   });
 
+  it.each([
+    ["no file", undefined, "en"],
+    ["a truncated file", '{"language":"fr",', "en"],
+    ["a usable file", '{"language":"fr"}', "fr"],
+  ])("loads the dictionary before the version lookup answers, with %s", async (_, fileText, language) => {
+    const test = setup(fileText);
+    let answer: (value: unknown) => void = () => undefined;
+    test.shell.commands.get_bedrock_windows_versions = () => new Promise((resolve) => (answer = resolve));
+    const loading = test.store.getState().loadSettings();
+    await vi.waitFor(() => expect(test.store.getState().isLanguageLoaded).toBe(true));
+    expect(test.store.getState().language).toBe(language);
+    expect(test.store.getState().minecraftVersions).toEqual([]);
+
+    answer({ stable: "1.21.50.7", versions: ["1.21.40", "1.21.50.7"] });
+    await vi.runAllTimersAsync();
+    await loading;
+    await flushWrites();
+    expect(JSON.parse(must(test.shell.files.text(SETTINGS)))).toMatchObject({
+      language,
+      minecraftVersions: [{ value: "1.21.50" }, { value: "1.21.40" }],
+    });
+  });
+
   it("writes nothing over a file it could not reach", async () => {
     const test = setup('{"language":"fr","debug":true}');
     test.shell.files.exists = async () => {

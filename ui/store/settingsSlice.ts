@@ -83,11 +83,13 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     }
   };
 
+  // The page waits for a dictionary only, so it comes first and the lookups run behind the shown page.
   const startWithoutUsableFile = async (path: string): Promise<void> => {
     log.warn(`[load] [loadSettings] Couldn't find the settings file at ${path}, creating a new one...`);
+    await changeLanguage("en", false);
     await get().getLatestMinecraftVersions();
     await get().getLatestChangelogs();
-    await changeLanguage("en", true);
+    await get().saveSettings();
   };
 
   const defaultPartnerArtFrom = async (stored: { path: string } | null | undefined) => {
@@ -108,7 +110,6 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
   const applyFile = async (content: Extract<SettingsFileContent, { kind: "usable" }>) => {
     const { fields } = content;
     const defaults = createDefaultSettings();
-    const defaultPartnerArt = await defaultPartnerArtFrom(fields.defaultPartnerArt);
     let language = fields.language;
     if (language === undefined) {
       language = languageFromLocale(
@@ -120,7 +121,9 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       ports.track("language", language);
     }
     // Also when a fallback dictionary was shown meanwhile: the stored choice wins.
+    // Before the partner art, which the first paint does not need.
     await changeLanguage(language, false);
+    const defaultPartnerArt = await defaultPartnerArtFrom(fields.defaultPartnerArt);
 
     const values: Partial<AppState> = {
       debug: fields.debug ?? defaults.debug,
@@ -154,10 +157,11 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         path = await settingsPath();
         if (!(await shell.files.exists(path))) {
           console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
+          await changeLanguage("en", false);
           await get().getLatestMinecraftVersions();
           await get().getLatestChangelogs();
           set({ loaded: true });
-          await changeLanguage("en", true);
+          await get().saveSettings();
           console.info(`Settings cache created at ${path}`);
           return;
         }

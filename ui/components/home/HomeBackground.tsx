@@ -1,5 +1,7 @@
 import { motion, type MotionStyle } from "motion/react";
+import { useEffect, useState } from "react";
 import { cn } from "@/components/ui/cn";
+import { whenFirstPainted } from "@/lib/startup/firstPaint";
 import { Triangle } from "@/components/ui/triangle";
 
 interface FloatingShape {
@@ -123,8 +125,27 @@ const SHAPES: readonly FloatingShape[] = [
 
 const VISIBILITY = { wide: "hidden 2xl:block", narrow: "block 2xl:hidden", both: "block" } as const;
 
-/** Thirteen flat shapes behind the home page; they float while `animated` is on. */
-export function HomeBackground({ animated }: { animated: boolean }) {
+/** False until the home page has first reached the screen. */
+function useFirstPainted(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void whenFirstPainted().then(() => live && setPainted(true));
+    return () => {
+      live = false;
+    };
+  }, []);
+  return painted;
+}
+
+/**
+ * Thirteen flat shapes behind the home page; they float while `animated` is on.
+ * Every float starts from rest, so it waits for the first paint unseen: until
+ * then, frames go to the page alone.
+ */
+export function HomeBackground({ animated: animatedSetting }: { animated: boolean }) {
+  const painted = useFirstPainted();
+  const animated = animatedSetting && painted;
   return (
     <div aria-hidden className="pointer-events-none absolute inset-0 overflow-hidden">
       {SHAPES.map((shape, index) => (

@@ -1,6 +1,8 @@
 import { useEffect, useRef } from "react";
-import { TILE_FRAME_COUNT, tileFrameUrl } from "./tiles";
+import { whenFirstPainted } from "@/lib/startup/firstPaint";
+import { TILE_FRAME_COUNT } from "./tiles";
 import { TileAnimator } from "./tileAnimator";
+import { createTileFrames } from "./tileFrames";
 
 export interface TileCanvasProps {
   folder: string;
@@ -8,15 +10,6 @@ export interface TileCanvasProps {
   active: boolean;
   /** Becomes true while the pointer is over the tile. */
   hovered: boolean;
-}
-
-function loadFrames(folder: string): HTMLImageElement[] {
-  return Array.from({ length: TILE_FRAME_COUNT }, (_, index) => {
-    const image = new Image();
-    image.decoding = "async";
-    image.src = tileFrameUrl(folder, index);
-    return image;
-  });
 }
 
 /** The animated picture of a tile, filling it. */
@@ -27,11 +20,14 @@ export function TileCanvas({ folder, choosable, active, hovered }: TileCanvasPro
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas) return;
-    const frames = loadFrames(folder);
+    const frames = createTileFrames(folder);
+    let active = true;
+    // The other frames once the page is on screen.
+    void whenFirstPainted().then(() => active && frames.loadAll());
 
     const draw = (frame: number) => {
       canvas.dataset.frame = String(frame);
-      const image = frames[frame];
+      const image = frames.frame(frame);
       if (!image.complete || image.naturalWidth === 0) {
         // Drawn as soon as it arrives, unless another frame was asked for meanwhile.
         image.onload = () => {
@@ -60,7 +56,8 @@ export function TileCanvas({ folder, choosable, active, hovered }: TileCanvasPro
     return () => {
       animator.dispose();
       animatorRef.current = null;
-      for (const image of frames) image.onload = null;
+      active = false;
+      frames.dispose();
     };
   }, [folder]);
 

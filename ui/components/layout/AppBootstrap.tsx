@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { isDesktopShell } from "@/ipc/core";
 import { LogManager } from "@/lib/log/LogManager";
 import { loadMasks } from "@/lib/skins";
+import { markStartup } from "@/lib/startup/firstPaint";
 import { useAppStore } from "@/store";
 import { ports } from "@/store/ports";
 import { languageFromLocale } from "@/store/settingsSlice";
@@ -49,12 +50,16 @@ function runStartup(): Startup {
   } catch (error) {
     logStartupFailure("loadMasks", error);
   }
-  const settings = store.loadSettings().catch((error: unknown) => logStartupFailure("loadSettings", error));
+  const settings = store
+    .loadSettings()
+    .catch((error: unknown) => logStartupFailure("loadSettings", error))
+    .then(() => markStartup("settings"));
   const done = settings
     .then(() => useAppStore.getState().loadSession())
     .catch((error: unknown) => logStartupFailure("loadSession", error))
     .then(() => ensureDictionary())
-    .catch((error: unknown) => logStartupFailure("ensureDictionary", error));
+    .catch((error: unknown) => logStartupFailure("ensureDictionary", error))
+    .then(() => markStartup("session"));
   return { settings, done };
 }
 
@@ -112,6 +117,10 @@ export function AppBootstrap({ children }: { children?: ReactNode }) {
       window.removeEventListener("keydown", blockControlS);
     };
   }, []);
+
+  useEffect(() => {
+    if (isLanguageLoaded) markStartup("dictionary");
+  }, [isLanguageLoaded]);
 
   const ready = sequenceEnded || settingsLoaded || isLanguageLoaded;
   return ready ? children : null;

@@ -13,6 +13,8 @@ import { connectStoreShell, connectUpdates } from "@/store/ports";
 import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
 import type { Messages } from "@/store/translate";
 import { SettingsDialog } from "./SettingsDialog";
+// Loaded up front, so that the dialog's lazily loaded changelog tab answers at once.
+import "./ChangelogView";
 
 const SETTINGS = `${APP_DATA}/settings.json`;
 const PROJECT_ID = "0b6f4a8e-2c1d-4e5f-9a7b-3c2d1e0f9a8b";
@@ -66,7 +68,7 @@ function choose(trigger: HTMLElement, option: string) {
 }
 
 describe("SettingsDialog", () => {
-  it("opens on General, switches tabs and closes by its cross", () => {
+  it("opens on General, switches tabs and closes by its cross", async () => {
     const modals = openDialog();
     expect(tab("General").getAttribute("aria-selected")).toBe("true");
     expect(screen.getByTestId("settings-general")).toBeTruthy();
@@ -76,7 +78,7 @@ describe("SettingsDialog", () => {
     expect(screen.queryByTestId("settings-general")).toBeNull();
     fireEvent.click(tab("Changelog"));
     expect(
-      within(screen.getByTestId("settings-dialog")).getByRole("heading", { name: "Changelog" }),
+      await within(screen.getByTestId("settings-dialog")).findByRole("heading", { name: "Changelog" }),
     ).toBeTruthy();
 
     // The footer shows the session id up to its first hyphen.

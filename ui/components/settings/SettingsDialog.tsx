@@ -1,15 +1,17 @@
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { getVersion } from "@/ipc/app";
 import { Modal } from "@/components/modals/Modal";
 import { ModalCloseButton } from "@/components/modals/ModalParts";
 import { useModals } from "@/components/modals/modalContext";
 import { ports } from "@/store/ports";
 import { useT } from "@/store/useT";
-import { ChangelogView } from "./ChangelogView";
 import { GeneralTab } from "./GeneralTab";
 import { ProjectTab } from "./ProjectTab";
 import { SettingsFooter } from "./SettingsFooter";
 import { SlidingSwitch } from "./SlidingSwitch";
+
+// The Markdown renderer stays out of the script that the first paint waits for.
+const ChangelogView = lazy(async () => ({ default: (await import("./ChangelogView")).ChangelogView }));
 
 export const SettingsTab = { GENERAL: 0, PROJECT: 1, CHANGELOG: 2 } as const;
 export type SettingsTab = (typeof SettingsTab)[keyof typeof SettingsTab];
@@ -64,7 +66,11 @@ export function SettingsDialog() {
       <div className="h-[60vh] overflow-y-auto px-6 py-3">
         {tab === SettingsTab.GENERAL && <GeneralTab />}
         {tab === SettingsTab.PROJECT && <ProjectTab />}
-        {tab === SettingsTab.CHANGELOG && <ChangelogView appVersion={appVersion} />}
+        {tab === SettingsTab.CHANGELOG && (
+          <Suspense fallback={null}>
+            <ChangelogView appVersion={appVersion} />
+          </Suspense>
+        )}
       </div>
       <SettingsFooter appVersion={appVersion} />
     </Modal>
