@@ -69,7 +69,10 @@ export async function analyzePackFile(
   type: ImportModalType,
   store: AnalysisStore,
 ): Promise<AnalysisRecords> {
-  const { names, archive, basePath, defaultPackName } = listEntries(source);
+  const { names: listed, archive, basePath, defaultPackName } = listEntries(source);
+  // Several rules let a later name replace an earlier one's finding; a fixed
+  // order makes the result depend on the content alone.
+  const names = [...listed].sort();
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);
   const started = createPackAnalysis(initialAnalyzeResult, {
     fileOrFolderPath: basePath,

@@ -1,6 +1,7 @@
 // Completion of read manifests and the manifests used when none can be read.
 import type { Manifest, ManifestModule } from "@/store/model/types";
 import { getUUIDs } from "@/store/services/uuid";
+import { parseGameJson } from "./gameJson";
 
 /** The parts whose manifest the part reader reads. */
 export type ManifestPart = "behavior" | "resource" | "world" | "dynamicWorld";
@@ -78,7 +79,7 @@ export function fallbackSkinManifest(uuids: ManifestUuids): Manifest {
 
 /** The parsed text as a manifest with a header record and a module list; throws otherwise. */
 function asManifest(text: string): Manifest {
-  const parsed: unknown = JSON.parse(text);
+  const parsed: unknown = parseGameJson(text);
   if (!isRecord(parsed) || !isRecord(parsed.header) || !Array.isArray(parsed.modules)) {
     throw new Error("The manifest has no header or no module list");
   }

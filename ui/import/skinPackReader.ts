@@ -4,6 +4,7 @@ import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
+import { parseGameJson } from "./gameJson";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
@@ -34,7 +35,7 @@ async function readSkinsJson(source: PartSource, path: string): Promise<SkinsJSO
     if (!source.archive) {
       void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Skins.json content", text);
     }
-    const parsed: unknown = JSON.parse(text);
+    const parsed: unknown = parseGameJson(text);
     if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return emptySkinsJson();
     return parsed as SkinsJSON;
   } catch {
