@@ -1,7 +1,7 @@
 // Completion of read manifests and the manifests used when none can be read.
 import type { Manifest, ManifestModule } from "@/store/model/types";
 import { getUUIDs } from "@/store/services/uuid";
-import { parseGameJson } from "./gameJson";
+import { parseGameJson } from "@/lib/gameJson";
 
 /** The parts whose manifest the part reader reads. */
 export type ManifestPart = "behavior" | "resource" | "world" | "dynamicWorld";

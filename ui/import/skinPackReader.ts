@@ -4,7 +4,7 @@ import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
-import { parseGameJson } from "./gameJson";
+import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
