@@ -4,6 +4,7 @@ import { getPackTypeFromAnalysis } from "@/store/model/packType";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
 import { filePackName, folderPackName } from "./names";
+import { unpackedArchiveBytes } from "./nestedPacks";
 import type { ImportModalType } from "./types";
 
 const manifest = (type: string, header: object = {}) => JSON.stringify({ header, modules: [{ type }] });
@@ -267,6 +268,45 @@ describe("real add-on content", () => {
       expect(packAnalysis.behaviorPack.path).toBe(`Content/behavior_packs/${bp}/`);
       expect(packAnalysis.resourcePack.path).toBe(`Content/resource_packs/${rp}/`);
     }
+  });
+
+  it("reads an .mcaddon of nested .mcpack files as the add-on it holds", async () => {
+    const mcpack = (entries: Record<string, string>) =>
+      buildZip(Object.entries(entries).map(([name, data]) => ({ name, data })));
+    const addon = buildZip([
+      { name: "Scripted BP.mcpack", data: mcpack({ "manifest.json": SCRIPT_BP, "scripts/main.js": "//" }) },
+      { name: "Scripted RP.mcpack", data: mcpack({ "manifest.json": COMMENTED_RP, "pack_icon.png": "png" }) },
+    ]);
+    const source = {
+      isFolder: false as const,
+      file: { name: "Scripted.mcaddon", bytes: addon },
+      filePath: "/u/Scripted.mcaddon",
+    };
+    const stored: StoredAnalysis[] = [];
+    const { packAnalysis } = await analyzePackFile(source, "NORMAL", {
+      storeAnalysis: (s) => stored.push(s),
+    });
+    expect(getPackTypeFromAnalysis(packAnalysis)).toBe("add_on");
+    expect(packAnalysis.behaviorPack.path).toBe("Content/behavior_packs/Scripted BP/");
+    expect(packAnalysis.resourcePack.packIcon?.path).toBe("Content/resource_packs/Scripted RP/pack_icon.png");
+    const archive = stored[0].importedZipFile;
+    expect(archive?.readText("Scripted BP/scripts/main.js")).toBe("//");
+    expect(unpackedArchiveBytes(archive)).not.toBeNull();
+  });
+
+  it("refuses an .mcaddon whose nested pack is no archive, storing nothing", async () => {
+    const addon = buildZip([
+      { name: "Broken.mcpack", data: "not a zip" },
+      { name: "RP/manifest.json", data: RP },
+    ]);
+    const source = {
+      isFolder: false as const,
+      file: { name: "Broken.mcaddon", bytes: addon },
+      filePath: "/u/Broken.mcaddon",
+    };
+    const storeAnalysis = vi.fn();
+    await expect(analyzePackFile(source, "NORMAL", { storeAnalysis })).rejects.toThrow("Broken.mcpack");
+    expect(storeAnalysis).not.toHaveBeenCalled();
   });
 
   it("takes the icon beside the manifest, not a picture whose name ends the same", async () => {

@@ -5,6 +5,7 @@ import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
 import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";
 import { filePackName, folderPackName, isIgnoredEntry } from "./names";
+import { unpackNestedPacks } from "./nestedPacks";
 import type { ImportModalType, ImportSource, SourceArchive } from "./types";
 
 /** Both records of an analysis. */
@@ -52,7 +53,7 @@ function listEntries(source: ImportSource): EntryList {
     };
   }
   // Throws for anything that is no ZIP archive (a RAR among them) before anything is stored.
-  const archive = ZipArchive.open(source.file.bytes);
+  const archive = unpackNestedPacks(ZipArchive.open(source.file.bytes), source.file.name);
   const defaultPackName = filePackName(source.file.name);
   void LogManager.info("|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME", defaultPackName);
   return {

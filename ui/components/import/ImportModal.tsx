@@ -8,6 +8,7 @@ import { Button } from "@/components/ui/button";
 import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
+import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
 import { useAppStore } from "@/store";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
@@ -88,6 +89,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
     } catch (error) {
       // An unreadable source or a file that is no archive leaves the dialog as it was.
       store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
+      toast.error(t(NOT_VALID_PACK_KEY), { id: NOT_VALID_PACK_TOAST_ID });
       return;
     }
     toast.dismiss(PROJECT_FOUND_TOAST_ID);
