@@ -149,6 +149,34 @@ describe("part readers from an archive", () => {
   });
 });
 
+describe("the world's level name", () => {
+  const paths = (path: string): WorldPackPaths => ({
+    textFiles: [`${path}texts/en_US.lang`],
+    manifest: `${path}manifest.json`,
+    textJson: "",
+    world_icon: null,
+    world_behavior_packs_json: "",
+    world_resource_packs_json: "",
+    path,
+  });
+
+  it.each([
+    ["a world without texts", undefined, "Battle Blox"],
+    ["a text without a name", "pack.description=Blocks", "Battle Blox"],
+    ["a text with its own name", "pack.name=Blox Arena", "Blox Arena"],
+  ])("names %s", async (_case, lang, name) => {
+    const entries: Record<string, string> = {
+      "BattleBlox/manifest.json": JSON.stringify({ header: { name: "pack.name" }, modules: [] }),
+      "BattleBlox/levelname.txt": "Battle Blox\n",
+    };
+    if (lang !== undefined) entries["BattleBlox/texts/en_US.lang"] = lang;
+    const part = must(
+      (await importWorldPack(archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld")).response,
+    );
+    expect(part.texts[0]?.packName).toBe(name);
+  });
+});
+
 describe("part readers from a folder", () => {
   it("reads from disk and packs nothing", async () => {
     const shell = fakeShell();
