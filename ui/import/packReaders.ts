@@ -64,13 +64,21 @@ async function readManifest(
   path: string,
   uuids: ManifestUuids,
 ): Promise<Manifest> {
+  let text: string | null;
   try {
-    const text = await readEntryText(source, path);
+    text = await readEntryText(source, path);
     if (text === null) throw new Error(spec.missingManifest(sourcePath(source, path)));
-    return completeManifest(text, uuids);
   } catch (error) {
+    // A part without a manifest of its own (a plain world export) gets the default one.
     void LogManager.error(spec.manifestLine, error);
     return fallbackManifest(spec.part, uuids);
+  }
+  try {
+    return completeManifest(text, uuids);
+  } catch (error) {
+    // A manifest that is there but cannot be read is refused: a default would hide the creator's own.
+    void LogManager.error(spec.manifestLine, error);
+    throw new Error(`${sourcePath(source, path)}: ${failureMessage(error)}`, { cause: error });
   }
 }
 
