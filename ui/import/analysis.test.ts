@@ -4,6 +4,7 @@ import { getPackTypeFromAnalysis } from "@/store/model/packType";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
 import { filePackName, folderPackName } from "./names";
+import { unpackedArchiveBytes } from "./nestedPacks";
 import type { ImportModalType } from "./types";
 
 const manifest = (type: string, header: object = {}) => JSON.stringify({ header, modules: [{ type }] });
@@ -168,7 +169,7 @@ describe("add-ons and packs", () => {
     expect(type).toBe("texture");
   });
 
-  it("keeps the later of two behaviour packs and the text files of both", async () => {
+  it("keeps the later of two behaviour packs with its own text files only", async () => {
     const { packAnalysis } = await analyzeZip([
       ["Content/behavior_packs/A/manifest.json", BP],
       ["Content/behavior_packs/A/texts/en_US.lang"],
@@ -179,17 +180,19 @@ describe("add-ons and packs", () => {
       path: "Content/behavior_packs/B",
       manifest: "Content/behavior_packs/B/manifest.json",
       folderName: "B",
-      textFiles: ["Content/behavior_packs/A/texts/en_US.lang", "Content/behavior_packs/B/texts/en_US.lang"],
+      textFiles: ["Content/behavior_packs/B/texts/en_US.lang"],
     });
   });
 
-  it("takes a loose manifest as a behaviour pack when no pack manifest was named", async () => {
-    const { packAnalysis, initialAnalyzeResult } = await analyzeZip([
-      ["Stuff/manifest.json", manifest("skin_pack")],
-    ]);
-    expect(initialAnalyzeResult.mcAddonBPManifestPath).toBe("");
-    expect(packAnalysis.hasBehaviorPack).toBe(true);
-    expect(packAnalysis.behaviorPack.manifest).toBe("Content/behavior_packs/Stuff/manifest.json");
+  it.each([
+    ["a skin module", manifest("skin_pack")],
+    ["no modules", JSON.stringify({ header: {} })],
+  ])("offers nothing for a loose manifest with %s", async (_case, text) => {
+    const { packAnalysis, stored, type } = await analyzeZip([["Stuff/manifest.json", text], ["Stuff/a.txt"]]);
+    expect(packAnalysis.hasBehaviorPack).toBe(false);
+    expect(packAnalysis.behaviorPack.manifest).toBe("");
+    expect(Object.values(stored.importFlags).some(Boolean)).toBe(false);
+    expect(type).toBe("none");
   });
 
   it.each<[string, string | undefined]>([
@@ -215,6 +218,109 @@ describe("add-ons and packs", () => {
     const archive = ZipArchive.open(buildZip([{ name: "m/manifest.json", data: `\uFEFF${DYNAMIC_WORLD}` }]));
     expect(await checkForDynamicWorld(archive, "m/manifest.json", "/x.zip")).toBe(true);
     expect(await checkForBehaviorPack(archive, "other/manifest.json", "/x.zip")).toBe(false);
+  });
+});
+
+describe("real add-on content", () => {
+  const SCRIPT_BP = JSON.stringify({
+    format_version: 2,
+    header: { name: "Scripted", uuid: "b", version: [1, 0, 0] },
+    modules: [{ type: "script", language: "javascript", entry: "scripts/main.js", uuid: "s" }],
+    dependencies: [{ module_name: "@minecraft/server", version: "1.11.0" }],
+  });
+  const COMMENTED_RP = `// made with a text editor
+{
+  /* the header */
+  "format_version": 2,
+  "header": { "name": "http://example.com//not-a-comment", "uuid": "r", "version": [1, 0, 0] },
+  "modules": [ { "type": "resources", "uuid": "m" } ] // the only module
+}`;
+
+  it.each<[string, string, boolean, boolean]>([
+    ["a script module", SCRIPT_BP, true, false],
+    ["a data module", BP, true, false],
+    [
+      "a resources module with the old client scripts",
+      JSON.stringify({ modules: [{ type: "resources" }, { type: "client_data" }] }),
+      false,
+      true,
+    ],
+    ["a skin module", manifest("skin_pack"), false, false],
+    ["comments", COMMENTED_RP, false, true],
+  ])("a manifest with %s is read for what it declares", async (_case, text, behavior, resource) => {
+    const archive = ZipArchive.open(buildZip([{ name: "P/manifest.json", data: text }]));
+    expect(await checkForBehaviorPack(archive, "P/manifest.json", "/x.zip")).toBe(behavior);
+    expect(await checkForResourcePack(archive, "P/manifest.json", "/x.zip")).toBe(resource);
+  });
+
+  it("reads a script behaviour pack beside a resource pack as an add-on, whatever the folder order", async () => {
+    for (const [bp, rp] of [
+      ["A_BP", "Z_RP"],
+      ["Z_BP", "A_RP"],
+    ]) {
+      const { type, packAnalysis } = await analyzeZip([
+        [`${rp}/manifest.json`, COMMENTED_RP],
+        [`${rp}/pack_icon.png`],
+        [`${bp}/manifest.json`, SCRIPT_BP],
+        [`${bp}/scripts/main.js`],
+      ]);
+      expect(type).toBe("add_on");
+      expect(packAnalysis.behaviorPack.path).toBe(`Content/behavior_packs/${bp}/`);
+      expect(packAnalysis.resourcePack.path).toBe(`Content/resource_packs/${rp}/`);
+    }
+  });
+
+  it("reads an .mcaddon of nested .mcpack files as the add-on it holds", async () => {
+    const mcpack = (entries: Record<string, string>) =>
+      buildZip(Object.entries(entries).map(([name, data]) => ({ name, data })));
+    const addon = buildZip([
+      { name: "Scripted BP.mcpack", data: mcpack({ "manifest.json": SCRIPT_BP, "scripts/main.js": "//" }) },
+      { name: "Scripted RP.mcpack", data: mcpack({ "manifest.json": COMMENTED_RP, "pack_icon.png": "png" }) },
+    ]);
+    const source = {
+      isFolder: false as const,
+      file: { name: "Scripted.mcaddon", bytes: addon },
+      filePath: "/u/Scripted.mcaddon",
+    };
+    const stored: StoredAnalysis[] = [];
+    const { packAnalysis } = await analyzePackFile(source, "NORMAL", {
+      storeAnalysis: (s) => stored.push(s),
+    });
+    expect(getPackTypeFromAnalysis(packAnalysis)).toBe("add_on");
+    expect(packAnalysis.behaviorPack.path).toBe("Content/behavior_packs/Scripted BP/");
+    expect(packAnalysis.resourcePack.packIcon?.path).toBe("Content/resource_packs/Scripted RP/pack_icon.png");
+    const archive = stored[0].importedZipFile;
+    expect(archive?.readText("Scripted BP/scripts/main.js")).toBe("//");
+    expect(unpackedArchiveBytes(archive)).not.toBeNull();
+  });
+
+  it("refuses an .mcaddon whose nested pack is no archive, storing nothing", async () => {
+    const addon = buildZip([
+      { name: "Broken.mcpack", data: "not a zip" },
+      { name: "RP/manifest.json", data: RP },
+    ]);
+    const source = {
+      isFolder: false as const,
+      file: { name: "Broken.mcaddon", bytes: addon },
+      filePath: "/u/Broken.mcaddon",
+    };
+    const storeAnalysis = vi.fn();
+    await expect(analyzePackFile(source, "NORMAL", { storeAnalysis })).rejects.toThrow("Broken.mcpack");
+    expect(storeAnalysis).not.toHaveBeenCalled();
+  });
+
+  it("takes the icon beside the manifest, not a picture whose name ends the same", async () => {
+    const { packAnalysis } = await analyzeZip([
+      ["Content/resource_packs/R/manifest.json", RP],
+      ["Content/resource_packs/R/pack_icon.png"],
+      ["Content/resource_packs/R/textures/ui/missing_pack_icon.png"],
+      ["Content/resource_packs/R/textures/pack_icon.png"],
+      ["Content/behavior_packs/B/manifest.json", BP],
+      ["Content/behavior_packs/B/pack_icon.png"],
+      ["Content/behavior_packs/B/zzz/pack_icon.png"],
+    ]);
+    expect(packAnalysis.resourcePack.packIcon?.path).toBe("Content/resource_packs/R/pack_icon.png");
+    expect(packAnalysis.behaviorPack.packIcon?.path).toBe("Content/behavior_packs/B/pack_icon.png");
   });
 });
 
@@ -261,29 +367,39 @@ describe("worlds", () => {
     expect(type).toBe("texture_skin");
   });
 
-  it.each<[string, Entries, string]>([
-    [
-      "packs before the world files",
-      [
-        ["Content/world_template/behavior_packs/B/manifest.json", BP],
-        ["Content/world_template/resource_packs/R/manifest.json", RP],
-        ["Content/world_template/level.dat"],
-        ["Content/world_template/manifest.json", WORLD],
-      ],
-      "add_on",
-    ],
-    [
-      "the world's manifest first",
-      [
-        ["Content/world_template/manifest.json", WORLD],
-        ["Content/world_template/behavior_packs/B/manifest.json", BP],
-        ["Content/world_template/resource_packs/R/manifest.json", RP],
-        ["Content/world_template/level.dat"],
-      ],
-      "world",
-    ],
-  ])("the entry order decides a world template with %s", async (_case, entries, type) => {
-    expect((await analyzeZip(entries)).type).toBe(type);
+  it("reads a world template with its packs as a world whatever the entry order", async () => {
+    const entries: Entries = [
+      ["Content/world_template/manifest.json", WORLD],
+      ["Content/world_template/behavior_packs/B/manifest.json", BP],
+      ["Content/world_template/resource_packs/R/manifest.json", RP],
+      ["Content/world_template/level.dat"],
+    ];
+    const orders = [entries, [...entries].reverse(), [entries[1], entries[3], entries[2], entries[0]]];
+    for (const order of orders) {
+      const { type, packAnalysis } = await analyzeZip(order);
+      expect(type).toBe("world");
+      expect(packAnalysis).toMatchObject({
+        hasBehaviorPack: true,
+        hasResourcePack: true,
+        isAddonPack: false,
+      });
+    }
+  });
+
+  it("keeps each world pack's language files with that pack", async () => {
+    const { packAnalysis } = await analyzeZip([
+      ["Content/world_template/manifest.json", WORLD],
+      ["Content/world_template/level.dat"],
+      ["Content/world_template/resource_packs/R1/manifest.json", RP],
+      ["Content/world_template/resource_packs/R1/texts/en_US.lang"],
+      ["Content/world_template/resource_packs/R1/texts/de_DE.lang"],
+      ["Content/world_template/resource_packs/R2/manifest.json", RP],
+      ["Content/world_template/resource_packs/R2/texts/en_US.lang"],
+    ]);
+    expect(packAnalysis.resourcePack).toMatchObject({
+      folderName: "R2",
+      textFiles: ["Content/world_template/resource_packs/R2/texts/en_US.lang"],
+    });
   });
 
   it("places the files of a world archive without Content below the world template", async () => {

@@ -5,6 +5,7 @@ import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
 import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";
 import { filePackName, folderPackName, isIgnoredEntry } from "./names";
+import { unpackNestedPacks } from "./nestedPacks";
 import type { ImportModalType, ImportSource, SourceArchive } from "./types";
 
 /** Both records of an analysis. */
@@ -52,7 +53,7 @@ function listEntries(source: ImportSource): EntryList {
     };
   }
   // Throws for anything that is no ZIP archive (a RAR among them) before anything is stored.
-  const archive = ZipArchive.open(source.file.bytes);
+  const archive = unpackNestedPacks(ZipArchive.open(source.file.bytes), source.file.name);
   const defaultPackName = filePackName(source.file.name);
   void LogManager.info("|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME", defaultPackName);
   return {
@@ -69,7 +70,10 @@ export async function analyzePackFile(
   type: ImportModalType,
   store: AnalysisStore,
 ): Promise<AnalysisRecords> {
-  const { names, archive, basePath, defaultPackName } = listEntries(source);
+  const { names: listed, archive, basePath, defaultPackName } = listEntries(source);
+  // Several rules let a later name replace an earlier one's finding; a fixed
+  // order makes the result depend on the content alone.
+  const names = [...listed].sort();
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);
   const started = createPackAnalysis(initialAnalyzeResult, {
     fileOrFolderPath: basePath,

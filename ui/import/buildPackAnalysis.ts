@@ -1,8 +1,8 @@
 import type { InitialAnalyzeResult, PackAnalysis } from "@/store/model/analysis";
-import { applyContentRules } from "./contentRules";
+import { applyContentRules, decideContentKind } from "./contentRules";
 import { applyLoosePackRules, applyLooseWorldRules } from "./looseRules";
-import { removeAll } from "./names";
-import { artReference, type NameInput } from "./rules";
+import { folderOf, removeAll } from "./names";
+import { artReference, manifestFoldersOf, type NameInput } from "./rules";
 import type { SourceArchive } from "./types";
 
 const PACKAGE_FOLDERS = ["Content/", "Marketing Art/", "Store Art/"] as const;
@@ -36,6 +36,18 @@ function storeArt({ analysis, rebased }: NameInput, lower: string): void {
 }
 
 /**
+ * Only one pack of a kind is recorded, while the text files of every pack of
+ * that kind were collected: keep those of the recorded pack's own "texts/"
+ * folder, so no pack is written with another pack's languages.
+ */
+function keepOwnTexts(pack: PackAnalysis["behaviorPack"]): void {
+  if (!pack.manifest) return;
+  const packFolder = folderOf(pack.manifest);
+  const own = pack.textFiles.filter((text) => folderOf(folderOf(text)) === packFolder);
+  if (own.length > 0) pack.textFiles = own;
+}
+
+/**
  * Second pass: finds where every part lies and re-bases the paths onto the
  * package layout ("Content/", "Marketing Art/", "Store Art/"). Fills and
  * returns the given record; names are handled strictly in list order.
@@ -46,6 +58,8 @@ export async function buildPackAnalysis(
   initial: InitialAnalyzeResult,
   archive: SourceArchive,
 ): Promise<PackAnalysis> {
+  let contentFiles = false;
+  const manifestFolders = manifestFoldersOf(names);
   for (const name of names) {
     if (!analysis.pathToReplace) {
       const prefix = findPrefix(name);
@@ -53,14 +67,19 @@ export async function buildPackAnalysis(
     }
     const rebased = analysis.pathToReplace ? removeAll(name, analysis.pathToReplace) : name;
     const lower = name.toLowerCase();
-    const input: NameInput = { analysis, initial, archive, name, rebased };
+    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders };
 
     if (rebased.includes("Marketing Art/")) marketingArt(input, lower);
     else if (rebased.includes("Store Art/")) storeArt(input, lower);
-    else if (rebased.includes("Content/")) await applyContentRules(input);
-    else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
+    else if (rebased.includes("Content/")) {
+      await applyContentRules(input);
+      contentFiles = true;
+    } else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
     else applyLoosePackRules(input);
   }
+  if (contentFiles) decideContentKind(analysis);
+  keepOwnTexts(analysis.behaviorPack);
+  keepOwnTexts(analysis.resourcePack);
 
   if (initial.hasWorldFiles && !initial.hasContent) {
     if (initial.hasMcTemplateFormat) analysis.pathToReplace = "Content/world_template/";

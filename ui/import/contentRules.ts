@@ -1,7 +1,8 @@
 import { LogManager } from "@/lib/log/LogManager";
+import type { PackAnalysis } from "@/store/model/analysis";
 import { checkForDynamicWorld } from "./manifestChecks";
 import { segmentAfter } from "./names";
-import { MANIFEST, PACK_ICON, iconReference, setResourcePackIcon, type NameInput } from "./rules";
+import { MANIFEST, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";
 
 type Side = "behaviorPack" | "resourcePack";
 
@@ -103,8 +104,8 @@ function langFileRule({ analysis, rebased }: NameInput): boolean {
   return true;
 }
 
-/** The kind of source, decided by the packs seen so far; so it depends on the order of the names. */
-function decideKind({ analysis }: NameInput): void {
+/** The kind of a source with "Content/" names, from the packs found in all of them. */
+export function decideContentKind(analysis: PackAnalysis): void {
   const settled = analysis.isAddonPack || analysis.isWorldPack || analysis.isDynamicWorldPack;
   if (analysis.hasBehaviorPack && analysis.hasResourcePack && !settled) analysis.isAddonPack = true;
   if (analysis.hasResourcePack && !analysis.hasBehaviorPack && !settled) {
@@ -138,9 +139,8 @@ function otherFileRule({ analysis, rebased }: NameInput): void {
 export async function applyContentRules(input: NameInput): Promise<void> {
   const { rebased } = input;
   if (rebased.endsWith(MANIFEST) && (await manifestRule(input))) return;
-  if (rebased.endsWith(PACK_ICON) && iconRule(input)) return;
+  if (isPackIcon(input) && iconRule(input)) return;
   if (rebased.endsWith("/texts/languages.json") && languagesRule(input)) return;
   if (rebased.includes("/texts/") && rebased.endsWith(".lang") && langFileRule(input)) return;
-  decideKind(input);
   otherFileRule(input);
 }

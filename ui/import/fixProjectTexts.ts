@@ -43,7 +43,26 @@ function worldRows(
   }));
 }
 
+/** The add-on's packs, named like a world's packs where the source left them without a name. */
+const addonRows: readonly TextRow[] = [
+  {
+    part: (project) => project.addonPack?.behaviorPack,
+    applies: (a) => a.hasBehaviorPack,
+    name: bpName,
+    description: bpDescription,
+    renamesManifest: true,
+  },
+  {
+    part: (project) => project.addonPack?.resourcePack,
+    applies: (a) => a.hasResourcePack,
+    name: rpName,
+    description: rpDescription,
+    renamesManifest: true,
+  },
+];
+
 const ROWS: readonly TextRow[] = [
+  ...addonRows,
   ...worldRows(
     "world",
     (key) => (a) => (key === "worldPack" ? a.isWorldPack : a.isDynamicWorldPack),
@@ -64,9 +83,15 @@ const ROWS: readonly TextRow[] = [
 const isBlank = (text: string | null | undefined) => !text || text.trim() === "";
 const isEnglish = (text: PackText) => text.packTextLanguage?.toLowerCase() === "en_us.lang";
 
+/** A header text the creator wrote, not the key that points at the texts. */
+const ownHeaderText = (value: unknown, key: string): string | null =>
+  typeof value === "string" && value.trim() !== "" && value.trim() !== key ? value : null;
+
 function fixPart(part: TextPart, row: TextRow, pack: string): void {
-  const name = row.name(pack);
-  const description = row.description(pack);
+  // The creator's own names come first: a manifest that names the pack beats a made-up default.
+  const header = part.manifest?.header;
+  const name = ownHeaderText(header?.name, "pack.name") ?? row.name(pack);
+  const description = ownHeaderText(header?.description, "pack.description") ?? row.description(pack);
   if (row.renamesManifest && part.manifest?.header) {
     // The imported names live on in the texts; the manifest points at them.
     part.manifest.header.name = "pack.name";
@@ -89,9 +114,10 @@ function fixPart(part: TextPart, row: TextRow, pack: string): void {
 }
 
 /**
- * Gives the imported worlds, their packs and a skin pack without texts a
- * default name and description wherever the source left them empty. Add-on
- * parts and the texture pack are left alone. Changes the project in place.
+ * Gives the imported worlds, add-on packs, their packs and a skin pack
+ * without texts a name and description wherever the source left them empty:
+ * the manifest's own, else a default. The texture pack is left alone.
+ * Changes the project in place.
  */
 export function fixProjectTexts(project: Project): Project {
   const analysis = project.packAnalysis;

@@ -1,6 +1,6 @@
 import { checkForDynamicWorld } from "./manifestChecks";
 import { lastSegment, segmentAfter } from "./names";
-import { MANIFEST, PACK_ICON, iconReference, setResourcePackIcon, type NameInput } from "./rules";
+import { MANIFEST, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";
 
 const BP_FOLDER = "Content/behavior_packs/";
 const RP_FOLDER = "Content/resource_packs/";
@@ -104,13 +104,14 @@ function looseManifest(input: NameInput): void {
     return;
   }
 
-  if (rebased.includes(initial.mcAddonBPManifestPath)) {
+  // An empty path is part of every name: a manifest that declares no pack is no pack.
+  if (initial.mcAddonBPManifestPath !== "" && rebased.includes(initial.mcAddonBPManifestPath)) {
     behaviorPack.path = `${BP_FOLDER}${initial.mcAddonBPManifestPath}`;
     behaviorPack.manifest = `${BP_FOLDER}${name}`;
     behaviorPack.folderName = initial.mcAddonBPManifestPath;
     analysis.hasBehaviorPack = true;
     analysis.pathToReplace = "Content/";
-  } else if (rebased.includes(initial.mcAddonRPManifestPath)) {
+  } else if (initial.mcAddonRPManifestPath !== "" && rebased.includes(initial.mcAddonRPManifestPath)) {
     resourcePack.path = `${RP_FOLDER}${initial.mcAddonRPManifestPath}`;
     resourcePack.manifest = `${RP_FOLDER}${name}`;
     resourcePack.folderName = initial.mcAddonRPManifestPath;
@@ -163,7 +164,7 @@ function looseLangFile(input: NameInput): void {
 export function applyLoosePackRules(input: NameInput): void {
   const { rebased } = input;
   if (rebased.endsWith(MANIFEST)) looseManifest(input);
-  else if (rebased.endsWith(PACK_ICON)) looseIcon(input);
+  else if (isPackIcon(input)) looseIcon(input);
   else if (rebased.includes("texts/languages.json")) looseLanguages(input);
   else if (rebased.includes("texts/") && rebased.endsWith(".lang")) looseLangFile(input);
 }
@@ -226,7 +227,7 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
   const inBehavior = rebased.includes("behavior_packs");
 
   if (rebased.endsWith(MANIFEST) && (await worldManifest(input, inResource, inBehavior))) return;
-  if (rebased.endsWith(PACK_ICON) && (inResource || inBehavior)) {
+  if (isPackIcon(input) && (inResource || inBehavior)) {
     worldPackIcon(input, inResource ? "resource_packs" : "behavior_packs");
     return;
   }

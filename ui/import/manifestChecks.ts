@@ -1,6 +1,7 @@
 import { readTextFile } from "@/ipc/fs";
 import { join } from "@/ipc/path";
 import { LogManager } from "@/lib/log/LogManager";
+import { parseGameJson } from "@/lib/gameJson";
 import type { SourceArchive } from "./types";
 
 /** The manifest's text from the archive, or from the folder source on disk; null when the entry is missing. */
@@ -10,11 +11,19 @@ async function readManifest(archive: SourceArchive, name: string, basePath: stri
   return text === null ? null : text.replace(/^\uFEFF/, "");
 }
 
-function hasModuleOfType(manifest: unknown, type: string): boolean {
+function moduleTypes(manifest: unknown): unknown[] {
   const modules = (manifest as { modules?: unknown } | null)?.modules;
   if (!Array.isArray(modules)) throw new TypeError("the manifest has no modules list");
-  return modules.some((module) => (module as { type?: unknown } | null)?.type === type);
+  return modules.map((module) => (module as { type?: unknown } | null)?.type);
 }
+
+// Modules that make a pack something other than a behaviour pack; "client_data"
+// is the old scripting module of resource packs.
+const NOT_BEHAVIOR = new Set(["resources", "skin_pack", "world_template", "client_data"]);
+
+/** A behaviour pack has "data" or "script" modules, or any other module that is no resource, skin or world module. */
+const isBehaviorModule = (type: unknown): boolean =>
+  typeof type === "string" && type !== "" && !NOT_BEHAVIOR.has(type);
 
 async function checkManifest(
   archive: SourceArchive,
@@ -29,7 +38,7 @@ async function checkManifest(
     if (text === null) return false;
     // Logged before parsing, so a broken manifest shows up in the log too.
     if (logTitle) void LogManager.warn(logTitle, text);
-    return test(JSON.parse(text));
+    return test(parseGameJson(text));
   } catch (error) {
     void LogManager.error(failure, error);
     return false;
@@ -38,28 +47,32 @@ async function checkManifest(
 
 type ManifestCheck = (archive: SourceArchive, name: string, basePath: string) => Promise<boolean>;
 
-function packCheck(moduleType: string, logTitle: string, failure: string): ManifestCheck {
+function packCheck(
+  isPackModule: (type: unknown) => boolean,
+  logTitle: string,
+  failure: string,
+): ManifestCheck {
   return (archive, name, basePath) =>
     checkManifest(
       archive,
       name,
       basePath,
-      (manifest) => hasModuleOfType(manifest, moduleType),
+      (manifest) => moduleTypes(manifest).some(isPackModule),
       failure,
       logTitle,
     );
 }
 
-/** Whether the manifest declares a behaviour pack (a module of type "data"). */
+/** Whether the manifest declares a behaviour pack (a "data" or "script" module, among others). */
 export const checkForBehaviorPack: ManifestCheck = packCheck(
-  "data",
+  isBehaviorModule,
   "|ANALYZE| Behavior Pack Manifest Content",
   "[checking] [checkForBehaviorPack] → Error checking behavior pack: ",
 );
 
 /** Whether the manifest declares a resource pack (a module of type "resources"). */
 export const checkForResourcePack: ManifestCheck = packCheck(
-  "resources",
+  (type) => type === "resources",
   "|ANALYZE| Resource Pack Manifest Content",
   "[checking] [checkForResourcePack] → Error checking resource pack: ",
 );

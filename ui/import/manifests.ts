@@ -1,6 +1,7 @@
 // Completion of read manifests and the manifests used when none can be read.
 import type { Manifest, ManifestModule } from "@/store/model/types";
 import { getUUIDs } from "@/store/services/uuid";
+import { parseGameJson } from "@/lib/gameJson";
 
 /** The parts whose manifest the part reader reads. */
 export type ManifestPart = "behavior" | "resource" | "world" | "dynamicWorld";
@@ -76,13 +77,44 @@ export function fallbackSkinManifest(uuids: ManifestUuids): Manifest {
   };
 }
 
-/** The parsed text as a manifest with a header record and a module list; throws otherwise. */
+/** Thrown for a manifest that is read but is no manifest the program can work with. */
+export class ManifestError extends Error {
+  override name = "ManifestError";
+}
+
+const DOTTED_VERSION = /^\d+\.\d+\.\d+$/;
+
+/** "1.2.3", as newer formats allow, as the integer list the program works with; anything else as it is. */
+function versionList(version: unknown): unknown {
+  return typeof version === "string" && DOTTED_VERSION.test(version.trim())
+    ? version.trim().split(".").map(Number)
+    : version;
+}
+
+/** The parsed text as a manifest with a header record and a module list; throws `ManifestError` otherwise. */
 function asManifest(text: string): Manifest {
-  const parsed: unknown = JSON.parse(text);
+  const parsed: unknown = parseGameJson(text);
   if (!isRecord(parsed) || !isRecord(parsed.header) || !Array.isArray(parsed.modules)) {
-    throw new Error("The manifest has no header or no module list");
+    throw new ManifestError("The manifest has no header or no module list");
   }
-  return parsed as Manifest;
+  if (!parsed.modules.every(isRecord)) throw new ManifestError("A module of the manifest is not a record");
+  if ("dependencies" in parsed && !Array.isArray(parsed.dependencies)) {
+    throw new ManifestError("The manifest's dependencies are not a list");
+  }
+  if (
+    "capabilities" in parsed &&
+    !(Array.isArray(parsed.capabilities) && parsed.capabilities.every((entry) => typeof entry === "string"))
+  ) {
+    throw new ManifestError("The manifest's capabilities are not a list of names");
+  }
+  const header = parsed.header;
+  for (const key of ["version", "min_engine_version", "base_game_version"]) {
+    if (key in header) header[key] = versionList(header[key]);
+  }
+  for (const module of parsed.modules as Record<string, unknown>[]) {
+    if ("version" in module) module.version = versionList(module.version);
+  }
+  return parsed as unknown as Manifest;
 }
 
 const blank = (value: unknown): boolean => value === undefined || value === null || value === "";

@@ -237,17 +237,20 @@ describe("mergeArts", () => {
 });
 
 describe("fixProjectTexts", () => {
-  it("gives a world without texts an English default and points its manifest at the texts", () => {
+  it.each([
+    ["its manifest's own name", "Battle Blox", "Battle Blox"],
+    ["a default for a manifest pointing at texts", "pack.name", "Cats"],
+  ])("gives a world without texts %s and points its manifest at the texts", (_case, header, name) => {
     const { state } = setup(null);
     const project = importOf(PackType.WORLD, { isWorldPack: true });
     const world = must(project.worldPack).world;
     world.texts = [];
-    world.manifest.header.name = "Imported";
+    world.manifest.header.name = header;
     state().fixProjectTexts(project);
     expect(world.texts).toEqual([
       {
         packTextLanguage: "en_US.lang",
-        packName: "Cats",
+        packName: name,
         packDescription: "Default Cats World Pack Description",
         translations: [],
       },

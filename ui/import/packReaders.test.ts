@@ -92,9 +92,39 @@ describe("part readers from an archive", () => {
     });
   });
 
-  it("stands in the fallback manifest for a missing or malformed one and goes on", async () => {
-    const archive = archiveOf({ [`${BP}manifest.json`]: '{"header": {}}' });
-    for (const paths of [bpPaths(), bpPaths({ manifest: `${BP}missing.json` })]) {
+  it.each([
+    ["no module list", '{"header": {}}', "no header or no module list"],
+    ["capabilities that are no list", '{"header": {}, "modules": [], "capabilities": "pbr"}', "capabilities"],
+    ["a module that is no record", '{"header": {}, "modules": ["data"]}', "module"],
+  ])("refuses a manifest with %s, naming the file", async (_case, text, message) => {
+    const archive = archiveOf({ [`${BP}manifest.json`]: text });
+    const result = await importBehaviorPack(archive, bpPaths(), null, "/d/x.zip");
+    expect(result.response).toBeNull();
+    expect(result.error_message).toContain(`${BP}manifest.json: `);
+    expect(result.error_message).toContain(message);
+  });
+
+  it("reads dotted versions as numbers and keeps script module versions as written", async () => {
+    const text = JSON.stringify({
+      format_version: 3,
+      header: { name: "S", uuid: "h", version: "1.2.3", min_engine_version: "1.21.0" },
+      modules: [{ type: "script", uuid: "m", version: "1.0.0" }],
+      dependencies: [{ module_name: "@minecraft/server", version: "1.12.0-beta" }],
+    });
+    const part = must(
+      (await importBehaviorPack(archiveOf({ [`${BP}manifest.json`]: text }), bpPaths(), null, "/d/x.zip"))
+        .response,
+    );
+    expect(part.manifest.header).toMatchObject({ version: [1, 2, 3], min_engine_version: [1, 21, 0] });
+    expect(part.manifest.modules[0].version).toEqual([1, 0, 0]);
+    expect(part.manifest.dependencies).toEqual([
+      { module_name: "@minecraft/server", version: "1.12.0-beta" },
+    ]);
+  });
+
+  it("stands in the fallback manifest for a missing one and goes on", async () => {
+    const archive = archiveOf({});
+    for (const paths of [bpPaths({ manifest: `${BP}missing.json` })]) {
       const part = must((await importBehaviorPack(archive, paths, null, "/d/x.zip")).response);
       expect(part.manifest).toMatchObject({
         format_version: 2,
@@ -122,7 +152,10 @@ describe("part readers from an archive", () => {
 
   it("keeps a world's own packs out of its pack.zip, and a path without '/' takes in siblings", async () => {
     const archive = archiveOf({
-      "Content/world_template/manifest.json": "{}",
+      "Content/world_template/manifest.json": JSON.stringify({
+        header: { base_game_version: "1.20.0", lock_template_options: true },
+        modules: [],
+      }),
       "Content/world_template/db/CURRENT": "c",
       "Content/world_template/behavior_packs/bp/manifest.json": "{}",
       "Content/world_template/resource_packs/rp/manifest.json": "{}",
@@ -146,6 +179,34 @@ describe("part readers from an archive", () => {
 
     const loose = getPackFile(archive, "Content/world_template", ["resource_packs/", "behavior_packs/"]);
     expect(Object.keys(await entriesOf(loose))).toContain("_extra/x.txt");
+  });
+});
+
+describe("the world's level name", () => {
+  const paths = (path: string): WorldPackPaths => ({
+    textFiles: [`${path}texts/en_US.lang`],
+    manifest: `${path}manifest.json`,
+    textJson: "",
+    world_icon: null,
+    world_behavior_packs_json: "",
+    world_resource_packs_json: "",
+    path,
+  });
+
+  it.each([
+    ["a world without texts", undefined, "Battle Blox"],
+    ["a text without a name", "pack.description=Blocks", "Battle Blox"],
+    ["a text with its own name", "pack.name=Blox Arena", "Blox Arena"],
+  ])("names %s", async (_case, lang, name) => {
+    const entries: Record<string, string> = {
+      "BattleBlox/manifest.json": JSON.stringify({ header: { name: "pack.name" }, modules: [] }),
+      "BattleBlox/levelname.txt": "Battle Blox\n",
+    };
+    if (lang !== undefined) entries["BattleBlox/texts/en_US.lang"] = lang;
+    const part = must(
+      (await importWorldPack(archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld")).response,
+    );
+    expect(part.texts[0]?.packName).toBe(name);
   });
 });
 

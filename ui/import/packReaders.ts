@@ -64,13 +64,21 @@ async function readManifest(
   path: string,
   uuids: ManifestUuids,
 ): Promise<Manifest> {
+  let text: string | null;
   try {
-    const text = await readEntryText(source, path);
+    text = await readEntryText(source, path);
     if (text === null) throw new Error(spec.missingManifest(sourcePath(source, path)));
-    return completeManifest(text, uuids);
   } catch (error) {
+    // A part without a manifest of its own (a plain world export) gets the default one.
     void LogManager.error(spec.manifestLine, error);
     return fallbackManifest(spec.part, uuids);
+  }
+  try {
+    return completeManifest(text, uuids);
+  } catch (error) {
+    // A manifest that is there but cannot be read is refused: a default would hide the creator's own.
+    void LogManager.error(spec.manifestLine, error);
+    throw new Error(`${sourcePath(source, path)}: ${failureMessage(error)}`, { cause: error });
   }
 }
 
@@ -123,6 +131,8 @@ async function guarded<T>(spec: PartSpec, read: () => Promise<T>): Promise<Reade
 interface ReaderHooks {
   /** Runs before the texts are read. */
   beforeTexts?: (paths: PartPaths, source: PartSource) => void;
+  /** Completes the part once it is read. */
+  afterRead?: (part: PartCommon, paths: PartPaths, source: PartSource) => Promise<void>;
   /** Runs for each text file read from a folder. */
   folderFile?: (path: string) => void;
 }
@@ -142,7 +152,9 @@ function partReader<P extends PartPaths>(
   return (archive, paths, prefix, basePath) =>
     guarded(spec, async () => {
       const source: PartSource = { archive, basePath, prefix };
-      return build(await readPart(spec, source, paths, hooks), paths);
+      const part = await readPart(spec, source, paths, hooks);
+      await hooks.afterRead?.(part, paths, source);
+      return build(part, paths);
     });
 }
 
@@ -178,6 +190,33 @@ export const importResourcePack: PartReader<AnalysisPackPaths> = partReader(
   { folderFile: logFolderText },
 );
 
+const LEVEL_NAME_FILE = "levelname.txt";
+
+/**
+ * The world's level name is the name the creator gave it: a text without a
+ * name takes it, and a world without texts gets an English one with it.
+ */
+async function takeLevelName(part: PartCommon, paths: PartPaths, source: PartSource): Promise<void> {
+  let levelName = "";
+  try {
+    levelName = ((await readEntryText(source, `${paths.path ?? ""}${LEVEL_NAME_FILE}`)) ?? "").trim();
+  } catch {
+    // A world without a readable level name keeps the names its texts have.
+  }
+  if (levelName === "") return;
+  if (part.texts.length === 0) {
+    part.texts.push({
+      packTextLanguage: "en_US.lang",
+      packName: levelName,
+      packDescription: "",
+      translations: [],
+    });
+    part.defaultLangIndex = 0;
+    return;
+  }
+  for (const text of part.texts) if (text.packName.trim() === "") text.packName = levelName;
+}
+
 export const importWorldPack: PartReader<WorldPackPaths> = partReader(
   SPECS.world,
   (part, paths) => ({
@@ -195,6 +234,7 @@ export const importWorldPack: PartReader<WorldPackPaths> = partReader(
       }
       void LogManager.info("Reading World text files...");
     },
+    afterRead: takeLevelName,
   },
 );
 
@@ -208,4 +248,5 @@ export const importDynamicWorldPack: PartReader<WorldPackPaths> = partReader(
     importType: part.importType,
     defaultLangIndex: part.defaultLangIndex,
   }),
+  { afterRead: takeLevelName },
 );

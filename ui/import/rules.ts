@@ -1,4 +1,5 @@
 import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/store/model/analysis";
+import { folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "./types";
 
 /** One entry name as the second pass's rules see it. */
@@ -10,10 +11,21 @@ export interface NameInput {
   name: string;
   /** The name with the source's prefix cut out (R). */
   rebased: string;
+  /** The folders (as listed, "" for the top) that hold a manifest. */
+  manifestFolders: ReadonlySet<string>;
 }
 
 export const MANIFEST = "manifest.json";
 export const PACK_ICON = "pack_icon.png";
+
+/** The folders of the names that hold a "manifest.json", as listed ("" for the top). */
+export function manifestFoldersOf(names: readonly string[]): Set<string> {
+  return new Set(names.filter((name) => lastSegment(name) === MANIFEST).map(folderOf));
+}
+
+/** A pack's icon is the "pack_icon.png" beside its manifest, never a picture deeper in the pack. */
+export const isPackIcon = ({ name, manifestFolders }: NameInput): boolean =>
+  lastSegment(name) === PACK_ICON && manifestFolders.has(folderOf(name));
 
 export const artReference = (path: string): ArtReference => ({ path });
 

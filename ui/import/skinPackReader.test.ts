@@ -54,6 +54,20 @@ describe("importSkinPack", () => {
     expect(pack).toMatchObject({ skinResolution: "64x64", skinList: [], importType: "FILE" });
   });
 
+  it.each([
+    [{ geometry: "g", texture: "a.png", type: "free" }, "skin 1 has no localization_name"],
+    [{ localization_name: "a", texture: "a.png", type: "gift" }, 'skin 1 has the unknown type "gift"'],
+    [{ localization_name: "a", type: "paid" }, "skin 1 has no texture"],
+  ])("refuses skins.json with the entry %j, naming the file", async (entry, message) => {
+    const archive = archiveOf({
+      "Content/skin_pack/manifest.json": JSON.stringify({ header: {}, modules: [] }),
+      "Content/skin_pack/skins.json": JSON.stringify({ skins: [entry] }),
+    });
+    const result = await importSkinPack(archive, paths, null, "/d/skins.zip");
+    expect(result.response).toBeNull();
+    expect(result.error_message).toBe(`Content/skin_pack/skins.json: ${message}`);
+  });
+
   it("uses the skin fallback manifest when the manifest is unreadable", async () => {
     const archive = archiveOf({
       "Content/skin_pack/manifest.json": "{",

@@ -4,6 +4,7 @@ import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
+import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
@@ -24,6 +25,11 @@ async function readSkinManifest(source: PartSource, path: string, uuids: Manifes
   }
 }
 
+/** A `skins.json` whose skins the editor and the writer cannot work with. */
+class SkinsJsonError extends Error {
+  override name = "SkinsJsonError";
+}
+
 async function readSkinsJson(source: PartSource, path: string): Promise<SkinsJSON> {
   try {
     if (!source.archive) {
@@ -34,12 +40,33 @@ async function readSkinsJson(source: PartSource, path: string): Promise<SkinsJSO
     if (!source.archive) {
       void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Skins.json content", text);
     }
-    const parsed: unknown = JSON.parse(text);
+    const parsed: unknown = parseGameJson(text);
     if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return emptySkinsJson();
+    checkSkinEntries(parsed as SkinsJSON, sourcePath(source, path));
     return parsed as SkinsJSON;
-  } catch {
+  } catch (error) {
+    if (error instanceof SkinsJsonError) throw error;
     return emptySkinsJson();
   }
+}
+
+const SKIN_TYPES: readonly unknown[] = ["free", "paid"];
+
+/** Every skin needs its name key, its texture and a known type; later saves rely on them. */
+function checkSkinEntries(skinsJson: SkinsJSON, file: string): void {
+  if (!Array.isArray(skinsJson.skins)) return;
+  skinsJson.skins.forEach((skin: unknown, index) => {
+    const entry = (typeof skin === "object" && skin !== null ? skin : {}) as Record<string, unknown>;
+    const problem =
+      typeof entry.localization_name !== "string" || entry.localization_name.trim() === ""
+        ? "has no localization_name"
+        : typeof entry.texture !== "string" || entry.texture.trim() === ""
+          ? "has no texture"
+          : !SKIN_TYPES.includes(entry.type)
+            ? `has the unknown type ${JSON.stringify(entry.type)}`
+            : null;
+    if (problem) throw new SkinsJsonError(`${file}: skin ${index + 1} ${problem}`);
+  });
 }
 
 /**

@@ -12,6 +12,9 @@ export type CopyKind = "unzip" | "clone";
 
 const TAG: Record<CopyKind, string> = { unzip: "|UNZIP|", clone: "|CLONE|" };
 
+/** Beside `out/`, never inside it: the add-on with its nested packs unpacked, removed once extracted. */
+const UNPACKED_ARCHIVE = "unpacked-import.zip";
+
 /** A pack folder below `base`; the folder name only when the pack sits flat in the source. */
 const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
   joinPath(base, flat ? (folderName ?? "") : "") + "/";
@@ -106,11 +109,12 @@ export async function copyIntoStaging(
   project: Project,
   type: ImportModalType,
   kind: CopyKind,
+  unpacked: Uint8Array | null = null,
 ): Promise<boolean> {
   const tag = TAG[kind];
   const shell = ports.shell();
   if (kind === "clone" && !shell.isDesktopShell()) return false;
-  const source = project.paths?.fileOrFolderPath;
+  let source = project.paths?.fileOrFolderPath;
   if (!source) {
     void LogManager.debug(`${tag} No main file path specified`);
     return false;
@@ -126,8 +130,15 @@ export async function copyIntoStaging(
     return false;
   }
   const call: CommandInvoker = (command, args) => shell.invoke(command, args);
+  let deleteFile = false;
   try {
     if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
+    if (kind === "unzip" && unpacked) {
+      // The analysis read the nested packs as folders: extract that form, not the file as chosen.
+      source = joinPath(project.paths.basePath, UNPACKED_ARCHIVE);
+      await shell.files.writeFile(source, unpacked);
+      deleteFile = true;
+    }
     const pathToReplace = analysis.pathToReplace ?? null;
     const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
     const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
@@ -140,7 +151,7 @@ export async function copyIntoStaging(
         {
           filePath: source,
           fileTargetPath: target,
-          deleteFile: false,
+          deleteFile,
           pathToReplace,
           bpFolderName,
           rpFolderName,
@@ -149,7 +160,7 @@ export async function copyIntoStaging(
       );
     } else {
       answer = await decompressZipFile(
-        { filePath: source, fileTargetPath: target, deleteFile: false, pathToReplace },
+        { filePath: source, fileTargetPath: target, deleteFile, pathToReplace },
         call,
       );
     }

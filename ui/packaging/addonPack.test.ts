@@ -69,7 +69,7 @@ describe("packageAddonPack", () => {
             description: "Desc",
             uuid: rp.header.uuid,
             version: [1, 0, 0],
-            min_engine_version: [],
+            min_engine_version: [1, 20, 0],
           },
           modules: [{ type: "resources", uuid: rp.modules[0].uuid, version: [1, 0, 0] }],
           dependencies: [{ uuid: bp.header.uuid, version: [1, 0, 0] }],
@@ -80,7 +80,7 @@ describe("packageAddonPack", () => {
         4,
       ),
     );
-    // The module dependency was overwritten by the link to the resource pack.
+    // The script module dependency stays, and the link to the resource pack is added.
     expect(test.json(`${BP}/manifest.json`)).toEqual({
       format_version: 2,
       header: {
@@ -88,10 +88,13 @@ describe("packageAddonPack", () => {
         description: "Desc",
         uuid: bp.header.uuid,
         version: [1, 0, 0],
-        min_engine_version: [],
+        min_engine_version: [1, 20, 0],
       },
       modules: [{ type: "data", uuid: bp.modules[0].uuid, version: [1, 0, 0] }],
-      dependencies: [{ uuid: rp.header.uuid, version: [1, 0, 0] }],
+      dependencies: [
+        { module_name: "@minecraft/server", version: "1.8.0" },
+        { uuid: rp.header.uuid, version: [1, 0, 0] },
+      ],
       metadata: { extra: "kept", license: "MIT", product_type: "addon" },
     });
     expect(Object.keys(test.json(`${BP}/manifest.json`) as object)).not.toContain("capabilities");

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { parseLangText } from "@/import/langTexts";
 import type { PackText } from "@/store/model/types";
 import {
   fillEmptyPackTexts,
@@ -34,10 +35,21 @@ describe("language files", () => {
     expect(standardLanguageForm(sample)).toBe(
       "pack.name=Castle\npack.description=A keep\nskin.Old.knight=Knight\nplain=Plain\n",
     );
-    expect(textureLanguageForm(sample)).toBe("pack.name=Castle\npack.description=A keep");
+    expect(textureLanguageForm(text({}))).toBe("pack.name=Castle\npack.description=A keep");
+    expect(textureLanguageForm(sample)).toBe(standardLanguageForm(sample));
     expect(skinLanguageForm("Heroes")(sample)).toBe(
       "skinpack.Heroes=Castle\nskin.Heroes.knight=Knight\nskin.Heroes.plain=Plain\n",
     );
+  });
+
+  it.each([
+    ["standard", standardLanguageForm],
+    ["texture", textureLanguageForm],
+  ])("the %s form writes back every translation a pack's language file held", (_form, form) => {
+    const lines = ["pack.name=Glow", "pack.description=Bright blocks"];
+    for (let i = 0; i < 3000; i++) lines.push(`tile.block_${i}.name=Block ${i} = café`);
+    const read = parseLangText("en_US.lang", lines.join("\r\n"));
+    expect(form(read)).toBe(`${lines.join("\n")}\n`);
   });
 
   it("fills only blank names and descriptions from the header", () => {

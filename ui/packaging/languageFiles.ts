@@ -33,9 +33,14 @@ export const standardLanguageForm: LanguageForm = (text) => {
   return lines.map((line) => `${line}\n`).join("");
 };
 
-/** Only name and description, without a line end after the last line. */
+/**
+ * Name and description without a line end after the last line; a pack's own
+ * translations follow in the standard form, so none of them is lost.
+ */
 export const textureLanguageForm: LanguageForm = (text) =>
-  `pack.name=${trimmed(text.packName)}\npack.description=${trimmed(text.packDescription)}`;
+  (text.translations ?? []).length > 0
+    ? standardLanguageForm(text)
+    : `pack.name=${trimmed(text.packName)}\npack.description=${trimmed(text.packDescription)}`;
 
 /** The skin pack's name and one line per skin, keyed below the pack name; each line ends with LF. */
 export function skinLanguageForm(packName: string): LanguageForm {

@@ -26,9 +26,14 @@ export function normalizeVersionNumbers(version: unknown): number[] {
     .map((piece) => Number.parseInt(piece, 10));
 }
 
-/** Each element of a stored version list as a number, as the skin and texture manifests take it. */
+/**
+ * Each element of a stored version list as a number, as the skin and texture
+ * manifests take it; a dotted text ("1.0.0", which newer formats allow) gives
+ * its numbers.
+ */
 export function versionElementsAsNumbers(version: unknown): number[] {
   if (version === undefined || version === null) return [];
+  if (typeof version === "string") return normalizeVersionNumbers(version);
   if (!Array.isArray(version)) throw new TypeError(`Version is not a list: ${JSON.stringify(version)}`);
   return version.map((element) => Number(element));
 }

@@ -40,7 +40,7 @@ describe("normalizeMapPackManifests", () => {
     expect(manifest.modules[0].uuid).toBe("m");
   });
 
-  it("links the packs through their first dependency and keeps the uuids on a second run", async () => {
+  it("links the packs beside their other dependencies and keeps the uuids on a second run", async () => {
     const addon = createDefaultAddonPack();
     const behavior = addon.behaviorPack.manifest;
     const resource = addon.resourcePack.manifest;
@@ -58,14 +58,56 @@ describe("normalizeMapPackManifests", () => {
     expect(behavior.modules[0].uuid).toBe("uuid-2");
     expect(resource.header.uuid).toBe("uuid-3");
     expect(behavior.dependencies).toEqual([
-      { uuid: "uuid-3", version: [1, 0, 0] },
+      { module_name: "@minecraft/server", version: "1.8.0" },
       { uuid: "other", version: [1, 0, 0] },
+      { uuid: "uuid-3", version: [1, 0, 0] },
     ]);
     expect(resource.dependencies).toEqual([{ uuid: "uuid-1", version: [2, 0, 1] }]);
 
     const before = structuredClone(addon);
     await normalizeMapPackManifests(addon, uuids);
     expect(addon).toEqual(before);
+  });
+
+  it("updates an existing link to the other pack in its place", async () => {
+    const addon = createDefaultAddonPack();
+    const behavior = addon.behaviorPack.manifest;
+    const resource = addon.resourcePack.manifest;
+    Object.assign(behavior.header, { uuid: "bp", version: [1, 0, 0] });
+    Object.assign(resource.header, { uuid: "rp", version: [2, 0, 0] });
+    behavior.dependencies = [
+      { module_name: "@minecraft/server", version: "1.11.0" },
+      { uuid: "rp", version: [1, 0, 0] },
+      { module_name: "@minecraft/server-ui", version: "1.2.0" },
+    ];
+    resource.dependencies = [{ uuid: "third-pack", version: [1, 0, 0] }];
+    await normalizeMapPackManifests(addon, counter().uuids);
+    expect(behavior.dependencies).toEqual([
+      { module_name: "@minecraft/server", version: "1.11.0" },
+      { uuid: "rp", version: [2, 0, 0] },
+      { module_name: "@minecraft/server-ui", version: "1.2.0" },
+    ]);
+    expect(resource.dependencies).toEqual([
+      { uuid: "third-pack", version: [1, 0, 0] },
+      { uuid: "bp", version: [1, 0, 0] },
+    ]);
+  });
+
+  it.each<[string, number, unknown, number[] | undefined, unknown]>([
+    ["keeps the input's engine version", 2, [1, 21, 30], [1, 20, 0], [1, 21, 30]],
+    ["takes the world's game version when the header lacks one", 2, undefined, [1, 21, 0], [1, 21, 0]],
+    ["replaces an empty engine version", 2, [], undefined, [1, 20, 0]],
+    ["reads a dotted engine version of format 3", 3, "1.21.0", undefined, [1, 21, 0]],
+    ["adds nothing to format 1", 1, undefined, [1, 21, 0], undefined],
+  ])("%s", async (_case, format, engine, world, expected) => {
+    const group = createDefaultWorldPack();
+    group.world.manifest.header.base_game_version = world;
+    const pack = createDefaultAddonPack().behaviorPack;
+    pack.manifest.format_version = format;
+    pack.manifest.header.min_engine_version = engine as number[] | undefined;
+    if (engine === undefined) delete pack.manifest.header.min_engine_version;
+    await normalizeMapPackManifests({ world: group.world, behaviorPack: pack }, counter().uuids);
+    expect(pack.manifest.header.min_engine_version).toEqual(expected);
   });
 
   it("adds no dependency to a lone behaviour pack", async () => {

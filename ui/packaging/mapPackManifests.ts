@@ -1,5 +1,6 @@
 import type { Manifest, ManifestModule, PackPart } from "@/store/model/types";
 import { getUUIDs } from "@/store/services/uuid";
+import { addRequiredHeaderFields, projectEngineVersion } from "./manifestValidity";
 import { dedupeDependencies, normalizeVersionNumbers } from "./manifestVersions";
 
 /** A world part with its packs (`WorldPack`) or an add-on's two packs (`AddonPack`). */
@@ -48,17 +49,24 @@ async function normalizePack(manifest: Manifest, uuids: UuidSource): Promise<voi
   }
 }
 
-/** Makes the first dependency of `manifest` the link to `target`'s header. */
+/**
+ * Links `manifest` to `target`'s header: an existing dependency on the target
+ * is brought up to date in its place, otherwise the link is added. Script
+ * modules (`module_name`) and other packs the pack depends on stay as they are.
+ */
 function linkTo(manifest: Manifest, target: Manifest): void {
-  manifest.dependencies ??= [];
+  const dependencies = Array.isArray(manifest.dependencies) ? manifest.dependencies : [];
   const link = { uuid: target.header.uuid, version: normalizeVersionNumbers(target.header.version) };
-  if (manifest.dependencies.length === 0) manifest.dependencies.push(link);
-  else manifest.dependencies[0] = link;
+  const at = dependencies.findIndex((entry) => entry?.uuid !== undefined && entry.uuid === link.uuid);
+  if (at < 0) dependencies.push(link);
+  else dependencies[at] = { ...dependencies[at], ...link };
+  manifest.dependencies = dependencies;
 }
 
 /**
- * Gives the group's manifests their uuids and integer versions in place and,
- * when it holds both packs, makes each pack depend on the other.
+ * Gives the group's manifests their uuids, integer versions and the header
+ * fields their format requires, in place, and, when it holds both packs,
+ * makes each pack depend on the other.
  */
 export async function normalizeMapPackManifests(
   group: MapPackGroup,
@@ -69,6 +77,9 @@ export async function normalizeMapPackManifests(
   const resource = group.resourcePack?.manifest;
   if (behavior) await normalizePack(behavior, uuids);
   if (resource) await normalizePack(resource, uuids);
+  const engine = projectEngineVersion(group.world?.manifest, [behavior, resource]);
+  if (behavior) addRequiredHeaderFields(behavior, engine);
+  if (resource) addRequiredHeaderFields(resource, engine);
   if (behavior && resource) {
     linkTo(behavior, resource);
     linkTo(resource, behavior);

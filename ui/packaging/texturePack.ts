@@ -21,6 +21,7 @@ import {
   STORE_ART_DIR,
   TEXTS_DIR,
 } from "./layout";
+import { FALLBACK_ENGINE_VERSION, isValidVersion } from "./manifestValidity";
 import { versionElementsAsNumbers } from "./manifestVersions";
 import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { writePairedManifest } from "./manifestUuids";
@@ -50,19 +51,23 @@ export function textureManifest(stored: Manifest, uuids: readonly [string, strin
     return true;
   });
   const format = stored.format_version as number | null | undefined;
+  const written = format === undefined ? undefined : format === null || format <= 1 ? 2 : format;
+  const engine = stored.header.min_engine_version;
   const manifest: Record<string, unknown> = {
     header: {
       name: "pack.name",
       uuid: uuids[0],
       version: versionElementsAsNumbers(stored.header.version),
       description: "pack.description",
-      min_engine_version: stored.header.min_engine_version,
+      // Written as format 2 or later, the header needs an engine version.
+      min_engine_version:
+        written !== undefined && !isValidVersion(engine) ? [...FALLBACK_ENGINE_VERSION] : engine,
     },
     modules: [
       moduleEntry(first, "resources", uuids[1]),
       ...further.map((module) => moduleEntry(module, module.type, module.uuid)),
     ],
-    format_version: format === undefined ? undefined : format === null || format <= 1 ? 2 : format,
+    format_version: written,
     dependencies: [...(stored.dependencies ?? [])],
     metadata: stored.metadata,
   };

@@ -156,6 +156,29 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(worldOf(target).world.manifest).toEqual(before);
   });
 
+  it("keeps every pack the world attaches, in its order, with its own version", async () => {
+    const lists = {
+      "world_behavior_packs.json": `// two packs
+[{"pack_id":"other-bp","version":[3,0,0]},{"pack_id":"bp-uuid","version":[1,0,0]}]`,
+      "world_resource_packs.json":
+        '[{"pack_id":"rp-uuid","version":[1,0,0]},{"pack_id":"other-rp","version":[4,1,0]}]',
+    };
+    const { test } = extractingRun({ [`${TEMPLATE}/`]: lists });
+    const worldGroup = group(kind);
+    worldGroup.behaviorPack = pack("data", "MyBP", "bp-uuid");
+
+    expect(await run(kind, test, project(kind, worldGroup))).toEqual({ success: true });
+
+    expect(test.json(`${TEMPLATE}/world_behavior_packs.json`)).toEqual([
+      { pack_id: "other-bp", version: [3, 0, 0] },
+      { pack_id: "bp-uuid", version: [2, 1, 0] },
+    ]);
+    expect(test.json(`${TEMPLATE}/world_resource_packs.json`)).toEqual([
+      { pack_id: "rp-uuid", version: [2, 1, 0] },
+      { pack_id: "other-rp", version: [4, 1, 0] },
+    ]);
+  });
+
   it("writes a lone resource pack without a folder name straight into resource_packs/", async () => {
     const lists = { "world_behavior_packs.json": '[{"pack_id":"from-archive"}]' };
     const { test } = extractingRun({ [`${TEMPLATE}/`]: lists });

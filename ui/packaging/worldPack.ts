@@ -33,6 +33,7 @@ import {
   type PackGroupKind,
   type PackLabel,
 } from "./packGroup";
+import { parseGameJson } from "@/lib/gameJson";
 import { toPackageJson } from "./packageJson";
 import { saveIcon, WORLD_ICON_FILE } from "./saveIcon";
 import {
@@ -107,9 +108,38 @@ function templatePackKind(variant: WorldVariant, label: PackLabel): PackGroupKin
   };
 }
 
-/** The one entry of "world_resource_packs.json" or "world_behavior_packs.json". */
+/** The project's pack's entry of "world_resource_packs.json" or "world_behavior_packs.json". */
 export function worldPackListEntry(manifest: Manifest): { version: number[]; pack_id: string } {
   return { version: normalizeVersionNumbers(manifest.header.version), pack_id: manifest.header.uuid };
+}
+
+/**
+ * The world's list of attached packs with the project's pack in it: every
+ * pack the world already attached stays, in the world's order and with its
+ * own version; the project's pack takes its entry's place (and its version
+ * from the form), or is added at the end.
+ */
+export function mergeWorldPackList(existing: unknown, manifest: Manifest): unknown[] {
+  const entry = worldPackListEntry(manifest);
+  const list = Array.isArray(existing) ? [...(existing as unknown[])] : [];
+  const at = list.findIndex(
+    (item) =>
+      typeof item === "object" && item !== null && (item as { pack_id?: unknown }).pack_id === entry.pack_id,
+  );
+  if (at < 0) list.push(entry);
+  else list[at] = { ...(list[at] as object), ...entry };
+  return list;
+}
+
+/** The list file the world brought, parsed; null when there is none or it is no JSON the game reads. */
+async function readWorldPackList(path: string): Promise<unknown> {
+  const files = ports.shell().files;
+  try {
+    if (!(await files.exists(path))) return null;
+    return parseGameJson(await files.readTextFile(path));
+  } catch {
+    return null;
+  }
 }
 
 /** The arguments both world writers take, in the order the driver hands them over. */
@@ -322,13 +352,15 @@ async function saveWorldManifest(run: WorldRun): Promise<boolean> {
   }
   context.addInfo(progress(writer, "Map Pack Manifest saved"));
   // Without the pack its list is left as the world's packed part brought it.
-  if (group.resourcePack) {
-    const list = [worldPackListEntry(group.resourcePack.manifest)];
-    await files.writeTextFile(filePath(template, WORLD_RESOURCE_PACKS_FILE), toPackageJson(list));
-  }
-  if (group.behaviorPack) {
-    const list = [worldPackListEntry(group.behaviorPack.manifest)];
-    await files.writeTextFile(filePath(template, WORLD_BEHAVIOR_PACKS_FILE), toPackageJson(list));
+  const lists: [PackPart | undefined | null, string][] = [
+    [group.resourcePack, WORLD_RESOURCE_PACKS_FILE],
+    [group.behaviorPack, WORLD_BEHAVIOR_PACKS_FILE],
+  ];
+  for (const [pack, name] of lists) {
+    if (!pack) continue;
+    const path = filePath(template, name);
+    const list = mergeWorldPackList(await readWorldPackList(path), pack.manifest);
+    await files.writeTextFile(path, toPackageJson(list));
   }
   return true;
 }

@@ -269,7 +269,9 @@ describe("importPack", () => {
     expect(t.state().importState.packAnalysis?.isAddonPack).toBe(false);
     const project = must(t.state().project);
     expect(project.packType).toBe("add_on");
-    expect(project.addonPack?.resourcePack.manifest.header.name).toBe("Cats");
+    // The manifest's name is shown in the form and points the manifest at the texts.
+    expect(project.addonPack?.resourcePack.texts[0]?.packName).toBe("Cats");
+    expect(project.addonPack?.resourcePack.manifest.header.name).toBe("pack.name");
     expect(project.texturePack).toBeNull();
     expect(project.arts.textureIcon).toBeNull();
     expect(project.arts.resourcePackIcon?.path).toBe("Content/resource_packs/RP/pack_icon.png");
@@ -294,7 +296,7 @@ describe("importPack", () => {
 
     expect(result.error).toBeNull();
     expect(t.state().project?.packType).toBe("add_on");
-    expect(t.state().project?.addonPack?.behaviorPack.manifest.header.name).toBe("Cats");
+    expect(t.state().project?.addonPack?.behaviorPack.texts[0]?.packName).toBe("Cats");
     expect(t.shell.commands.copy_folder_command).toHaveBeenCalledWith({
       sourcePath: root,
       targetPath: `${outOf(NEW_UUID)}/Content`,

@@ -15,6 +15,7 @@ import {
 import { mergeArts } from "@/import/mergeArts";
 import { migrateProjects } from "@/import/migrateProjects";
 import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";
+import { unpackedArchiveBytes } from "@/import/nestedPacks";
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
 import type { ImportModalType, ImportSource } from "@/import/types";
 import type { ZipArchive } from "@/lib/zip";
@@ -195,7 +196,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
     }
     let copied = false;
     try {
-      copied = await copyIntoStaging(project, type, kind);
+      copied = await copyIntoStaging(project, type, kind, unpackedArchiveBytes(get().importedZipFile));
     } catch (error) {
       log.error(lines.failed, error);
       return false;

@@ -1,6 +1,7 @@
 import { sep } from "@/ipc/path";
 import { getPackName } from "@/packaging/packName";
 import { packWriters } from "@/packaging/packWriters";
+import { leaveOutForeignContent } from "@/packaging/foreignContent";
 import {
   checkProjectArts,
   checkProjectParts,
@@ -313,6 +314,20 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         const shell = ports.shell();
         const staging = await stagingFolder(project);
         if (!staging) return { success: false, message: "Project not found" };
+
+        const leftOut = await leaveOutForeignContent(shell.files, staging, (entry, error) =>
+          addError(
+            "[packaging] [finishPackaging] → Failed to leave out a file that is not part of a pack",
+            entry,
+            error,
+          ),
+        );
+        if (leftOut.length > 0) {
+          get().addWarn(
+            "[packaging] [finishPackaging] → Left out of the package, not part of any pack:",
+            leftOut.join(", "),
+          );
+        }
 
         addInfo("[packaging] [finishPackaging] → Starting Zip the Project [START]");
         const args: Record<string, unknown> = { path: `${staging}${sep}`, finalFilePath: zipPath };

@@ -9,6 +9,7 @@ import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
 import { ZipBombError } from "@/lib/zip";
+import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
 import { useAppStore } from "@/store";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
@@ -94,6 +95,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
       // An unreadable source or a file that is no archive leaves the dialog as it was.
       store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
       if (error instanceof ZipBombError) toast.error(t(ZIP_BOMB_KEY), { id: ZIP_BOMB_TOAST_ID });
+      else toast.error(t(NOT_VALID_PACK_KEY), { id: NOT_VALID_PACK_TOAST_ID });
       return;
     }
     toast.dismiss(PROJECT_FOUND_TOAST_ID);

@@ -14,10 +14,12 @@ export const DEFAULT_PACK_VERSION = "1.0.0";
 
 /** The pack fields as the form first shows them; the defaults are only shown, never stored. */
 export function packFormValues(pack: SkinPack): Pick<SkinFormValues, "skinPackName" | "skinPackVersion"> {
-  const version = pack.manifest?.header?.version ?? [];
+  // Newer manifest formats allow a dotted text where older ones have a list.
+  const version: unknown = pack.manifest?.header?.version;
+  const text = Array.isArray(version) ? version.join(".") : typeof version === "string" ? version : "";
   return {
     skinPackName: getDefaultTextLanguage(pack).packName || DEFAULT_PACK_NAME,
-    skinPackVersion: version.length > 0 ? version.join(".") : DEFAULT_PACK_VERSION,
+    skinPackVersion: text !== "" ? text : DEFAULT_PACK_VERSION,
   };
 }
 

@@ -1,0 +1,556 @@
+// Content shaped like what creators publish goes through import and packaging
+// and arrives whole: every pack file, translation, dependency and attached
+// pack, and nothing of the repository tooling that lay beside the packs.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { promisify } from "node:util";
+import { fakeBinary, flatJpeg, flatPng, writeArtPictures, zipFolder } from "./fixtures.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const run = promisify(execFile);
+const screenshots = join(repoRoot, "build/e2e-screenshots");
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** Writes `files` (relative name → content) below `root`. */
+function writeTree(root, files) {
+  for (const [name, content] of Object.entries(files)) {
+    const path = join(root, name);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, content);
+  }
+}
+
+const uuid = (n) => `${n.toString(16).padStart(8, "0")}-1e2f-4a3b-8c4d-5e6f7a8b9c0d`;
+
+/** A manifest as creators write them: comments, a string format-3 version where asked. */
+function manifest({ name, type, id, version = [1, 0, 0], dependencies, format = 2, extra = {} }) {
+  const body = JSON.stringify(
+    {
+      format_version: format,
+      header: { name, description: "pack.description", uuid: uuid(id), version, ...extra },
+      modules: [
+        {
+          type,
+          uuid: uuid(id + 1),
+          version: [1, 0, 0],
+          ...(type === "script" ? { entry: "scripts/main.js", language: "javascript" } : {}),
+        },
+      ],
+      ...(dependencies ? { dependencies } : {}),
+    },
+    null,
+    2,
+  );
+  return `// ${name}, written by hand\n/* the game reads comments */\n${body}\n`;
+}
+
+/** A language file: its name and description, then `count` translations. */
+function langLines(name, description, count, prefix) {
+  const lines = [`pack.name=${name}`, `pack.description=${description}`];
+  for (let i = 0; i < count; i++) lines.push(`${prefix}.${i}.name=${prefix} ${i}`);
+  return `${lines.join("\n")}\n`;
+}
+
+/** Tooling a repository keeps beside its packs; none of it belongs in a package. */
+const TOOLING = {
+  "package.json": '{ "name": "creator-tools", "private": true }\n',
+  "tsconfig.json": '{ "compilerOptions": { "strict": true } }\n',
+  "eslint.config.mjs": "export default [];\n",
+  "scripts/main.ts": "import { world } from '@minecraft/server';\n",
+  LICENSE: "MIT\n",
+  "README.md": "# Pack\n",
+  "crowdin.yml": "files: []\n",
+  "tools/build.py": "print('build')\n",
+  ".gitignore": "node_modules\n",
+};
+const TOOLING_NAMES = [
+  "package.json",
+  "tsconfig.json",
+  "eslint.config.mjs",
+  "main.ts",
+  "LICENSE",
+  "README.md",
+  "crowdin.yml",
+  "build.py",
+  ".gitignore",
+];
+
+const zipEntries = async (zip) => (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
+const unzipBytes = async (zip, entry) =>
+  (await run("unzip", ["-p", zip, entry], { encoding: "buffer", maxBuffer: 1 << 26 })).stdout;
+const readJson = (text) =>
+  JSON.parse(
+    String(text)
+      .replace(/\/\/.*$/gm, "")
+      .replace(/\/\*[\s\S]*?\*\//g, ""),
+  );
+const pngSize = (bytes) => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+
+/** Files the writers write anew; each is compared for what it must keep. */
+const REWRITTEN =
+  /(^|\/)(manifest\.json|pack_icon\.png|texts\/[^/]+\.lang|texts\/languages\.json|world_icon\.jpeg|levelname\.txt|world_(behavior|resource)_packs\.json)$/;
+
+/**
+ * Checks a package against the input file by file: every pack file below
+ * `packs` (input folder → package folder) is there byte for byte, or kept in
+ * what matters for a rewritten one; nothing foreign lies in `Content/`.
+ */
+async function checkAgainstInput(zip, input, packs) {
+  const entries = await zipEntries(zip);
+  const files = entries.filter((entry) => !entry.endsWith("/"));
+  for (const [from, to] of Object.entries(packs)) {
+    for (const [name, content] of Object.entries(input)) {
+      if (!name.startsWith(from)) continue;
+      const entry = to + name.slice(from.length);
+      assert.ok(files.includes(entry), `${entry} in the package`);
+      const packed = await unzipBytes(zip, entry);
+      const original = Buffer.from(content);
+      if (!REWRITTEN.test(entry)) {
+        assert.ok(original.equals(packed), `${entry} byte for byte`);
+      } else if (entry.endsWith(".lang")) {
+        const lines = new Set(String(packed).split("\n"));
+        for (const line of String(original)
+          .split("\n")
+          .filter((l) => l.includes("=") && !l.startsWith("pack."))) {
+          assert.ok(lines.has(line), `${entry} keeps ${line}`);
+        }
+      } else if (entry.endsWith("manifest.json")) {
+        const before = readJson(original);
+        // A pack the writers leave alone keeps its manifest as the creator wrote it, comments and all.
+        const after = readJson(packed);
+        assert.equal(after.header.uuid, before.header.uuid, `${entry} uuid`);
+        assert.deepEqual(
+          after.modules.map((m) => m.type),
+          before.modules.map((m) => m.type),
+          `${entry} modules`,
+        );
+        for (const dependency of before.dependencies ?? []) {
+          assert.ok(
+            after.dependencies.some((kept) =>
+              dependency.module_name
+                ? kept.module_name === dependency.module_name
+                : kept.uuid === dependency.uuid,
+            ),
+            `${entry} keeps the dependency ${JSON.stringify(dependency)}: ${JSON.stringify(after.dependencies)}`,
+          );
+        }
+        if (Number(after.format_version) >= 2)
+          assert.ok(Array.isArray(after.header.min_engine_version), `${entry} engine version`);
+      } else if (entry.endsWith("pack_icon.png")) {
+        assert.deepEqual(pngSize(packed), pngSize(original), `${entry} is the pack's own icon`);
+      }
+    }
+  }
+  const content = files.filter((entry) => entry.startsWith("Content/"));
+  for (const entry of content) {
+    const inPack = Object.values(packs).some((folder) => entry.startsWith(folder));
+    assert.ok(
+      inPack || /^Content\/world_template\/[^/]+$|^Content\/world_template\/(db|texts)\//.test(entry),
+      `${entry} belongs to a pack`,
+    );
+    if (
+      !Object.values(packs).some((folder) => folder !== "Content/world_template/" && entry.startsWith(folder))
+    ) {
+      assert.ok(!TOOLING_NAMES.some((name) => entry.endsWith(`/${name}`)), `${entry} is no tooling file`);
+    }
+  }
+  for (const entry of files) assert.match(entry, /^(Content|Marketing Art|Store Art)\//);
+  await run("unzip", ["-tq", zip]);
+  return files;
+}
+
+/** Opens the source from the home page's import dialog and imports everything it offers. */
+async function importFromHome(session, folder, firstItem) {
+  await session.click("[data-testid=home-import]");
+  await session.waitFor("[data-testid=import-dialog]");
+  await session.click(`[data-testid=${folder ? "open-folder-button" : "open-file-button"}]`);
+  await session.waitFor(`[data-testid=import-item-${firstItem}]`, 20000);
+  const items = await session.execute(
+    "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
+  );
+  await session.click("[data-testid=import-button]");
+  await session.waitForPath("/project/art/", "the art page after the import");
+  return items;
+}
+
+/** The art page filled, the pack page checked by `onPage`, then packaged into the saved zip. */
+async function packageFromArt(session, { slots, page, onPage, shots, withPanorama = true }) {
+  for (const slot of slots) {
+    await session.press(`[data-testid=art-slot-${slot}-button]`);
+    await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+  }
+  await session.press("#marketing-dropzone");
+  await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
+  if (withPanorama) {
+    await session.press("[data-testid=panorama-button]");
+    await session.waitFor("[data-testid=panorama-strip] img", 15000);
+  }
+  await session.click("[data-testid=wizard-next]");
+  await session.waitForPath(page, "the pack page");
+  await onPage?.();
+  await pause(500);
+  await session.screenshot(join(screenshots, `${shots}-imported.png`));
+  await session.click("[data-testid=wizard-next]");
+  await session.waitForPath("/project/package/", "the package page");
+  await session.click("[data-testid=package-start]");
+  await session.waitFor("[data-testid=package-result]", 90000);
+  await pause(500);
+  await session.screenshot(join(screenshots, `${shots}-packaged.png`));
+}
+
+/** Runs `body` in the real window, then `check` on what it left, before the session's home is removed. */
+async function withSession(answers, shots, home, body, check) {
+  mkdirSync(screenshots, { recursive: true });
+  const session = await startSession({ home, dialogAnswers: answers });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    await body(session);
+    await check();
+  } catch (error) {
+    await session.screenshot(join(screenshots, `${shots}-failure.png`)).catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
+// A world as the game exports it, attaching two behaviour and two resource packs.
+function battleBlox() {
+  const pack = (kind, name, id, type) => ({
+    [`${kind}/${name}/manifest.json`]: manifest({
+      name: "pack.name",
+      type,
+      id,
+      extra: { min_engine_version: [1, 21, 0] },
+    }),
+    [`${kind}/${name}/pack_icon.png`]: flatPng(256, 256, [id * 7, 90, 60]),
+    [`${kind}/${name}/texts/en_US.lang`]: langLines(`${name} Pack`, `The ${name} pack.`, 40, name),
+    [`${kind}/${name}/texts/de_DE.lang`]: langLines(`${name} Paket`, `Das ${name} Paket.`, 40, name),
+    [`${kind}/${name}/texts/languages.json`]: JSON.stringify(["en_US", "de_DE"]),
+    [`${kind}/${name}/${type === "data" ? "entities" : "textures"}/${name}.json`]: JSON.stringify({
+      id: name,
+    }),
+  });
+  return {
+    "levelname.txt": "Battle Blox",
+    "level.dat": fakeBinary(11, 900),
+    "db/CURRENT": "MANIFEST-000002\n",
+    "db/000003.log": fakeBinary(12, 2048),
+    "world_icon.jpeg": flatJpeg(800, 450, [90, 40, 140]),
+    "world_behavior_packs.json": JSON.stringify([
+      { pack_id: uuid(10), version: [1, 0, 0] },
+      { pack_id: uuid(20), version: [1, 0, 0] },
+    ]),
+    "world_resource_packs.json": JSON.stringify([
+      { pack_id: uuid(30), version: [1, 0, 0] },
+      { pack_id: uuid(40), version: [1, 0, 0] },
+    ]),
+    ...pack("behavior_packs", "Arena", 10, "data"),
+    ...pack("behavior_packs", "Blocks", 20, "data"),
+    ...pack("resource_packs", "ArenaArt", 30, "resources"),
+    ...pack("resource_packs", "BlockArt", 40, "resources"),
+    ...TOOLING,
+  };
+}
+
+async function worldRoad() {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const source = join(home, "BattleBlox");
+  const input = battleBlox();
+  writeTree(source, input);
+  const pictures = writeArtPictures(home, [90, 40, 140]);
+  const zip = join(home, "downloads", "Battle Blox.zip");
+  const answers = [
+    { dialog: "open", answer: source },
+    ...artPageAnswers(pictures),
+    { dialog: "save", answer: zip },
+  ];
+  await withSession(
+    answers,
+    "creator-world",
+    home,
+    async (session) => {
+      const items = await importFromHome(session, true, "worldPack");
+      assert.ok(items.includes("import-item-worldPack"), items.join(", "));
+      await packageFromArt(session, {
+        slots: ["keyArt", "partnerArt"],
+        page: "/project/world/",
+        shots: "creator-world",
+        onPage: async () => {
+          await waitUntil(
+            async () =>
+              (await session.execute(
+                "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
+              )) === "true",
+            { what: "the world card loaded", timeoutMs: 15000 },
+          );
+          assert.equal(
+            await session.execute("return document.querySelector('[data-testid=world-card-name]').value;"),
+            "Battle Blox",
+          );
+        },
+      });
+    },
+    async () => {
+      const template = "Content/world_template/";
+      const packs = Object.fromEntries(
+        [
+          "behavior_packs/Arena/",
+          "behavior_packs/Blocks/",
+          "resource_packs/ArenaArt/",
+          "resource_packs/BlockArt/",
+        ].map((folder) => [folder, template + folder]),
+      );
+      const files = await checkAgainstInput(zip, input, packs);
+      // The world's own files, the level name the creator gave and every attached pack.
+      for (const name of ["level.dat", "db/CURRENT", "db/000003.log"]) {
+        assert.ok(
+          Buffer.from(input[name]).equals(await unzipBytes(zip, template + name)),
+          `${name} byte for byte`,
+        );
+      }
+      assert.equal(String(await unzipBytes(zip, `${template}levelname.txt`)), "Battle Blox");
+      for (const list of ["world_behavior_packs.json", "world_resource_packs.json"]) {
+        const ids = JSON.parse(String(await unzipBytes(zip, template + list))).map((entry) => entry.pack_id);
+        assert.deepEqual(
+          ids,
+          JSON.parse(input[list]).map((entry) => entry.pack_id),
+          `${list} attaches every pack`,
+        );
+      }
+      // Each pack keeps its own two languages, no more.
+      for (const folder of Object.values(packs)) {
+        const languages = files.filter(
+          (entry) => entry.startsWith(`${folder}texts/`) && entry.endsWith(".lang"),
+        );
+        assert.deepEqual(languages.sort(), [`${folder}texts/de_DE.lang`, `${folder}texts/en_US.lang`]);
+      }
+      for (const name of Object.keys(TOOLING))
+        assert.ok(!files.includes(template + name), `${name} left out`);
+    },
+  );
+}
+
+// A resource pack with thousands of translations, its own icon and a smaller UI picture whose name ends alike.
+async function texturePackRoad() {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const source = join(home, "Glow Blocks.zip");
+  const input = {
+    "manifest.json": manifest({ name: "pack.name", type: "resources", id: 50, format: 1 }),
+    "pack_icon.png": flatPng(256, 256, [230, 180, 60]),
+    "textures/ui/missing_pack_icon.png": flatPng(64, 64, [20, 20, 20]),
+    "textures/blocks/glow.png": flatPng(16, 16, [250, 240, 120]),
+    "texts/en_US.lang": langLines("Glow Blocks", "Blocks that glow.", 3000, "tile.glow"),
+    "texts/languages.json": JSON.stringify(["en_US"]),
+  };
+  writeTree(join(home, "glow"), input);
+  zipFolder(join(home, "glow"), source);
+  const pictures = writeArtPictures(home, [230, 180, 60]);
+  const zip = join(home, "downloads", "Glow Blocks Package.zip");
+  const answers = [
+    { dialog: "open", answer: source },
+    { dialog: "open", answer: [pictures.keyArt] },
+    { dialog: "open", answer: [pictures.partnerArt] },
+    { dialog: "open", answer: pictures.shots },
+    { dialog: "open", answer: [pictures.packIcon] },
+    { dialog: "save", answer: zip },
+  ];
+  await withSession(
+    answers,
+    "creator-texture",
+    home,
+    async (session) => {
+      await importFromHome(session, false, "texturePack");
+      for (const slot of ["keyArt", "partnerArt"]) {
+        await session.press(`[data-testid=art-slot-${slot}-button]`);
+        await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+      }
+      await session.press("#marketing-dropzone");
+      await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
+      await session.press("[data-testid=art-slot-packIcon-button]");
+      await session.waitFor("[data-testid=art-slot-packIcon] img", 15000);
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/texture-pack/", "the texture page");
+      const icon = await waitUntil(
+        () =>
+          session.execute(`const image = document.querySelector("[data-testid=pack-icon-textureIcon] img");
+          return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
+        { what: "the imported texture icon", timeoutMs: 15000 },
+      );
+      assert.deepEqual(icon, [256, 256], "the pack's own icon, not the UI picture");
+      assert.equal(
+        await session.execute("return document.querySelector('[data-testid=texture-name]').value;"),
+        "Glow Blocks",
+      );
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/package/", "the package page");
+      await session.click("[data-testid=package-start]");
+      await session.waitFor("[data-testid=package-result]", 90000);
+      await session.screenshot(join(screenshots, "creator-texture-packaged.png"));
+    },
+    async () => {
+      const entries = await zipEntries(zip);
+      const folders = [
+        ...new Set(
+          entries.filter((e) => e.startsWith("Content/resource_packs/")).map((e) => e.split("/")[2]),
+        ),
+      ].filter(Boolean);
+      assert.equal(folders.length, 1, folders.join(", "));
+      const packFolder = `Content/resource_packs/${folders[0]}/`;
+      await checkAgainstInput(zip, input, { "": packFolder });
+      const lang = String(await unzipBytes(zip, `${packFolder}texts/en_US.lang`));
+      assert.equal(lang.split("\n").filter((line) => line.startsWith("tile.glow.")).length, 3000);
+    },
+  );
+}
+
+// A scripted add-on: script modules, a module_name dependency, tooling beside the packs.
+function scriptedAddon() {
+  const bp = manifest({
+    name: "Sky Forge Behaviour",
+    type: "script",
+    id: 60,
+    format: 2,
+    extra: { min_engine_version: [1, 21, 0] },
+    dependencies: [
+      { module_name: "@minecraft/server", version: "1.11.0" },
+      { module_name: "@minecraft/server-ui", version: "1.2.0" },
+      { uuid: uuid(70), version: [1, 0, 0] },
+    ],
+  });
+  const rp = manifest({
+    name: "Sky Forge Resources",
+    type: "resources",
+    id: 70,
+    extra: { min_engine_version: [1, 21, 0] },
+    dependencies: [{ uuid: uuid(60), version: [1, 0, 0] }],
+  });
+  return {
+    "SkyForgeBP/manifest.json": bp,
+    "SkyForgeBP/pack_icon.png": flatPng(256, 256, [160, 60, 30]),
+    "SkyForgeBP/scripts/main.js":
+      "import { world } from '@minecraft/server';\nworld.afterEvents.worldLoad.subscribe(() => {});\n",
+    "SkyForgeBP/texts/en_US.lang": langLines("Sky Forge Behaviour", "Forges in the sky.", 20, "forge"),
+    "SkyForgeBP/items/hammer.json": JSON.stringify({ format_version: "1.21.0", "minecraft:item": {} }),
+    "SkyForgeRP/manifest.json": rp,
+    "SkyForgeRP/pack_icon.png": flatPng(256, 256, [30, 60, 160]),
+    "SkyForgeRP/textures/ui/missing_pack_icon.png": flatPng(64, 64, [10, 10, 10]),
+    "SkyForgeRP/textures/items/hammer.png": flatPng(16, 16, [200, 200, 210]),
+    "SkyForgeRP/texts/en_US.lang": langLines("Sky Forge Resources", "Anvils and hammers.", 200, "item.forge"),
+  };
+}
+
+const ADDON_PACKS = {
+  "SkyForgeBP/": "Content/behavior_packs/SkyForgeBP/",
+  "SkyForgeRP/": "Content/resource_packs/SkyForgeRP/",
+};
+
+async function addonRoad(form) {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = scriptedAddon();
+  let source;
+  if (form === "folder") {
+    source = join(home, "SkyForge");
+    writeTree(source, { ...input, ...TOOLING });
+  } else {
+    // Each pack zipped on its own, both inside the add-on.
+    for (const pack of ["SkyForgeBP", "SkyForgeRP"]) {
+      const packFiles = Object.fromEntries(
+        Object.entries(input)
+          .filter(([name]) => name.startsWith(`${pack}/`))
+          .map(([name, data]) => [name.slice(pack.length + 1), data]),
+      );
+      writeTree(join(home, "packs", pack), packFiles);
+      mkdirSync(join(home, "addon"), { recursive: true });
+      zipFolder(join(home, "packs", pack), join(home, "addon", `${pack}.mcpack`));
+    }
+    source = join(home, "SkyForge.mcaddon");
+    zipFolder(join(home, "addon"), source);
+  }
+  const pictures = writeArtPictures(home, [160, 60, 30]);
+  const zip = join(home, "downloads", "Sky Forge.zip");
+  const slots = ["keyArt", "partnerArt", "packIcon"];
+  const answers = [
+    { dialog: "open", answer: source },
+    ...artPageAnswers(pictures, slots),
+    { dialog: "save", answer: zip },
+  ];
+  await withSession(
+    answers,
+    `creator-addon-${form}`,
+    home,
+    async (session) => {
+      const items = await importFromHome(session, form === "folder", "behaviorPack");
+      assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
+      assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
+      await packageFromArt(session, {
+        slots,
+        page: "/project/addon/",
+        shots: `creator-addon-${form}`,
+        onPage: async () => {
+          await waitUntil(
+            async () =>
+              (await session.execute(
+                "return document.querySelector('[data-testid=bp-card-ADDON]')?.dataset.loaded;",
+              )) === "true",
+            { what: "the behaviour pack card loaded", timeoutMs: 15000 },
+          );
+          assert.equal(
+            await session.execute("return document.querySelector('[data-testid=bp-card-name]').value;"),
+            "Sky Forge Behaviour",
+          );
+        },
+      });
+    },
+    async () => {
+      const files = await checkAgainstInput(zip, input, ADDON_PACKS);
+      const bp = JSON.parse(String(await unzipBytes(zip, "Content/behavior_packs/SkyForgeBP/manifest.json")));
+      assert.deepEqual(
+        bp.modules.map((module) => module.type),
+        ["script"],
+      );
+      assert.deepEqual(
+        bp.dependencies
+          .filter((entry) => entry.module_name)
+          .map((entry) => [entry.module_name, entry.version]),
+        [
+          ["@minecraft/server", "1.11.0"],
+          ["@minecraft/server-ui", "1.2.0"],
+        ],
+      );
+      const rpIcon = await unzipBytes(zip, "Content/resource_packs/SkyForgeRP/pack_icon.png");
+      assert.deepEqual(pngSize(rpIcon), [256, 256]);
+      assert.ok(!files.some((entry) => entry.endsWith(".mcpack")), "nested packs are unpacked");
+      assert.deepEqual(
+        [
+          ...new Set(
+            files.filter((e) => e.startsWith("Content/")).map((e) => e.split("/").slice(0, 3).join("/")),
+          ),
+        ].sort(),
+        ["Content/behavior_packs/SkyForgeBP", "Content/resource_packs/SkyForgeRP"],
+      );
+    },
+  );
+}
+
+export const tests = [
+  {
+    name: "a world folder attaching two behaviour and two resource packs is packaged whole, without its tooling",
+    run: worldRoad,
+  },
+  {
+    name: "a resource pack with thousands of translations keeps them all and its own icon",
+    run: texturePackRoad,
+  },
+  {
+    name: "a scripted add-on folder with tooling beside the packs is packaged whole and clean",
+    run: () => addonRoad("folder"),
+  },
+  {
+    name: "a scripted add-on as an .mcaddon of two nested .mcpack files is packaged whole",
+    run: () => addonRoad("mcaddon"),
+  },
+];
