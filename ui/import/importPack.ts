@@ -20,6 +20,7 @@ import { ports } from "@/store/ports";
 import type { AppState } from "@/store/types";
 import { createDefaultProject } from "./createDefaultProject";
 import type { ReaderResult } from "./readerResult";
+import { clearReplacedParts } from "./replacedStaging";
 import type { ImportModalType } from "./types";
 
 type Get = () => AppState;
@@ -192,9 +193,14 @@ export async function importPack(
   status("storeArts", ImportStatus.IMPORTED);
 
   const result: ImportResult = { packAnalysis: analysis, initialAnalyzeResult: initial, error: null };
+  const before = get().project;
   const project = await get().finishImportPackFile(analysis, parts, initial, type);
   if (!project) result.error = { message: text(get, IMPORT_MESSAGES.finish) };
-  else result.error = await copySource(get, type, analysis.isFolder);
+  else {
+    // A replaced part's old files must not travel into the next package.
+    await clearReplacedParts(before, get().project, parts, addError);
+    result.error = await copySource(get, type, analysis.isFolder);
+  }
 
   get().setImportValue("fileLoaded", true);
   get().setImportValue("importing", false);
