@@ -13,6 +13,9 @@ const FIRST_RUN =
   '"deleteProjectEveryTime":5,"language":"en","animatedLayout":true,"projectMetadataAuthors":[],' +
   '"projectMetadataAuthorsSelectedType":"OVERRIDE"}';
 
+/** What the program writes when it does not know the user's purge age. */
+const WITHOUT_PURGE_AGE = FIRST_RUN.replace('"deleteProjectEveryTime":5,', "");
+
 function setup(fileText?: string, locale = "es-ES", desktop = true) {
   const shell = fakeShell({
     get_bedrock_windows_versions: () => ({
@@ -68,12 +71,14 @@ describe("loadSettings", () => {
     expect(test.shell.files.text(SETTINGS)).toBe('{"language":"fr","debug":true}');
   });
 
-  it("takes a file with only a language and rewrites it with every key", async () => {
+  it("takes a file with only a language and rewrites it with every key but the purge age it lacked", async () => {
     const test = setup('{"language":"fr"}');
     await load(test);
     const state = test.store.getState();
     expect(state).toMatchObject({ language: "fr", deleteProjectEveryTime: 5, loaded: true });
-    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN.replace('"language":"en"', '"language":"fr"'));
+    expect(test.shell.files.text(SETTINGS)).toBe(
+      WITHOUT_PURGE_AGE.replace('"language":"en"', '"language":"fr"'),
+    );
     expect(test.events).toEqual([]);
   });
 
@@ -98,7 +103,7 @@ describe("loadSettings", () => {
     const aside = asideFiles(test);
     expect(aside).toHaveLength(keptAside ? 1 : 0);
     if (keptAside) expect(test.shell.files.text(aside[0])).toBe(text);
-    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN);
+    expect(test.shell.files.text(SETTINGS)).toBe(WITHOUT_PURGE_AGE);
     expect(test.store.getState().loaded).toBe(false);
     expect(test.store.getState().logs.some((line) => line.level === "WARN")).toBe(true);
   });
@@ -115,7 +120,8 @@ describe("loadSettings", () => {
     });
     const aside = asideFiles(test);
     expect(aside.map((path) => test.shell.files.text(path))).toEqual([text]);
-    expect(JSON.parse(must(test.shell.files.text(SETTINGS))).deleteProjectEveryTime).toBe(5);
+    // The age stays unknown on disk too: a later start never takes the default for the user's.
+    expect(JSON.parse(must(test.shell.files.text(SETTINGS)))).not.toHaveProperty("deleteProjectEveryTime");
   });
 
   it.each(["-1", '"3"', "1e999", "true"])("never takes %s as a purge age", async (age) => {
@@ -141,6 +147,67 @@ describe("loadSettings", () => {
     await load(test);
     expect(test.store.getState().loaded).toBe(false);
     expect(test.shell.files.operations).toEqual([]);
+  });
+});
+
+describe("the purge after loading the settings", () => {
+  const OLD_PROJECT = `${APP_DATA}/Projects/11111111-2222-4333-8444-555555555555`;
+  const DAY = 86_400_000;
+  const SOUND = (days: number) =>
+    FIRST_RUN.replace('"deleteProjectEveryTime":5', `"deleteProjectEveryTime":${days}`);
+
+  /** Loads the settings of one start and runs the purge as start-up does; true when the project survived. */
+  async function startWith(test: ReturnType<typeof setup>): Promise<boolean> {
+    await load(test);
+    await test.store.getState().purgeOldProjects();
+    return test.shell.files.nodes.has(OLD_PROJECT);
+  }
+
+  const unreadable = (test: ReturnType<typeof setup>) => {
+    const read = test.shell.files.readTextFile.bind(test.shell.files);
+    test.shell.files.readTextFile = async (path) => {
+      if (path === SETTINGS) throw Object.assign(new Error("Permission denied"), { code: "EACCES" });
+      return read(path);
+    };
+  };
+
+  it.each([
+    ["a missing", undefined],
+    ["an empty", ""],
+    ["an unparsable", '{"deleteProjectEveryTime":365,"language":'],
+    ["a non-object", "[365]"],
+    ["an unreadable", SOUND(365), unreadable],
+    ["a wrong-typed", SOUND(365).replace("365", '"365"')],
+  ] as const)(
+    "purges nothing after %s settings file, at this start or the next",
+    async (_what, text, spoil?) => {
+      const test = setup(text);
+      spoil?.(test);
+      test.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+      expect(await startWith(test)).toBe(true);
+
+      // The next start reads what this one wrote.
+      const next = setup(test.shell.files.text(SETTINGS));
+      next.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+      if (text !== undefined) expect(await startWith(next)).toBe(true);
+    },
+  );
+
+  it("purges by an age read from a sound file or chosen by the user", async () => {
+    const keeping = setup(SOUND(365));
+    keeping.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(keeping)).toBe(true);
+
+    const purging = setup(SOUND(20));
+    purging.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(purging)).toBe(false);
+
+    const chosen = setup("");
+    chosen.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(chosen)).toBe(true);
+    chosen.store.getState().changeDeleteProjectEveryTime(7);
+    await chosen.store.getState().purgeOldProjects();
+    expect(chosen.shell.files.nodes.has(OLD_PROJECT)).toBe(false);
   });
 });
 

@@ -9,6 +9,7 @@ import {
   asideName,
   parseSettingsFile,
   serializeSettings,
+  type PurgeAgeTrust,
   type SettingsFileContent,
 } from "./persistence/settingsFile";
 import { ports } from "./ports";
@@ -19,6 +20,8 @@ import type { AppState, SliceCreator } from "./types";
 const SUPPORTED_LANGUAGES = ["en", "es", "fr"] as const;
 
 export interface SettingsSlice extends Settings {
+  /** Whether the purge may use `deleteProjectEveryTime` and whether it is written back. */
+  purgeAgeTrust: PurgeAgeTrust;
   /** Reads `settings.json` into the store; start-up only. */
   loadSettings(): Promise<void>;
   /** Writes `settings.json` after `delay` ms; true once written, false outside the shell or on failure. */
@@ -106,7 +109,10 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
   };
 
   const applyFile = async (content: Extract<SettingsFileContent, { kind: "usable" }>) => {
-    const { fields } = content;
+    const { fields, wrongTyped } = content;
+    // Only an age read from a file that parsed as written lets the purge delete anything.
+    const purgeAgeTrust: PurgeAgeTrust =
+      fields.deleteProjectEveryTime === undefined ? "none" : wrongTyped.length === 0 ? "trusted" : "kept";
     const defaults = createDefaultSettings();
     const defaultPartnerArt = await defaultPartnerArtFrom(fields.defaultPartnerArt);
     let language = fields.language;
@@ -135,6 +141,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       projectMetadataAuthorsSelectedType:
         fields.projectMetadataAuthorsSelectedType ?? defaults.projectMetadataAuthorsSelectedType,
       projectMetadataUrl: fields.projectMetadataUrl,
+      purgeAgeTrust,
       loaded: true,
     };
     set(values);
@@ -142,6 +149,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
 
   return {
     ...createDefaultSettings(),
+    purgeAgeTrust: "none",
 
     loadSettings: async () => {
       if (get().loaded || peers(get()).isLanguageLoaded) return;
@@ -156,7 +164,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
           console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
           await get().getLatestMinecraftVersions();
           await get().getLatestChangelogs();
-          set({ loaded: true });
+          set({ loaded: true, purgeAgeTrust: "kept" });
           await changeLanguage("en", true);
           console.info(`Settings cache created at ${path}`);
           return;
@@ -200,7 +208,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       }
       try {
         const path = await settingsPath();
-        await writeFileAtomic(shell.files, path, serializeSettings(get()));
+        await writeFileAtomic(shell.files, path, serializeSettings(get(), get().purgeAgeTrust));
         return true;
       } catch (error) {
         log.error("[save] [saveSettings] → Couldn't save the settings | ", error);
@@ -258,7 +266,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         log.warn("[settings] [changeDeleteProjectEveryTime] → Not a number of days", days);
         return;
       }
-      set({ deleteProjectEveryTime: days });
+      set({ deleteProjectEveryTime: days, purgeAgeTrust: "trusted" });
       void get().saveSettings();
       ports.track("deleteProjectEveryTime", days);
     },
