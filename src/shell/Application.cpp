@@ -6,6 +6,7 @@
 #include "schemes/AppScheme.h"
 #include "schemes/AssetProtocol.h"
 #include "schemes/SchemeResponse.h"
+#include "shell/WindowIcon.h"
 
 #include <unistd.h>
 
@@ -177,7 +178,11 @@ void Application::on_activate() {
         [this] { m_events.forget_all(); },
         [](const std::string& uri) { WorkerPool::shared().post([uri] { platform::open_with_system(uri); }); },
     };
+    // Installed before the window exists, so that it is realised with its icon.
+    if (m_context.icon)
+        install_window_icon(*m_context.icon, m_folders.app_data);
     m_main = std::make_unique<MainWindow>(m_app.get(), m_context.window, options);
+    gtk_window_set_icon_name(m_main->gtk_window(), window_icon_name);
     m_events.set_script_runner([this](const std::string& script) {
         if (m_main)
             m_main->run_script(script);
