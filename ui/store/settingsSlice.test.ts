@@ -1,5 +1,8 @@
+import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import en from "@/dictionaries/en.json";
 import { must } from "./testing/must";
+import { translate, type Messages, type TranslationValues } from "./translate";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
@@ -12,6 +15,10 @@ const FIRST_RUN =
   '"defaultPartnerArt":null,"defaultPartnerArtEnabled":false,"autoImportFile":false,"autoImportPackIcon":true,' +
   '"deleteProjectEveryTime":5,"language":"en","animatedLayout":true,"projectMetadataAuthors":[],' +
   '"projectMetadataAuthorsSelectedType":"OVERRIDE"}';
+
+/** A file as the program writes it, with this purge age. */
+const SOUND_FILE = (days: number) =>
+  FIRST_RUN.replace('"deleteProjectEveryTime":5', `"deleteProjectEveryTime":${days}`);
 
 /** What the program writes when it does not know the user's purge age. */
 const WITHOUT_PURGE_AGE = FIRST_RUN.replace('"deleteProjectEveryTime":5,', "");
@@ -150,11 +157,55 @@ describe("loadSettings", () => {
   });
 });
 
+describe("settings files that fail", () => {
+  /** The store's texts in English, as the language slice gives them. */
+  const speakEnglish = (test: ReturnType<typeof setup>) =>
+    test.store.setState({
+      t: (key: string, values?: TranslationValues) => translate(en as Messages, key, values),
+    });
+
+  it("sets a huge file aside unread and says so once a dictionary is in", async () => {
+    const huge = `{"language":"fr","minecraftVersions":[${'"1.21.0",'.repeat(150_000)}"1.21.1"]}`;
+    const test = setup(huge);
+    speakEnglish(test);
+    const read = vi.spyOn(test.shell.files, "readTextFile");
+    const warning = vi.spyOn(toast, "warning");
+    await load(test);
+    expect(read).not.toHaveBeenCalledWith(SETTINGS);
+    const [aside] = asideFiles(test);
+    expect(test.shell.files.text(aside)).toBe(huge);
+    expect(test.shell.files.text(SETTINGS)).toBe(WITHOUT_PURGE_AGE);
+    expect(test.store.getState().isLanguageLoaded).toBe(true);
+    const name = aside.slice(aside.lastIndexOf("/") + 1);
+    expect(warning).toHaveBeenCalledWith(expect.stringContaining(name), { id: "settings-unusable" });
+    expect(warning.mock.calls[0][0]).not.toMatch(/^settings\./);
+  });
+
+  it("shows why a save failed and leaves the file on disk as it was", async () => {
+    const stored = SOUND_FILE(30);
+    const test = setup(stored);
+    speakEnglish(test);
+    await load(test);
+    const error = vi.spyOn(toast, "error");
+    test.shell.files.writeTextFile = async () => {
+      throw Object.assign(new Error("No space left on device (os error 28)"), { code: "ENOSPC" });
+    };
+    const saving = test.store.getState().changeDebug(true);
+    await vi.runAllTimersAsync();
+    await saving;
+    await flushWrites();
+    expect(error).toHaveBeenCalledWith(
+      "Your settings couldn't be saved: No space left on device (os error 28). The settings file on disk was left as it was.",
+      { id: "settings-save-failed" },
+    );
+    expect(test.shell.files.text(SETTINGS)).toBe(stored);
+    expect(test.shell.files.paths().filter((path) => path.endsWith(".tmp"))).toEqual([]);
+  });
+});
+
 describe("the purge after loading the settings", () => {
   const OLD_PROJECT = `${APP_DATA}/Projects/11111111-2222-4333-8444-555555555555`;
   const DAY = 86_400_000;
-  const SOUND = (days: number) =>
-    FIRST_RUN.replace('"deleteProjectEveryTime":5', `"deleteProjectEveryTime":${days}`);
 
   /** Loads the settings of one start and runs the purge as start-up does; true when the project survived. */
   async function startWith(test: ReturnType<typeof setup>): Promise<boolean> {
@@ -176,8 +227,8 @@ describe("the purge after loading the settings", () => {
     ["an empty", ""],
     ["an unparsable", '{"deleteProjectEveryTime":365,"language":'],
     ["a non-object", "[365]"],
-    ["an unreadable", SOUND(365), unreadable],
-    ["a wrong-typed", SOUND(365).replace("365", '"365"')],
+    ["an unreadable", SOUND_FILE(365), unreadable],
+    ["a wrong-typed", SOUND_FILE(365).replace("365", '"365"')],
   ] as const)(
     "purges nothing after %s settings file, at this start or the next",
     async (_what, text, spoil?) => {
@@ -194,11 +245,11 @@ describe("the purge after loading the settings", () => {
   );
 
   it("purges by an age read from a sound file or chosen by the user", async () => {
-    const keeping = setup(SOUND(365));
+    const keeping = setup(SOUND_FILE(365));
     keeping.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
     expect(await startWith(keeping)).toBe(true);
 
-    const purging = setup(SOUND(20));
+    const purging = setup(SOUND_FILE(20));
     purging.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
     expect(await startWith(purging)).toBe(false);
 

@@ -1,3 +1,4 @@
+import { toast } from "sonner";
 import type { ProjectAuthorsSelectedType } from "./enums";
 import { createDefaultSettings } from "./model/defaults";
 import type { Art, Settings } from "./model/types";
@@ -18,6 +19,15 @@ import { fetchGameVersions } from "./services/gameVersions";
 import type { AppState, SliceCreator } from "./types";
 
 const SUPPORTED_LANGUAGES = ["en", "es", "fr"] as const;
+
+/**
+ * A settings file the program writes is a few kilobytes; anything past this is
+ * no file of ours and is set aside unread rather than pulled through the bridge.
+ */
+export const SETTINGS_FILE_MAX_BYTES = 1024 * 1024;
+
+export const SETTINGS_SAVE_FAILED_TOAST_ID = "settings-save-failed";
+export const SETTINGS_UNUSABLE_TOAST_ID = "settings-unusable";
 
 export interface SettingsSlice extends Settings {
   /** Whether the purge may use `deleteProjectEveryTime` and whether it is written back. */
@@ -54,7 +64,9 @@ async function settingsPath(): Promise<string> {
 
 async function readSettingsText(path: string): Promise<{ text: string; failed: boolean }> {
   try {
-    return { text: await ports.shell().files.readTextFile(path), failed: false };
+    const files = ports.shell().files;
+    if ((await files.lstat(path)).size > SETTINGS_FILE_MAX_BYTES) return { text: "", failed: true };
+    return { text: await files.readTextFile(path), failed: false };
   } catch {
     return { text: "", failed: true };
   }
@@ -73,17 +85,24 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     if (save) await get().saveSettings();
   };
 
-  /** Keeps the user's file under a new name before defaults replace it. */
-  const setAside = async (path: string, content: string | null): Promise<void> => {
+  /** Keeps the user's file under a new name before defaults replace it; the new name, or null. */
+  const setAside = async (path: string, content: string | null): Promise<string | null> => {
     const files = ports.shell().files;
     const aside = asideName(path, new Date());
     try {
       if (content === null) await files.rename(path, aside);
       else await writeFileAtomic(files, aside, content);
       log.warn("[load] [loadSettings] → Kept the unusable settings file as", aside);
+      return aside;
     } catch (error) {
       log.error("[load] [loadSettings] → Couldn't keep the unusable settings file aside | ", error);
+      return null;
     }
+  };
+
+  const say = (key: string, values?: Record<string, string>) => {
+    const t = peers(get()).t;
+    return typeof t === "function" ? t(key, values) : key;
   };
 
   const startWithoutUsableFile = async (path: string): Promise<void> => {
@@ -173,8 +192,13 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         const { text, failed } = await readSettingsText(path);
         const content = failed ? ({ kind: "unusable" } as const) : parseSettingsFile(text);
         if (content.kind !== "usable") {
-          if (content.kind === "unusable") await setAside(path, null);
+          const aside = content.kind === "unusable" ? await setAside(path, null) : null;
           await startWithoutUsableFile(path);
+          // Said once a dictionary is in: the defaults replaced what the user had.
+          if (aside) {
+            const file = aside.slice(aside.lastIndexOf("/") + 1);
+            toast.warning(say("settings.unusableFile", { file }), { id: SETTINGS_UNUSABLE_TOAST_ID });
+          }
           return;
         }
         if (content.wrongTyped.length > 0) {
@@ -212,6 +236,9 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         return true;
       } catch (error) {
         log.error("[save] [saveSettings] → Couldn't save the settings | ", error);
+        // A full or read-only disk must not pass in silence; the file on disk is untouched.
+        const reason = error instanceof Error ? error.message : String(error);
+        toast.error(say("settings.saveFailed", { reason }), { id: SETTINGS_SAVE_FAILED_TOAST_ID });
         return false;
       }
     },
