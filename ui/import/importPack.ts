@@ -259,6 +259,15 @@ async function readTexturePack(
   }
 }
 
+/** After a failed copy nothing of the source is staged: no part may still show a green tick. */
+function markNotStaged(get: Get): void {
+  const { importStatus } = get().importState;
+  for (const key of Object.keys(importStatus) as (keyof ImportStatusRecord)[]) {
+    if (importStatus[key] === ImportStatus.IMPORTED)
+      get().setImportStatus(key, ImportStatus.ERROR_WHILE_IMPORTING);
+  }
+}
+
 /** Copies the source into `out/` and loads the art; the error of the first step that failed, else null. */
 async function copySource(
   get: Get,
@@ -279,7 +288,10 @@ async function cloneFolderSource(get: Get, type: ImportModalType): Promise<{ mes
   toast.loading(text(get, "common.clonningFolder"), { id: CLONING_TOAST_ID, dismissible: true });
   const cloned = await get().cloneFolderProject(type);
   const [arts, saved] = await Promise.allSettled([get().fixArts(), get().saveProject()]);
-  if (!cloned) return fail(IMPORT_MESSAGES.cloning);
+  if (!cloned) {
+    markNotStaged(get);
+    return fail(IMPORT_MESSAGES.cloning);
+  }
   if (arts.status === "rejected") {
     get().addError("[import] [importPack] →  Error while fixing arts | ", arts.reason);
     return fail(IMPORT_MESSAGES.fixArts);
@@ -318,7 +330,10 @@ async function unzipSource(get: Get, type: ImportModalType): Promise<{ message: 
     get().addError("[import] [importPack] →  Error while saving project | ", saveError);
     return fail(IMPORT_MESSAGES.save);
   }
-  if (!unzipped) return fail(IMPORT_MESSAGES.unzip);
+  if (!unzipped) {
+    markNotStaged(get);
+    return fail(IMPORT_MESSAGES.unzip);
+  }
   toast.success(text(get, "common.unzippedFile"));
   return null;
 }

@@ -208,6 +208,7 @@ describe("importPack", () => {
     await t.analyse();
     const result = await t.state().importPack("NORMAL");
     expect(result.error).toEqual({ message: "common.unzippingFileError" });
+    expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
     expect(t.state().project?.uuid).toBe(NEW_UUID);
     expect(t.state().importState.fileLoaded).toBe(true);
     expect(toast.success).not.toHaveBeenCalled();
@@ -318,6 +319,9 @@ describe("importPack", () => {
     const result = await t.state().importPack("NORMAL");
     expect(result.error).toEqual({ message: "pack.errors.import.cloningFailed" });
     expect(t.shell.files.text(`${APP_DATA}/Projects/${NEW_UUID}/project.json`)).toBeDefined();
+    // The dialog shows these: a pack that read fine but never reached out/ shows no green tick.
+    expect(t.state().importState.importStatus.marketingArts).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
+    expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
   });
 });
 
