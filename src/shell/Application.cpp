@@ -8,6 +8,7 @@
 #include "schemes/AssetProtocol.h"
 #include "schemes/SchemeResponse.h"
 #include "shell/FileChannelProtocol.h"
+#include "shell/WindowIcon.h"
 
 #include <unistd.h>
 
@@ -198,7 +199,11 @@ void Application::on_activate() {
             return m_file_channel && m_file_channel->handle(view, message);
         },
     };
+    // Installed before the window exists, so that it is realised with its icon.
+    if (m_context.icon)
+        install_window_icon(*m_context.icon, m_folders.app_data);
     m_main = std::make_unique<MainWindow>(m_app.get(), m_context.window, options);
+    gtk_window_set_icon_name(m_main->gtk_window(), window_icon_name);
     m_events.set_script_runner([this](const std::string& script) {
         if (m_main)
             m_main->run_script(script);

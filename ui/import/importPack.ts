@@ -20,6 +20,7 @@ import { ports } from "@/store/ports";
 import type { AppState } from "@/store/types";
 import { createDefaultProject } from "./createDefaultProject";
 import type { ReaderResult } from "./readerResult";
+import { clearReplacedParts } from "./replacedStaging";
 import type { ImportModalType } from "./types";
 
 type Get = () => AppState;
@@ -192,9 +193,14 @@ export async function importPack(
   status("storeArts", ImportStatus.IMPORTED);
 
   const result: ImportResult = { packAnalysis: analysis, initialAnalyzeResult: initial, error: null };
+  const before = get().project;
   const project = await get().finishImportPackFile(analysis, parts, initial, type);
   if (!project) result.error = { message: text(get, IMPORT_MESSAGES.finish) };
-  else result.error = await copySource(get, type, analysis.isFolder);
+  else {
+    // A replaced part's old files must not travel into the next package.
+    await clearReplacedParts(before, get().project, parts, addError);
+    result.error = await copySource(get, type, analysis.isFolder);
+  }
 
   get().setImportValue("fileLoaded", true);
   get().setImportValue("importing", false);
@@ -253,6 +259,15 @@ async function readTexturePack(
   }
 }
 
+/** After a failed copy nothing of the source is staged: no part may still show a green tick. */
+function markNotStaged(get: Get): void {
+  const { importStatus } = get().importState;
+  for (const key of Object.keys(importStatus) as (keyof ImportStatusRecord)[]) {
+    if (importStatus[key] === ImportStatus.IMPORTED)
+      get().setImportStatus(key, ImportStatus.ERROR_WHILE_IMPORTING);
+  }
+}
+
 /** Copies the source into `out/` and loads the art; the error of the first step that failed, else null. */
 async function copySource(
   get: Get,
@@ -273,7 +288,10 @@ async function cloneFolderSource(get: Get, type: ImportModalType): Promise<{ mes
   toast.loading(text(get, "common.clonningFolder"), { id: CLONING_TOAST_ID, dismissible: true });
   const cloned = await get().cloneFolderProject(type);
   const [arts, saved] = await Promise.allSettled([get().fixArts(), get().saveProject()]);
-  if (!cloned) return fail(IMPORT_MESSAGES.cloning);
+  if (!cloned) {
+    markNotStaged(get);
+    return fail(IMPORT_MESSAGES.cloning);
+  }
   if (arts.status === "rejected") {
     get().addError("[import] [importPack] →  Error while fixing arts | ", arts.reason);
     return fail(IMPORT_MESSAGES.fixArts);
@@ -312,7 +330,10 @@ async function unzipSource(get: Get, type: ImportModalType): Promise<{ message: 
     get().addError("[import] [importPack] →  Error while saving project | ", saveError);
     return fail(IMPORT_MESSAGES.save);
   }
-  if (!unzipped) return fail(IMPORT_MESSAGES.unzip);
+  if (!unzipped) {
+    markNotStaged(get);
+    return fail(IMPORT_MESSAGES.unzip);
+  }
   toast.success(text(get, "common.unzippedFile"));
   return null;
 }

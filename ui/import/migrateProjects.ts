@@ -198,6 +198,7 @@ export async function migrateProjects(
   void LogManager.info("|MIGRATE_PROJECTS| Assigned new paths");
   void LogManager.info("|MIGRATE_PROJECTS| Migrating", imported.packType, merged.packType);
   merged.packAnalysis = imported.packAnalysis;
+  merged.initialAnalyzeResult = imported.initialAnalyzeResult;
   imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
 
   const rule = RULES[imported.packType];

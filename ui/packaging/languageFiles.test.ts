@@ -52,15 +52,46 @@ describe("language files", () => {
     expect(form(read)).toBe(`${lines.join("\n")}\n`);
   });
 
-  it("fills only blank names and descriptions from the header", () => {
-    const filled = fillEmptyPackTexts(
-      [text({ packName: "  ", packDescription: "Kept" }), text({ packDescription: "" })],
-      "Header name",
-      "Header text",
-    );
-    expect(filled.map((entry) => [entry.packName, entry.packDescription])).toEqual([
-      ["Header name", "Kept"],
-      [" Castle ", "Header text"],
-    ]);
+  const fr = (fields: Partial<PackText> = {}) => text({ packTextLanguage: "fr_FR.lang", ...fields });
+  it.each([
+    {
+      what: "a blank second language takes the default text's name and description",
+      texts: [text({}), fr({ packName: " ", packDescription: "" })],
+      header: ["pack.name", "pack.description"],
+      expected: [
+        [" Castle ", " A keep "],
+        [" Castle ", " A keep "],
+      ],
+    },
+    {
+      what: "the default text is found by its language, not its place",
+      texts: [fr({ packName: "" }), text({ packName: "Château" })],
+      header: ["pack.name", "pack.description"],
+      expected: [
+        ["Château", " A keep "],
+        ["Château", " A keep "],
+      ],
+    },
+    {
+      what: "a blank default text takes a real header name, and the others follow it",
+      texts: [text({ packName: "  ", packDescription: "Kept" }), fr({ packName: "", packDescription: "" })],
+      header: ["Header name", "Header text"],
+      expected: [
+        ["Header name", "Kept"],
+        ["Header name", "Kept"],
+      ],
+    },
+    {
+      what: "a header that only names the key never becomes the text",
+      texts: [text({ packName: "", packDescription: "" }), fr({ packName: "" })],
+      header: ["pack.name", " pack.description "],
+      expected: [
+        ["", ""],
+        ["", " A keep "],
+      ],
+    },
+  ])("$what", ({ texts, header: [name, description], expected }) => {
+    const filled = fillEmptyPackTexts(texts, name, description);
+    expect(filled.map((entry) => [entry.packName, entry.packDescription])).toEqual(expected);
   });
 });

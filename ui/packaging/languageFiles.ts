@@ -1,3 +1,4 @@
+import { getDefaultTextLanguage } from "@/store/model/naming";
 import type { PackText } from "@/store/model/types";
 import type { FileStore } from "@/store/ports";
 import { filePath, safeEntryName } from "./layout";
@@ -54,16 +55,33 @@ export function skinLanguageForm(packName: string): LanguageForm {
   };
 }
 
-/** The texts with a blank name or description taken from the manifest header. */
+// A manifest header that names these keys leaves the pack's name to its language files.
+const NAME_KEY = "pack.name";
+const DESCRIPTION_KEY = "pack.description";
+
+const headerValue = (value: string | undefined, key: string): string =>
+  trimmed(value) === key ? "" : (value ?? "");
+
+/**
+ * The texts with a blank name or description filled: from the default text,
+ * or, for the default text itself, from the manifest header unless the header
+ * only names the language key (a file reading "pack.name=pack.name" would show
+ * the key in the game).
+ */
 export function fillEmptyPackTexts(
   texts: PackText[],
   name: string | undefined,
   description: string | undefined,
 ): PackText[] {
+  const fallback = getDefaultTextLanguage({ texts });
+  const defaultName = isBlank(fallback.packName) ? headerValue(name, NAME_KEY) : fallback.packName;
+  const defaultDescription = isBlank(fallback.packDescription)
+    ? headerValue(description, DESCRIPTION_KEY)
+    : fallback.packDescription;
   return texts.map((text) => ({
     ...text,
-    packName: isBlank(text.packName) ? (name ?? "") : text.packName,
-    packDescription: isBlank(text.packDescription) ? (description ?? "") : text.packDescription,
+    packName: isBlank(text.packName) ? defaultName : text.packName,
+    packDescription: isBlank(text.packDescription) ? defaultDescription : text.packDescription,
   }));
 }
 

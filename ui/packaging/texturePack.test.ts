@@ -93,8 +93,9 @@ describe("packageTexturePack", () => {
       ].join("\n"),
     );
     expect([...must(test.shell.files.bytes(`${PACK}/pack_icon.png`))]).toEqual([1, 2, 3]);
+    // The blank French description follows the default (English) text, not the header.
     expect(test.shell.files.text(`${PACK}/texts/fr_FR.lang`)).toBe(
-      "pack.name=Château\npack.description=Header Desc",
+      "pack.name=Château\npack.description=Desc",
     );
     expect(test.shell.files.text(`${PACK}/texts/en_US.lang`)).toBe(
       "pack.name=Header Name\npack.description=Desc",

@@ -9,6 +9,7 @@ import * as uuidService from "./services/uuid";
 import { ImportStatus } from "./enums";
 import { DEFAULT_IMPORT_STATE } from "./importSlice";
 import { buildNewProject } from "./model/composition";
+import { getProjectName } from "./model/naming";
 import { PackType } from "./enums";
 import type { Project } from "./model/types";
 import { connectImages } from "./ports";
@@ -207,6 +208,7 @@ describe("importPack", () => {
     await t.analyse();
     const result = await t.state().importPack("NORMAL");
     expect(result.error).toEqual({ message: "common.unzippingFileError" });
+    expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
     expect(t.state().project?.uuid).toBe(NEW_UUID);
     expect(t.state().importState.fileLoaded).toBe(true);
     expect(toast.success).not.toHaveBeenCalled();
@@ -319,6 +321,9 @@ describe("importPack", () => {
     const result = await t.state().importPack("NORMAL");
     expect(result.error).toEqual({ message: "pack.errors.import.cloningFailed" });
     expect(t.shell.files.text(`${APP_DATA}/Projects/${NEW_UUID}/project.json`)).toBeDefined();
+    // The dialog shows these: a pack that read fine but never reached out/ shows no green tick.
+    expect(t.state().importState.importStatus.marketingArts).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
+    expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
   });
 });
 
@@ -341,12 +346,32 @@ describe("import state", () => {
     expect(DEFAULT_IMPORT_STATE.importFlags.arts).toBe(false);
   });
 
-  it("puts a new analysis into the open project at once", async () => {
-    const t = setup(SKIN_PACK);
-    const open = buildNewProject({ type: PackType.WORLD, uuid: OPEN_UUID, now: 0, partnerArt: null });
+  it("leaves the open project alone until Import is pressed", async () => {
+    const t = setup({
+      "Content/resource_packs/RP/manifest.json": manifest("resources"),
+      "Content/resource_packs/RP/pack_icon.png": pngHeader(256, 256),
+    });
+    const open: Project = {
+      ...buildNewProject({ type: PackType.TEXTURE_PACK, uuid: OPEN_UUID, now: 0, partnerArt: null }),
+      paths: {
+        basePath: `${APP_DATA}/Projects/${OPEN_UUID}`,
+        outPath: outOf(OPEN_UUID),
+        fileOrFolderPath: "",
+      },
+    };
+    must(open.texturePack).texts = [
+      { packTextLanguage: "en_US.lang", packName: "Old Glow", packDescription: "", translations: [] },
+    ];
     t.store.setState({ project: open });
-    const { packAnalysis } = await t.analyse();
-    expect(t.state().project?.packAnalysis).toBe(packAnalysis);
+    const { packAnalysis, initialAnalyzeResult } = await t.analyse();
+    // Picked, then the dialog closed: the project is the one that was open.
+    t.state().resetImport();
+    expect(t.state().project).toBe(open);
+    expect(getProjectName(t.state().project)).toBe("Old Glow");
+
+    await t.analyse();
+    expect((await t.state().importPack("NORMAL")).error).toBeNull();
+    expect(t.state().project).toMatchObject({ packAnalysis, initialAnalyzeResult });
     expect(t.state().importState.packFilePath).toBe(ZIP_PATH);
   });
 });

@@ -163,9 +163,8 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
   const storeAnalysis = (stored: StoredAnalysis): void => {
     const { packAnalysis, initialAnalyzeResult, packFilePath, importFlags, importedZipFile } = stored;
     changeState(() => ({ packAnalysis, initialAnalyzeResult, packFilePath, importFlags }));
+    // The open project takes the analysis only when Import is pressed: a closed dialog changes nothing.
     set({ importedZipFile });
-    const project = get().project;
-    if (project) set({ project: { ...project, packAnalysis, initialAnalyzeResult } });
   };
 
   const host: OpenSourceHost = {

@@ -85,6 +85,24 @@ describe("resetWorld", () => {
     },
   );
 
+  it.each([
+    ["WORLD", "worldPack", "dynamicWorldPack"],
+    ["DYNAMIC_WORLD", "dynamicWorldPack", "worldPack"],
+  ] as const)(
+    "%s on a project that also holds the other world keeps their shared folder",
+    async (kind, key, other) => {
+      const project = worldProject();
+      project.dynamicWorldPack = worldProject(PackType.DYNAMIC_WORLD).dynamicWorldPack;
+      const { state, exists, project: current } = setup(project);
+      expect(await state().resetWorld(kind)).toBe(true);
+      expect(current()[key]?.world).toBeUndefined();
+      expect(current()[other]?.world).toBeDefined();
+      expect(exists("Content/world_template/db")).toBe(true);
+      expect(exists("Content/world_template/behavior_packs/bp")).toBe(true);
+      expect(current().arts.worldIcon).not.toBeNull();
+    },
+  );
+
   it("takes the behaviour pack out of a world, from its default folder, and keeps the rest", async () => {
     const { state, exists, project } = setup(worldProject());
     expect(await state().resetWorld("BEHAVIOR_PACK")).toBe(true);

@@ -64,6 +64,10 @@ function removePack(project: Project, slot: PackSlot): Partial<Project> {
   return {};
 }
 
+/** Whether a world container holds a world or one of its packs. */
+const holdsWorld = (container: WorldPack | null | undefined): boolean =>
+  !!container && (!!container.world || !!container.behaviorPack || !!container.resourcePack);
+
 /** A default world container without world and packs. */
 function emptyContainer(defaults: WorldPack): WorldPack {
   const next: Partial<WorldPack> = { ...defaults };
@@ -128,6 +132,15 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
   };
 
   const resetWorldPart = async (project: Project, dynamic: boolean): Promise<boolean> => {
+    const change: Partial<Project> = dynamic
+      ? { dynamicWorldPack: emptyContainer(createDefaultDynamicWorldPack()) }
+      : { worldPack: emptyContainer(createDefaultWorldPack()) };
+    // A world and a dynamic world share the template folder and the world's icons:
+    // while the other one is loaded, only this card's record is emptied.
+    if (holdsWorld(dynamic ? project.worldPack : project.dynamicWorldPack)) {
+      log.info("[reset] → The world template is shared, only the card's part is removed");
+      return finish(project, change, []);
+    }
     // The reset goes on once any icon is gone; the others finish on their own.
     const deletions = WORLD_ICONS.map((slot) =>
       get()
@@ -136,9 +149,6 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
     );
     await Promise.race(deletions);
     await removeStaged(project, "Content/world_template");
-    const change: Partial<Project> = dynamic
-      ? { dynamicWorldPack: emptyContainer(createDefaultDynamicWorldPack()) }
-      : { worldPack: emptyContainer(createDefaultWorldPack()) };
     return finish(project, change, WORLD_ICONS);
   };
 

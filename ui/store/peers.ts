@@ -13,6 +13,8 @@ export interface PeerActions {
   changeLanguage(code: string, save?: boolean): Promise<void>;
   isLanguageLoaded: boolean;
   resetImport(): void;
+  /** The text of a dictionary key, placeholders filled. */
+  t(key: string, values?: Record<string, string>): string;
 }
 
 export function peers(state: AppState): Partial<PeerActions> {

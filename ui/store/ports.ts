@@ -25,6 +25,8 @@ export interface PathInfo {
   isSymlink: boolean;
   /** Modification time, null when the platform does not know it. */
   mtime: Date | null;
+  /** Length in bytes. */
+  size: number;
 }
 
 /** The file access the store needs; absolute paths throughout. */
@@ -105,7 +107,7 @@ const shellFiles: FileStore = {
   readDir: (path) => fs.readDir(path),
   lstat: async (path) => {
     const info = await fs.lstat(path);
-    return { isDirectory: info.isDirectory, isSymlink: info.isSymlink, mtime: info.mtime };
+    return { isDirectory: info.isDirectory, isSymlink: info.isSymlink, mtime: info.mtime, size: info.size };
   },
 };
 

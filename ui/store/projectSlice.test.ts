@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { must } from "./testing/must";
-import { createDefaultTexturePack } from "./model/defaults";
+import { createDefaultDynamicWorldPack, createDefaultTexturePack } from "./model/defaults";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
@@ -33,6 +33,19 @@ describe("createProject", () => {
     expect(steps).toEqual(["world", "world_skin", "skin"]);
     await flushWrites();
     expect(JSON.parse(must(shell.files.text(`${folderOf(uuid)}/project.json`))).packType).toBe("skin");
+  });
+
+  it("keeps the template folder that a dynamic world still uses when the world goes", async () => {
+    const { store, shell } = await opened();
+    const project = must(await store.getState().createProject("world"));
+    store.setState({ project: { ...project, dynamicWorldPack: createDefaultDynamicWorldPack() } });
+    const out = `${folderOf(project.uuid)}/out/Content`;
+    shell.files.file(`${out}/world_template/level.dat`, "w");
+
+    const result = await store.getState().createProject("world");
+    expect(result?.worldPack).toBeNull();
+    expect(result?.dynamicWorldPack).not.toBeNull();
+    expect(shell.files.text(`${out}/world_template/level.dat`)).toBe("w");
   });
 
   it("discards the project and its folder when the last part goes", async () => {

@@ -102,6 +102,10 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => {
   };
 
   const deleteStagingFolder = async (project: Project, part: PartKey): Promise<void> => {
+    // The world and the dynamic world share the template folder: it goes with the last of them.
+    const sharer =
+      part === "worldPack" ? "dynamicWorldPack" : part === "dynamicWorldPack" ? "worldPack" : null;
+    if (sharer && project[sharer]) return;
     const folder = await projectFolder(project.uuid);
     if (!folder) return;
     const staging = stagingSubfolder(folder, stagingFolderOf(project, part));

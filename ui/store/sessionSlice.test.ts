@@ -176,7 +176,7 @@ describe("purge through the store", () => {
     const other = `${APP_DATA}/Projects/11111111-2222-4333-8444-555555555555`;
     shell.files.dir(other, NOW - 1000);
     shell.files.dir(`${APP_DATA}/Projects/${PROJECT_ID}`, NOW - 1000);
-    store.setState({ deleteProjectEveryTime: 0 });
+    store.setState({ deleteProjectEveryTime: 0, purgeAgeTrust: "trusted" });
     await store.getState().purgeOldProjects();
     expect(shell.files.nodes.has(other)).toBe(false);
     expect(shell.files.nodes.has(`${APP_DATA}/Projects/${PROJECT_ID}/project.json`)).toBe(true);
@@ -186,7 +186,7 @@ describe("purge through the store", () => {
     const { store, shell } = setup();
     const old = `${APP_DATA}/Projects/11111111-2222-4333-8444-555555555555`;
     shell.files.dir(old, 0);
-    store.setState({ deleteProjectEveryTime: null as unknown as number });
+    store.setState({ deleteProjectEveryTime: null as unknown as number, purgeAgeTrust: "trusted" });
     await store.getState().purgeOldProjects();
     expect(shell.files.nodes.has(old)).toBe(true);
   });

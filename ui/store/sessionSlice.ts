@@ -195,7 +195,8 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
 
     purgeOldProjects: async () => {
       const shell = ports.shell();
-      if (!shell.isDesktopShell()) return;
+      // A damaged, missing or half-read settings file leaves the age unknown: nothing is deleted.
+      if (!shell.isDesktopShell() || get().purgeAgeTrust !== "trusted") return;
       try {
         const projectsDir = joinPath(await shell.appDataDir(), PROJECTS_DIR);
         if (!(await shell.files.exists(projectsDir))) return;

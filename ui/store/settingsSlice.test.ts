@@ -1,5 +1,8 @@
+import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import en from "@/dictionaries/en.json";
 import { must } from "./testing/must";
+import { translate, type Messages, type TranslationValues } from "./translate";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
@@ -12,6 +15,13 @@ const FIRST_RUN =
   '"defaultPartnerArt":null,"defaultPartnerArtEnabled":false,"autoImportFile":false,"autoImportPackIcon":true,' +
   '"deleteProjectEveryTime":5,"language":"en","animatedLayout":true,"projectMetadataAuthors":[],' +
   '"projectMetadataAuthorsSelectedType":"OVERRIDE"}';
+
+/** A file as the program writes it, with this purge age. */
+const SOUND_FILE = (days: number) =>
+  FIRST_RUN.replace('"deleteProjectEveryTime":5', `"deleteProjectEveryTime":${days}`);
+
+/** What the program writes when it does not know the user's purge age. */
+const WITHOUT_PURGE_AGE = FIRST_RUN.replace('"deleteProjectEveryTime":5,', "");
 
 function setup(fileText?: string, locale = "es-ES", desktop = true) {
   const shell = fakeShell({
@@ -91,12 +101,14 @@ describe("loadSettings", () => {
     expect(test.shell.files.text(SETTINGS)).toBe('{"language":"fr","debug":true}');
   });
 
-  it("takes a file with only a language and rewrites it with every key", async () => {
+  it("takes a file with only a language and rewrites it with every key but the purge age it lacked", async () => {
     const test = setup('{"language":"fr"}');
     await load(test);
     const state = test.store.getState();
     expect(state).toMatchObject({ language: "fr", deleteProjectEveryTime: 5, loaded: true });
-    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN.replace('"language":"en"', '"language":"fr"'));
+    expect(test.shell.files.text(SETTINGS)).toBe(
+      WITHOUT_PURGE_AGE.replace('"language":"en"', '"language":"fr"'),
+    );
     expect(test.events).toEqual([]);
   });
 
@@ -121,7 +133,7 @@ describe("loadSettings", () => {
     const aside = asideFiles(test);
     expect(aside).toHaveLength(keptAside ? 1 : 0);
     if (keptAside) expect(test.shell.files.text(aside[0])).toBe(text);
-    expect(test.shell.files.text(SETTINGS)).toBe(FIRST_RUN);
+    expect(test.shell.files.text(SETTINGS)).toBe(WITHOUT_PURGE_AGE);
     expect(test.store.getState().loaded).toBe(false);
     expect(test.store.getState().logs.some((line) => line.level === "WARN")).toBe(true);
   });
@@ -138,7 +150,8 @@ describe("loadSettings", () => {
     });
     const aside = asideFiles(test);
     expect(aside.map((path) => test.shell.files.text(path))).toEqual([text]);
-    expect(JSON.parse(must(test.shell.files.text(SETTINGS))).deleteProjectEveryTime).toBe(5);
+    // The age stays unknown on disk too: a later start never takes the default for the user's.
+    expect(JSON.parse(must(test.shell.files.text(SETTINGS)))).not.toHaveProperty("deleteProjectEveryTime");
   });
 
   it.each(["-1", '"3"', "1e999", "true"])("never takes %s as a purge age", async (age) => {
@@ -164,6 +177,111 @@ describe("loadSettings", () => {
     await load(test);
     expect(test.store.getState().loaded).toBe(false);
     expect(test.shell.files.operations).toEqual([]);
+  });
+});
+
+describe("settings files that fail", () => {
+  /** The store's texts in English, as the language slice gives them. */
+  const speakEnglish = (test: ReturnType<typeof setup>) =>
+    test.store.setState({
+      t: (key: string, values?: TranslationValues) => translate(en as Messages, key, values),
+    });
+
+  it("sets a huge file aside unread and says so once a dictionary is in", async () => {
+    const huge = `{"language":"fr","minecraftVersions":[${'"1.21.0",'.repeat(150_000)}"1.21.1"]}`;
+    const test = setup(huge);
+    speakEnglish(test);
+    const read = vi.spyOn(test.shell.files, "readTextFile");
+    const warning = vi.spyOn(toast, "warning");
+    await load(test);
+    expect(read).not.toHaveBeenCalledWith(SETTINGS);
+    const [aside] = asideFiles(test);
+    expect(test.shell.files.text(aside)).toBe(huge);
+    expect(test.shell.files.text(SETTINGS)).toBe(WITHOUT_PURGE_AGE);
+    expect(test.store.getState().isLanguageLoaded).toBe(true);
+    const name = aside.slice(aside.lastIndexOf("/") + 1);
+    expect(warning).toHaveBeenCalledWith(expect.stringContaining(name), { id: "settings-unusable" });
+    expect(warning.mock.calls[0][0]).not.toMatch(/^settings\./);
+  });
+
+  it("shows why a save failed and leaves the file on disk as it was", async () => {
+    const stored = SOUND_FILE(30);
+    const test = setup(stored);
+    speakEnglish(test);
+    await load(test);
+    const error = vi.spyOn(toast, "error");
+    test.shell.files.writeTextFile = async () => {
+      throw Object.assign(new Error("No space left on device (os error 28)"), { code: "ENOSPC" });
+    };
+    const saving = test.store.getState().changeDebug(true);
+    await vi.runAllTimersAsync();
+    await saving;
+    await flushWrites();
+    expect(error).toHaveBeenCalledWith(
+      "Your settings couldn't be saved: No space left on device (os error 28). The settings file on disk was left as it was.",
+      { id: "settings-save-failed" },
+    );
+    expect(test.shell.files.text(SETTINGS)).toBe(stored);
+    expect(test.shell.files.paths().filter((path) => path.endsWith(".tmp"))).toEqual([]);
+  });
+});
+
+describe("the purge after loading the settings", () => {
+  const OLD_PROJECT = `${APP_DATA}/Projects/11111111-2222-4333-8444-555555555555`;
+  const DAY = 86_400_000;
+
+  /** Loads the settings of one start and runs the purge as start-up does; true when the project survived. */
+  async function startWith(test: ReturnType<typeof setup>): Promise<boolean> {
+    await load(test);
+    await test.store.getState().purgeOldProjects();
+    return test.shell.files.nodes.has(OLD_PROJECT);
+  }
+
+  const unreadable = (test: ReturnType<typeof setup>) => {
+    const read = test.shell.files.readTextFile.bind(test.shell.files);
+    test.shell.files.readTextFile = async (path) => {
+      if (path === SETTINGS) throw Object.assign(new Error("Permission denied"), { code: "EACCES" });
+      return read(path);
+    };
+  };
+
+  it.each([
+    ["a missing", undefined],
+    ["an empty", ""],
+    ["an unparsable", '{"deleteProjectEveryTime":365,"language":'],
+    ["a non-object", "[365]"],
+    ["an unreadable", SOUND_FILE(365), unreadable],
+    ["a wrong-typed", SOUND_FILE(365).replace("365", '"365"')],
+  ] as const)(
+    "purges nothing after %s settings file, at this start or the next",
+    async (_what, text, spoil?) => {
+      const test = setup(text);
+      spoil?.(test);
+      test.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+      expect(await startWith(test)).toBe(true);
+
+      // The next start reads what this one wrote.
+      const next = setup(test.shell.files.text(SETTINGS));
+      next.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+      if (text !== undefined) expect(await startWith(next)).toBe(true);
+    },
+  );
+
+  it("purges by an age read from a sound file or chosen by the user", async () => {
+    const keeping = setup(SOUND_FILE(365));
+    keeping.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(keeping)).toBe(true);
+
+    const purging = setup(SOUND_FILE(20));
+    purging.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(purging)).toBe(false);
+
+    const chosen = setup("");
+    chosen.shell.files.dir(OLD_PROJECT, NOW.getTime() - 30 * DAY);
+    expect(await startWith(chosen)).toBe(true);
+    chosen.store.getState().changeDeleteProjectEveryTime(7);
+    await chosen.store.getState().purgeOldProjects();
+    expect(chosen.shell.files.nodes.has(OLD_PROJECT)).toBe(false);
   });
 });
 

@@ -1,3 +1,4 @@
+import { toast } from "sonner";
 import type { ProjectAuthorsSelectedType } from "./enums";
 import { createDefaultSettings } from "./model/defaults";
 import type { Art, Settings } from "./model/types";
@@ -9,6 +10,7 @@ import {
   asideName,
   parseSettingsFile,
   serializeSettings,
+  type PurgeAgeTrust,
   type SettingsFileContent,
 } from "./persistence/settingsFile";
 import { ports } from "./ports";
@@ -18,7 +20,18 @@ import type { AppState, SliceCreator } from "./types";
 
 const SUPPORTED_LANGUAGES = ["en", "es", "fr"] as const;
 
+/**
+ * A settings file the program writes is a few kilobytes; anything past this is
+ * no file of ours and is set aside unread rather than pulled through the bridge.
+ */
+export const SETTINGS_FILE_MAX_BYTES = 1024 * 1024;
+
+export const SETTINGS_SAVE_FAILED_TOAST_ID = "settings-save-failed";
+export const SETTINGS_UNUSABLE_TOAST_ID = "settings-unusable";
+
 export interface SettingsSlice extends Settings {
+  /** Whether the purge may use `deleteProjectEveryTime` and whether it is written back. */
+  purgeAgeTrust: PurgeAgeTrust;
   /** Reads `settings.json` into the store; start-up only. */
   loadSettings(): Promise<void>;
   /** Writes `settings.json` after `delay` ms; true once written, false outside the shell or on failure. */
@@ -51,7 +64,9 @@ async function settingsPath(): Promise<string> {
 
 async function readSettingsText(path: string): Promise<{ text: string; failed: boolean }> {
   try {
-    return { text: await ports.shell().files.readTextFile(path), failed: false };
+    const files = ports.shell().files;
+    if ((await files.lstat(path)).size > SETTINGS_FILE_MAX_BYTES) return { text: "", failed: true };
+    return { text: await files.readTextFile(path), failed: false };
   } catch {
     return { text: "", failed: true };
   }
@@ -70,17 +85,24 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     if (save) await get().saveSettings();
   };
 
-  /** Keeps the user's file under a new name before defaults replace it. */
-  const setAside = async (path: string, content: string | null): Promise<void> => {
+  /** Keeps the user's file under a new name before defaults replace it; the new name, or null. */
+  const setAside = async (path: string, content: string | null): Promise<string | null> => {
     const files = ports.shell().files;
     const aside = asideName(path, new Date());
     try {
       if (content === null) await files.rename(path, aside);
       else await writeFileAtomic(files, aside, content);
       log.warn("[load] [loadSettings] → Kept the unusable settings file as", aside);
+      return aside;
     } catch (error) {
       log.error("[load] [loadSettings] → Couldn't keep the unusable settings file aside | ", error);
+      return null;
     }
+  };
+
+  const say = (key: string, values?: Record<string, string>) => {
+    const t = peers(get()).t;
+    return typeof t === "function" ? t(key, values) : key;
   };
 
   // The page waits for a dictionary only, so it comes first and the lookups run behind the shown page.
@@ -108,7 +130,10 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
   };
 
   const applyFile = async (content: Extract<SettingsFileContent, { kind: "usable" }>) => {
-    const { fields } = content;
+    const { fields, wrongTyped } = content;
+    // Only an age read from a file that parsed as written lets the purge delete anything.
+    const purgeAgeTrust: PurgeAgeTrust =
+      fields.deleteProjectEveryTime === undefined ? "none" : wrongTyped.length === 0 ? "trusted" : "kept";
     const defaults = createDefaultSettings();
     let language = fields.language;
     if (language === undefined) {
@@ -138,6 +163,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       projectMetadataAuthorsSelectedType:
         fields.projectMetadataAuthorsSelectedType ?? defaults.projectMetadataAuthorsSelectedType,
       projectMetadataUrl: fields.projectMetadataUrl,
+      purgeAgeTrust,
       loaded: true,
     };
     set(values);
@@ -145,6 +171,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
 
   return {
     ...createDefaultSettings(),
+    purgeAgeTrust: "none",
 
     loadSettings: async () => {
       if (get().loaded || peers(get()).isLanguageLoaded) return;
@@ -160,7 +187,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
           await changeLanguage("en", false);
           await get().getLatestMinecraftVersions();
           await get().getLatestChangelogs();
-          set({ loaded: true });
+          set({ loaded: true, purgeAgeTrust: "kept" });
           await get().saveSettings();
           console.info(`Settings cache created at ${path}`);
           return;
@@ -169,8 +196,13 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         const { text, failed } = await readSettingsText(path);
         const content = failed ? ({ kind: "unusable" } as const) : parseSettingsFile(text);
         if (content.kind !== "usable") {
-          if (content.kind === "unusable") await setAside(path, null);
+          const aside = content.kind === "unusable" ? await setAside(path, null) : null;
           await startWithoutUsableFile(path);
+          // Said once a dictionary is in: the defaults replaced what the user had.
+          if (aside) {
+            const file = aside.slice(aside.lastIndexOf("/") + 1);
+            toast.warning(say("settings.unusableFile", { file }), { id: SETTINGS_UNUSABLE_TOAST_ID });
+          }
           return;
         }
         if (content.wrongTyped.length > 0) {
@@ -204,10 +236,13 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       }
       try {
         const path = await settingsPath();
-        await writeFileAtomic(shell.files, path, serializeSettings(get()));
+        await writeFileAtomic(shell.files, path, serializeSettings(get(), get().purgeAgeTrust));
         return true;
       } catch (error) {
         log.error("[save] [saveSettings] → Couldn't save the settings | ", error);
+        // A full or read-only disk must not pass in silence; the file on disk is untouched.
+        const reason = error instanceof Error ? error.message : String(error);
+        toast.error(say("settings.saveFailed", { reason }), { id: SETTINGS_SAVE_FAILED_TOAST_ID });
         return false;
       }
     },
@@ -262,7 +297,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         log.warn("[settings] [changeDeleteProjectEveryTime] → Not a number of days", days);
         return;
       }
-      set({ deleteProjectEveryTime: days });
+      set({ deleteProjectEveryTime: days, purgeAgeTrust: "trusted" });
       void get().saveSettings();
       ports.track("deleteProjectEveryTime", days);
     },

@@ -7,6 +7,7 @@
 #include "core/MainLoop.h"
 #include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
+#include "shell/WindowIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 using namespace tessivar;
 using namespace tessivar::testing;
@@ -161,6 +163,43 @@ TEST(ShellWindow, ProcessRestartEndsTheLoopAndAsksForANewRun) {
     EXPECT_EQ(code, 0);
     // main() then runs the program again; the test only checks that it was asked to.
     EXPECT_TRUE(plugins::ProcessPlugin::restart_requested());
+}
+
+TEST(ShellWindow, WindowMainShowsTheCompiledInIcon) {
+    std::string icon_name;
+    bool in_theme = false;
+    std::filesystem::path app_data;
+    int code = run_program([&](shell::Application& application) {
+        auto* window = application.window("main")->gtk_window();
+        if (const char* name = gtk_window_get_icon_name(window))
+            icon_name = name;
+        GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(GTK_WIDGET(window)));
+        in_theme = gtk_icon_theme_has_icon(theme, shell::window_icon_name);
+        app_data = application.folders().app_data;
+        application.exit(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(icon_name, shell::window_icon_name);
+    EXPECT_TRUE(in_theme);
+
+    // The installed picture is the compiled-in one, pixel for pixel.
+    auto file = shell::window_icon_theme_dir(app_data) / "hicolor/32x32/apps" /
+                (std::string(shell::window_icon_name) + ".png");
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GdkTexture) texture = gdk_texture_new_from_filename(file.c_str(), &error);
+    ASSERT_NE(texture, nullptr) << (error ? error->message : "");
+    ASSERT_EQ(gdk_texture_get_width(texture), 32);
+    ASSERT_EQ(gdk_texture_get_height(texture), 32);
+    // Downloaded as premultiplied B8G8R8A8 words in native order; the icon is opaque.
+    std::vector<std::uint8_t> pixels(32 * 32 * 4);
+    gdk_texture_download(texture, pixels.data(), 32 * 4);
+    const auto& icon = *config::build_application_context().icon;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i + 0], icon[i + 2]) << "pixel " << i / 4;
+        ASSERT_EQ(pixels[i + 1], icon[i + 1]) << "pixel " << i / 4;
+        ASSERT_EQ(pixels[i + 2], icon[i + 0]) << "pixel " << i / 4;
+        ASSERT_EQ(pixels[i + 3], icon[i + 3]) << "pixel " << i / 4;
+    }
 }
 
 int main(int argc, char** argv) {

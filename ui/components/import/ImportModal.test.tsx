@@ -287,6 +287,32 @@ describe("ImportModal", () => {
     expect(dialog()).not.toBeNull();
     expect(screen.queryByTestId("import-selected")).toBeNull();
   });
+
+  it("names what the reset does and asks before it discards a project with parts", async () => {
+    const createProject = vi.fn(async () => null);
+    useAppStore.setState({
+      createProject,
+      project: buildNewProject({ type: PackType.SKIN, uuid: "p", now: 0, partnerArt: null }),
+    });
+    renderDialog("NORMAL");
+    await pickFile(SKIN_AND_ART);
+    expect(button("reset-pack-button").getAttribute("aria-label")).toBe(en.pack.import.resetTooltip);
+
+    fireEvent.click(button("reset-pack-button"));
+    const confirm = await screen.findByTestId("confirm-modal");
+    expect(within(confirm).getByText(en.pack.import.resetConfirm.description)).toBeTruthy();
+    fireEvent.click(within(confirm).getByTestId("confirm-modal-close"));
+    await waitFor(() => expect(screen.queryByTestId("confirm-modal")).toBeNull());
+    expect(createProject).not.toHaveBeenCalled();
+    expect(importState().packFilePath).toBe(PATH);
+    expect(dialog()).not.toBeNull();
+
+    fireEvent.click(button("reset-pack-button"));
+    fireEvent.click(within(await screen.findByTestId("confirm-modal")).getByTestId("confirm-modal-confirm"));
+    await waitFor(() => expect(importState().packFilePath).toBeNull());
+    expect(createProject).toHaveBeenCalledWith(null);
+    expect(dialog()).not.toBeNull();
+  });
 });
 
 function infoOf(type: ImportModalType): keyof typeof en.pack.import.info {

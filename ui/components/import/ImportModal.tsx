@@ -11,6 +11,7 @@ import { importInfoKey, importItemsFor } from "@/import/importItems";
 import { ZipBombError } from "@/lib/zip";
 import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
 import { useAppStore } from "@/store";
+import { PackType } from "@/store/enums";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
 import { ImportItemRow } from "./ImportItemRow";
@@ -39,7 +40,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
   const t = useT();
   const navigate = useNavigate();
   const { pathname } = useLocation();
-  const { closeImportModal } = useModals();
+  const { closeImportModal, openConfirmModal } = useModals();
   const importState = useAppStore((state) => state.importState);
   const setImportFlag = useAppStore((state) => state.setImportFlag);
   const { packAnalysis, packFilePath, importing, fileLoaded, importFlags, importStatus } = importState;
@@ -102,10 +103,26 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
     if (importable && useAppStore.getState().autoImportFile) await runImport();
   };
 
-  const reset = async () => {
+  const discardAndReset = async () => {
     await useAppStore.getState().createProject(null);
     useAppStore.getState().resetImport();
     toast.dismiss();
+  };
+
+  // The reset deletes the open project's folder: a project with parts is only discarded once confirmed.
+  const reset = () => {
+    const project = useAppStore.getState().project;
+    if (!project || project.packType === PackType.NONE) {
+      void discardAndReset();
+      return;
+    }
+    openConfirmModal({
+      title: "pack.import.resetConfirm.title",
+      description: "pack.import.resetConfirm.description",
+      confirmText: "pack.import.resetConfirm.confirm",
+      closeText: "common.cancel",
+      onConfirm: () => void discardAndReset(),
+    });
   };
 
   return (
@@ -197,7 +214,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
                   aria-label={t("pack.import.resetTooltip")}
                   data-testid="reset-pack-button"
                   disabled={packFilePath === null || importing}
-                  onClick={() => void reset()}
+                  onClick={reset}
                 >
                   <Undo2 className="size-5" />
                 </Button>

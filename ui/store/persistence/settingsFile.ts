@@ -5,8 +5,18 @@ import { parseJsonObject, toCompactJson } from "./serialize";
 /** The settings fields written to `settings.json`. */
 export type StoredSettings = Omit<Settings, "changelogs" | "loaded">;
 
-/** The compact file text, keys in the file's fixed order. */
-export function serializeSettings(settings: StoredSettings): string {
+/**
+ * How far the purge age in force can be trusted. "trusted": read from a file
+ * that parsed as the program writes it, or chosen by the user; only such an
+ * age purges. "kept": written back but purges nothing this run (the first
+ * run's default, or an age from a file with other fields of the wrong type).
+ * "none": the file was damaged, so the age is unknown: it purges nothing and
+ * is left out of the file, so that a default never passes for the user's age.
+ */
+export type PurgeAgeTrust = "none" | "kept" | "trusted";
+
+/** The compact file text, keys in the file's fixed order; the purge age only when known. */
+export function serializeSettings(settings: StoredSettings, purgeAge: PurgeAgeTrust = "trusted"): string {
   const record: Record<string, unknown> = {
     debug: settings.debug,
     minecraftVersions: settings.minecraftVersions,
@@ -14,7 +24,7 @@ export function serializeSettings(settings: StoredSettings): string {
     defaultPartnerArtEnabled: settings.defaultPartnerArtEnabled,
     autoImportFile: settings.autoImportFile,
     autoImportPackIcon: settings.autoImportPackIcon,
-    deleteProjectEveryTime: settings.deleteProjectEveryTime,
+    deleteProjectEveryTime: purgeAge === "none" ? undefined : settings.deleteProjectEveryTime,
     language: settings.language,
     animatedLayout: settings.animatedLayout,
     projectMetadataAuthors: settings.projectMetadataAuthors,

@@ -162,7 +162,12 @@ export class FakeFileStore implements FileStore {
     path = folded(path);
     const node = this.nodes.get(path);
     if (!node) throw missing(path);
-    return { isDirectory: node.kind === "dir", isSymlink: node.kind === "link", mtime: new Date(node.mtime) };
+    return {
+      isDirectory: node.kind === "dir",
+      isSymlink: node.kind === "link",
+      mtime: new Date(node.mtime),
+      size: node.kind === "file" ? node.bytes.length : 0,
+    };
   }
 }
 
