@@ -137,8 +137,50 @@ describe("packageSkinPack", () => {
     expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe("skinpack.Heroes=Héros\n");
     expect(test.json(`${SKINS}/texts/languages.json`)).toEqual(["en_US", "fr_FR"]);
     expect(test.shell.files.nodes.has(`${OUT}/Marketing Art`)).toBe(true);
-    expect(test.errors).toEqual([]);
-    expect(test.flagged).toEqual([]);
+    // The texture that could not be decoded is missing, so the run is flagged.
+    expect(test.errors.map(([message]) => message)).toEqual([
+      '[saveSkins] [packageSkinPack] → Failed to save the skin file of "Ghost" | ',
+    ]);
+    expect(test.flagged).toEqual([true]);
+  });
+
+  it.each([
+    [
+      "a texture",
+      `${SKINS}/customSlim_Archer.png`,
+      '[saveSkins] [packageSkinPack] → Failed to save the skin file of "Archer" | ',
+    ],
+    [
+      "a language file",
+      `${SKINS}/texts/fr_FR.lang`,
+      "[saveLang] [packageSkinPack] → Failed to save the Skin Pack lang file | ",
+    ],
+    [
+      "languages.json",
+      `${SKINS}/texts/languages.json`,
+      "[saveLang] [packageSkinPack] → Failed to save the Skin Pack languages.json file",
+    ],
+  ])("logs and flags %s that cannot be written, in an unfinished package too", async (_, path, line) => {
+    for (const unfinished of [false, true]) {
+      const test = writerRun();
+      const pack = skinPack();
+      pack.skinList.pop();
+      test.shell.files.failing.add(path);
+      expect(await run(test, pack, unfinished)).toEqual({ success: true });
+      expect(test.errors.map(([message]) => message)).toEqual([line]);
+      expect(test.flagged).toEqual([true]);
+    }
+  });
+
+  it("flags a skin without its image unless the package is unfinished", async () => {
+    const finished = writerRun();
+    const pack = skinPack();
+    pack.skinList = [{ ...pack.skinList[0], file: null }];
+    expect(await run(finished, pack)).toEqual({ success: true });
+    expect(finished.flagged).toEqual([true]);
+    const unfinished = writerRun();
+    expect(await run(unfinished, pack, true)).toEqual({ success: true });
+    expect([unfinished.errors, unfinished.flagged]).toEqual([[], []]);
   });
 
   it("keeps a half-empty uuid pair and reuses a new pair when packaged again", async () => {
@@ -158,23 +200,23 @@ describe("packageSkinPack", () => {
     expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(first);
   });
 
-  it("stops at a failed step unless unfinished, without raising the flag", async () => {
+  it("stops at a failed step unless unfinished; both raise the flag", async () => {
     const finished = writerRun();
     finished.shell.files.failing.add(`${SKINS}/skins.json`);
     expect(await run(finished, skinPack())).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveSkinJSON",
     });
-    expect(finished.errors.map(([message]) => message)).toEqual([
-      "[saveJSON] [packageSkinPack] → Failed to save skin JSON | ",
-    ]);
+    const jsonLine = "[saveJSON] [packageSkinPack] → Failed to save skin JSON | ";
+    expect(finished.errors.map(([message]) => message)).toContain(jsonLine);
     expect(finished.shell.files.nodes.has(`${SKINS}/manifest.json`)).toBe(false);
-    expect(finished.flagged).toEqual([]);
+    expect(finished.flagged).toContain(true);
 
     const unfinished = writerRun();
     unfinished.shell.files.failing.add(`${SKINS}/skins.json`);
     expect(await run(unfinished, skinPack(), true)).toEqual({ success: true });
-    expect(unfinished.errors).toEqual([]);
+    expect(unfinished.errors.map(([message]) => message)).toContain(jsonLine);
+    expect(unfinished.flagged).toContain(true);
     expect(unfinished.shell.files.text(`${SKINS}/manifest.json`)).toBeDefined();
   });
 

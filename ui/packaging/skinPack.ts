@@ -145,18 +145,20 @@ export async function packageSkinPack(
   return { ...WRITER_SUCCESS };
 }
 
-/** The failure of a step, logged unless the package is unfinished. */
+/**
+ * The failure of a step: logged and flagged, in an unfinished package too
+ * (there the writer goes on), since a file that failed to be written is no
+ * missing data.
+ */
 function stepFailed(context: WriterContext, message: string, error: unknown): false {
-  if (!context.unfinished) context.addError(message, error);
+  context.addError(message, error);
+  context.setPackagingError(true);
   return false;
 }
 
-/**
- * One skin's texture with the pixels the game does not use cleared, as PNG.
- * A skin that cannot be decoded, encoded or written is left out silently.
- */
+/** One skin's texture with the pixels the game does not use cleared, as PNG. Throws on failure. */
 async function saveSkinFile(skin: Skin, folder: string, is64: boolean): Promise<void> {
-  if (!skin.file) return;
+  if (!skin.file) throw new Error("The skin's image was never loaded");
   const image = await loadImage(skin.file);
   let raster;
   try {
@@ -182,7 +184,19 @@ async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterCont
   try {
     if (!Array.isArray(pack.skinList)) throw new TypeError("The skin list is not a list");
     const is64 = pack.skinResolution === "64x64";
-    await Promise.all(pack.skinList.map((skin) => saveSkinFile(skin, folder, is64).catch(() => undefined)));
+    // A skin that fails is reported and the others go on; "skins.json" names every skin.
+    await Promise.all(
+      pack.skinList.map((skin) =>
+        saveSkinFile(skin, folder, is64).catch((error: unknown) => {
+          if (!skin.file && context.unfinished) return;
+          context.addError(
+            `[saveSkins] [${WRITER}] → Failed to save the skin file of "${skin.name}" | `,
+            error,
+          );
+          context.setPackagingError(true);
+        }),
+      ),
+    );
     return true;
   } catch (error) {
     return stepFailed(context, `[saveSkins] [${WRITER}] → Failed to save skin files: `, error);
@@ -224,8 +238,12 @@ async function saveTexts(
   folder: string,
   context: WriterContext,
 ): Promise<boolean> {
-  const { addError, addInfo, unfinished } = context;
+  const { addError, addInfo, setPackagingError } = context;
   const files = ports.shell().files;
+  const failed = (message: string, error: unknown) => {
+    addError(message, error);
+    setPackagingError(true);
+  };
   try {
     addInfo(step("Saving Skin Pack Lang Files [START] "));
     let present = false;
@@ -235,13 +253,13 @@ async function saveTexts(
       addError(`[saveLang] [${WRITER}] → Failed to check if the Skin Pack lang folder exists | `, error);
     }
     if (!present) await files.mkdir(folder, { recursive: true });
-    await writeLanguageFiles(files, folder, pack.texts, skinLanguageForm(packName), (_text, error) => {
-      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error);
-    });
+    await writeLanguageFiles(files, folder, pack.texts, skinLanguageForm(packName), (_text, error) =>
+      failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error),
+    );
     try {
       await writeLanguagesJson(files, folder, pack.texts);
-    } catch {
-      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`);
+    } catch (error) {
+      failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`, error);
     }
     addInfo(step("Saving Skin Pack Lang File"));
     return true;
