@@ -1,4 +1,5 @@
 import type { RouteObject } from "react-router";
+import { RouteErrorPage } from "@/components/ErrorPage";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
@@ -11,25 +12,27 @@ import { TexturePackPage } from "./project/TexturePackPage";
 import { DynamicWorldPage, WorldPage } from "./project/WorldPage";
 import { RootLayout } from "./RootLayout";
 
-const project = (path: string) => path.slice("/project/".length);
-
-/** Every page of the application under the root layout; the router matches with or without the trailing slash. */
+/**
+ * Every page of the application under the root layout; the router matches with
+ * or without the trailing slash. The project frame has no path of its own, so
+ * "/project/" itself is no page and finds the not-found page.
+ */
 export const routes: RouteObject[] = [
   {
     element: <RootLayout />,
+    errorElement: <RouteErrorPage />,
     children: [
       { path: AppRoutes.HOME, element: <HomePage /> },
       {
-        path: "/project",
         element: <ProjectLayout />,
         children: [
-          { path: project(AppRoutes.PROJECT.ART), element: <ArtPage /> },
-          { path: project(AppRoutes.PROJECT.SKIN_PACK), element: <SkinPackPage /> },
-          { path: project(AppRoutes.PROJECT.WORLD), element: <WorldPage /> },
-          { path: project(AppRoutes.PROJECT.DYNAMIC), element: <DynamicWorldPage /> },
-          { path: project(AppRoutes.PROJECT.TEXTURE_PACK), element: <TexturePackPage /> },
-          { path: project(AppRoutes.PROJECT.ADDON), element: <AddonPage /> },
-          { path: project(AppRoutes.PROJECT.PACKAGE), element: <PackagePage /> },
+          { path: AppRoutes.PROJECT.ART, element: <ArtPage /> },
+          { path: AppRoutes.PROJECT.SKIN_PACK, element: <SkinPackPage /> },
+          { path: AppRoutes.PROJECT.WORLD, element: <WorldPage /> },
+          { path: AppRoutes.PROJECT.DYNAMIC, element: <DynamicWorldPage /> },
+          { path: AppRoutes.PROJECT.TEXTURE_PACK, element: <TexturePackPage /> },
+          { path: AppRoutes.PROJECT.ADDON, element: <AddonPage /> },
+          { path: AppRoutes.PROJECT.PACKAGE, element: <PackagePage /> },
         ],
       },
       { path: "*", element: <NotFoundPage /> },

@@ -1,4 +1,5 @@
-import { Component, useEffect, type ReactNode } from "react";
+import { Component, useEffect, useState, type ReactNode } from "react";
+import { useRouteError } from "react-router";
 import { handleUIError, onRelaunchFailed, willRelaunchOnFailure } from "@/lib/error/handleUIError";
 
 export const ERROR_PAGE_TEXT =
@@ -26,6 +27,21 @@ function ErrorFallback({ error, relaunching }: { error: unknown; relaunching: bo
     handleUIError("[ErrorFallback] Render error", error);
   }, [error]);
   // While a relaunch is pending the window stays empty; without one the user needs a page.
+  return relaunching ? null : <ErrorPageContent />;
+}
+
+/**
+ * The router's error element. The router catches render failures of the root
+ * layout itself (window bar, dialogs, toaster) before any boundary below it
+ * sees them: they take the same road as a page's (log, relaunch guard, error page).
+ */
+export function RouteErrorPage() {
+  const error = useRouteError();
+  const [relaunching, setRelaunching] = useState(willRelaunchOnFailure);
+  useEffect(() => {
+    setRelaunching(handleUIError("[RouteError] Render error", error, true));
+    return onRelaunchFailed(() => setRelaunching(false));
+  }, [error]);
   return relaunching ? null : <ErrorPageContent />;
 }
 
