@@ -83,11 +83,20 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     }
   };
 
+  /**
+   * English, and the file written whatever the language action does: after a
+   * slow start the page already shows English, and choosing it again saves nothing.
+   */
+  const writeFirstRunSettings = async (): Promise<void> => {
+    await changeLanguage("en", false);
+    await get().saveSettings();
+  };
+
   const startWithoutUsableFile = async (path: string): Promise<void> => {
     log.warn(`[load] [loadSettings] Couldn't find the settings file at ${path}, creating a new one...`);
     await get().getLatestMinecraftVersions();
     await get().getLatestChangelogs();
-    await changeLanguage("en", true);
+    await writeFirstRunSettings();
   };
 
   const defaultPartnerArtFrom = async (stored: { path: string } | null | undefined) => {
@@ -157,7 +166,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
           await get().getLatestMinecraftVersions();
           await get().getLatestChangelogs();
           set({ loaded: true });
-          await changeLanguage("en", true);
+          await writeFirstRunSettings();
           console.info(`Settings cache created at ${path}`);
           return;
         }
