@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createDefaultSkinPack } from "@/store/model/defaults";
-import type { Skin, SkinPack } from "@/store/model/types";
+import { formatLocalizationSkinName } from "@/lib/skins";
+import type { Skin, SkinPack, SkinsJSON } from "@/store/model/types";
+import { must } from "@/store/testing/must";
 import { packageSkinPack } from "./skinPack";
 import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
 
@@ -131,10 +133,13 @@ describe("packageSkinPack", () => {
       ),
     );
 
+    // Every skin is named under its own key, also where the texts had no line for it.
+    const ownLines =
+      "skin.Heroes.Old_Knight=Old Knight\nskin.Heroes.Archer=Archer\nskin.Heroes.Ghost=Ghost\n";
     expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
-      "skinpack.Heroes=Heroes\nskin.Heroes.knight=Knight\nskin.Heroes.archer=Archer\n",
+      "skinpack.Heroes=Heroes\nskin.Heroes.knight=Knight\nskin.Heroes.archer=Archer\n" + ownLines,
     );
-    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe("skinpack.Heroes=Héros\n");
+    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe(`skinpack.Heroes=Héros\n${ownLines}`);
     expect(test.json(`${SKINS}/texts/languages.json`)).toEqual(["en_US", "fr_FR"]);
     expect(test.shell.files.nodes.has(`${OUT}/Marketing Art`)).toBe(true);
     // The texture that could not be decoded is missing, so the run is flagged.
@@ -181,6 +186,40 @@ describe("packageSkinPack", () => {
     const unfinished = writerRun();
     expect(await run(unfinished, pack, true)).toEqual({ success: true });
     expect([unfinished.errors, unfinished.flagged]).toEqual([[], []]);
+  });
+
+  it("gives every skin its own ASCII texture and key, whatever its display name, the same on every run", async () => {
+    const names = ["Рыцарь", "忍者", "Red Knight", "Red_Knight", "Red Knight ", "red knight", "Рыцарь", ""];
+    const pack = skinPack();
+    pack.skinList = names.map((name, i) => skin(name, i % 2 ? "slim" : "default", `s${i}.png`));
+    // The line the editor keeps for each skin.
+    pack.texts[0].translations = names.map((name) => ({
+      key: formatLocalizationSkinName(name),
+      value: name,
+    }));
+    const written = async () => {
+      const test = writerRun();
+      expect(await run(test, structuredClone(pack))).toEqual({ success: true });
+      return test;
+    };
+    const test = await written();
+
+    const entries = (test.json(`${SKINS}/skins.json`) as SkinsJSON).skins;
+    const keys = entries.map((entry) => entry.localization_name);
+    const textures = entries.map((entry) => entry.texture ?? "");
+    for (const list of [keys, textures]) {
+      expect(new Set(list.map((name) => name.toLowerCase())).size).toBe(names.length);
+      for (const name of list) expect(name).toMatch(/^[A-Za-z0-9_.-]+$/);
+    }
+    expect(keys.slice(2, 4)).toEqual([
+      expect.stringMatching(/^Red_Knight_/),
+      expect.stringMatching(/^Red_Knight_/),
+    ]);
+    for (const texture of textures) expect(test.shell.files.text(`${SKINS}/${texture}`)).toBeDefined();
+    const lines = must(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).split("\n");
+    keys.forEach((key, i) => expect(lines).toContain(`skin.Heroes.${key}=${names[i].trim()}`));
+
+    expect((await written()).json(`${SKINS}/skins.json`)).toEqual(test.json(`${SKINS}/skins.json`));
   });
 
   it("keeps a half-empty uuid pair and reuses a new pair when packaged again", async () => {
