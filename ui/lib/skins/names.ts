@@ -70,18 +70,17 @@ export function skinFileNames(
   return skins.map(({ name, model }, index) => {
     const { file, key } = base[index];
     const shared = (namesOfKey.get(key.toLowerCase())?.size ?? 0) > 1;
-    let names = { file, key };
-    if (shared || !keepsEveryCharacter(name)) {
-      const hashed = `${key === "" ? "skin" : key}_${nameHash(name)}`;
-      names = { file: `${model === "default" ? "custom_" : "customSlim_"}${hashed}.png`, key: hashed };
-    }
+    const hashed = (suffix: string): SkinFileNames => {
+      const token = `${key === "" ? "skin" : key}_${nameHash(name)}${suffix}`;
+      return { file: `${model === "default" ? "custom_" : "customSlim_"}${token}.png`, key: token };
+    };
+    let names = shared || !keepsEveryCharacter(name) ? hashed("") : { file, key };
     for (
       let count = 2;
       usedKeys.has(names.key.toLowerCase()) || usedFiles.has(names.file.toLowerCase());
       count++
     ) {
-      const numbered = `${key === "" ? "skin" : key}_${nameHash(name)}_${count}`;
-      names = { file: `${model === "default" ? "custom_" : "customSlim_"}${numbered}.png`, key: numbered };
+      names = hashed(`_${count}`);
     }
     usedKeys.add(names.key.toLowerCase());
     usedFiles.add(names.file.toLowerCase());
