@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { writeArtPictures, writeWorldZip } from "./fixtures.mjs";
@@ -61,10 +61,12 @@ export const tests = [
         await session.importFromHome("worldPack");
         await session.fillArtPage();
 
-        // A folder in the place of the world's manifest: no write, by root or anyone, gets through.
+        // A folder in the place of the world's manifest, which the import staged: no write,
+        // by root or anyone, gets through.
         const projects = join(session.dataDir, "Projects");
         const [uuid] = readdirSync(projects);
         const blocked = join(projects, uuid, "out", "Content", "world_template", "manifest.json");
+        rmSync(blocked, { force: true });
         mkdirSync(blocked, { recursive: true });
         writeFileSync(join(blocked, "in-the-way"), "x");
 
