@@ -251,6 +251,7 @@ describe("packageProject, a normal package", () => {
       ["Packaging failed: some files could not be written, so no zip was saved", "skin-error"],
     ]);
     expect(store.getState().packagingFailure).toEqual({
+      projectUuid: UUID,
       errors: [
         "[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ",
         "[ERROR] [packaging] [packagePack] → Some files failed, the zip was not written",

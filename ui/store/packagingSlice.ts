@@ -18,6 +18,8 @@ import type { SliceCreator } from "./types";
 
 /** What the package page shows of a run that failed once its files were being written. */
 export interface PackagingFailure {
+  /** The project the run packaged. */
+  projectUuid: string;
   /** The error lines of the run's build log, or the error that ended the run. */
   errors: string[];
   /** The chosen zip path, when every step ran but failures held the zip back. */
@@ -288,6 +290,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
               .map((log) => log.message);
             set({
               packagingFailure: {
+                projectUuid: project.uuid,
                 errors: errors.length > 0 ? errors : [fullErrorText(stopped)],
                 ...(heldZipPath ? { heldZipPath } : {}),
               },

@@ -141,6 +141,7 @@ describe("PackagePage", () => {
       outputZipFile: "/a.zip",
       saveHeldPackage,
       packagingFailure: {
+        projectUuid: UUID,
         errors: ["[ERROR] [saveManifest] [packageWorldPack] → Failed to save the Map Pack Manifest"],
         heldZipPath: "/a.zip",
       },
@@ -155,6 +156,15 @@ describe("PackagePage", () => {
     expect(saveHeldPackage).toHaveBeenCalledOnce();
     expect(screen.getByTestId("package-failure-saved").textContent).toContain("/a.zip");
     expect(screen.queryByText("Save the incomplete zip anyway")).toBeNull();
+  });
+
+  it("leaves out the failure of a project that is no longer open", () => {
+    useAppStore.setState({
+      packagingFailure: { projectUuid: "another project", errors: ["[ERROR] old"] },
+    });
+    renderPage();
+    expect(screen.queryByTestId("package-failure")).toBeNull();
+    expect(screen.getByTestId("package-start")).toBeTruthy();
   });
 
   it("says an unfinished package is unfinished", () => {

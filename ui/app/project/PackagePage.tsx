@@ -162,7 +162,10 @@ export function PackagePage() {
   const packaging = useAppStore((state) => state.packaging);
   const packagingError = useAppStore((state) => state.packagingError);
   const outputZipFile = useAppStore((state) => state.outputZipFile);
-  const failure = useAppStore((state) => state.packagingFailure);
+  // A failure of a project closed since is not this project's.
+  const failure = useAppStore((state) =>
+    state.packagingFailure?.projectUuid === state.project?.uuid ? state.packagingFailure : null,
+  );
   const debug = useAppStore((state) => state.debug);
   const name = useAppStore((state) => getProjectNameFormatted(state.project));
   const showFailure = failure !== null && (!packaging || Boolean(failure.heldZipPath));
