@@ -333,6 +333,28 @@ describe("packageProject, an unfinished package", () => {
     expect(store.getState().outputUnfinished).toBe(true);
   });
 
+  it("writes the zip of a flagged unfinished package, the one copy of a project about to go, and says what failed", async () => {
+    const { store, shell, writers, errorToasts } = setup();
+    writers.packageSkinPack.mockImplementation(async (_project, addError, _addInfo, _name, flag) => {
+      addError('[saveSkins] [packageSkinPack] → Failed to save the skin file of "a" | ');
+      flag(true);
+      return { success: true };
+    });
+
+    await store.getState().packageProject(true);
+
+    expect(shell.invoked).toContain("package_pack");
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(toast.warning).not.toHaveBeenCalled();
+    expect(errorToasts()).toEqual([
+      [
+        "The unfinished package was saved, but some files could not be written: the package page lists them",
+        "skin-error",
+      ],
+    ]);
+    expect(store.getState().packagingFailure).toMatchObject({ savedZipPath: ZIP });
+  });
+
   it("lets a failing skin writer of a dynamic world report and then stop the run", async () => {
     const project = buildNewProject({ type: PackType.DYNAMIC_WORLD, uuid: UUID, now: 1, partnerArt: null });
     project.skinPack = skinProject().skinPack;

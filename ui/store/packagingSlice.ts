@@ -152,6 +152,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
     // Set once the zip path is chosen: failures from then on end in the failure view.
     let writingThisRun = false;
     let heldZipPath: string | undefined;
+    let savedZipPath: string | undefined;
     const setPackagingError = (value: boolean) => {
       if (value) flagRaisedThisRun = true;
       set({ packagingError: value });
@@ -244,6 +245,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         flagRaisedThisRun = false;
         writingThisRun = false;
         heldZipPath = undefined;
+        savedZipPath = undefined;
         set({ packagingFailure: null });
         let stopped: unknown;
         try {
@@ -293,6 +295,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
                 projectUuid: project.uuid,
                 errors: errors.length > 0 ? errors : [fullErrorText(stopped)],
                 ...(heldZipPath ? { heldZipPath } : {}),
+                ...(savedZipPath ? { savedZipPath } : {}),
               },
             });
           }
@@ -368,7 +371,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         await get().renameArts(name);
         addInfo("[create] [packagePack] → Renaming all Arts [END]");
 
-        if (flagRaisedThisRun) {
+        if (flagRaisedThisRun && !unfinished) {
           // A zip of a package known to be broken is written only when the user asks for it.
           addError("[packaging] [packagePack] → Some files failed, the zip was not written");
           heldZipPath = zipPath;
@@ -381,7 +384,12 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         addInfo("[packaging] [packagePack] → Finishing Packaging [END]");
         addInfo(`[INFO] [packaging] [packagePack] → Finished Packaging ${type} with Response: `, result);
 
-        if (result.success && unfinished) {
+        if (result.success && unfinished && flagRaisedThisRun) {
+          // An unfinished package is what is kept of a project about to be discarded: it is
+          // written whatever failed, and the failures are told.
+          savedZipPath = zipPath;
+          showPackagingError(text("pack.errors.unfinishedIncomplete"), `${type}-error`);
+        } else if (result.success && unfinished) {
           set({ outputUnfinished: true });
           showPackagingWarning(text("pack.unfinishedPackaged"), "packaged-successfully");
         } else if (result.success) {
