@@ -1,5 +1,11 @@
 import assert from "node:assert/strict";
-import { startSession, waitUntil } from "./webdriver.mjs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { writeArtPictures, writeWorldZip } from "./fixtures.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const screenshots = join(repoRoot, "build/e2e-screenshots");
 
 const toastTexts =
   "return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.textContent);";
@@ -30,6 +36,62 @@ export const tests = [
         assert.ok(!toasts.some((text) => text.includes("packaged successfully")), toasts.join(" | "));
         // The check stops the run before the save dialog: the start button stays.
         await session.waitFor("[data-testid=package-start]");
+      } finally {
+        await session.close();
+      }
+    },
+  },
+  {
+    name: "a package run whose world manifest cannot be written ends in the failure view, without a zip",
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const source = join(home, "Castle Keep.zip");
+      writeWorldZip(home, source);
+      const pictures = writeArtPictures(home, [30, 50, 120]);
+      const zip = join(home, "downloads", "Castle Keep Package.zip");
+      const answers = [
+        { dialog: "open", answer: source },
+        ...artPageAnswers(pictures),
+        { dialog: "save", answer: zip },
+      ];
+      const session = await startSession({ home, dialogAnswers: answers });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        await session.importFromHome("worldPack");
+        await session.fillArtPage();
+
+        // A folder in the place of the world's manifest, which the import staged: no write,
+        // by root or anyone, gets through.
+        const projects = join(session.dataDir, "Projects");
+        const [uuid] = readdirSync(projects);
+        const blocked = join(projects, uuid, "out", "Content", "world_template", "manifest.json");
+        rmSync(blocked, { force: true });
+        mkdirSync(blocked, { recursive: true });
+        writeFileSync(join(blocked, "in-the-way"), "x");
+
+        await session.click("[data-testid=progress-step-3]");
+        await session.waitForPath("/project/package/", "the package page");
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-failure]", 60000);
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, "package-failure.png"));
+
+        const errors = await session.text("[data-testid=package-failure-errors]");
+        assert.match(errors, /manifest/i);
+        assert.equal(
+          await session.execute("return document.querySelector('[data-testid=package-result]') === null;"),
+          true,
+        );
+        const toasts = await session.execute(toastTexts);
+        assert.ok(!toasts.some((text) => text.includes("packaged successfully")), toasts.join(" | "));
+        assert.ok(!existsSync(zip), "no zip of a broken package");
+        // The page keeps showing the failure past the error flag's reset.
+        await new Promise((done) => setTimeout(done, 3500));
+        await session.waitFor("[data-testid=package-failure]");
+      } catch (error) {
+        await session.screenshot(join(screenshots, "package-failure-failure.png")).catch(() => undefined);
+        throw error;
       } finally {
         await session.close();
       }

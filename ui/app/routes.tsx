@@ -1,11 +1,10 @@
 import type { ComponentType } from "react";
 import type { RouteObject } from "react-router";
+import { RouteErrorPage } from "@/components/ErrorPage";
 import { AppRoutes } from "@/store/routes";
 import { HomePage } from "./HomePage";
 import { NotFoundPage } from "./NotFoundPage";
 import { RootLayout } from "./RootLayout";
-
-const project = (path: string) => path.slice("/project/".length);
 
 /**
  * A page fetched the first time its route is opened. The project pages carry
@@ -16,63 +15,67 @@ function page<Module>(load: () => Promise<Module>, pick: (module: Module) => Com
   return async () => ({ Component: pick(await load()) });
 }
 
-/** Every page of the application under the root layout; the router matches with or without the trailing slash. */
+/**
+ * Every page of the application under the root layout; the router matches with
+ * or without the trailing slash. The project frame has no path of its own, so
+ * "/project/" itself is no page and finds the not-found page.
+ */
 export const routes: RouteObject[] = [
   {
     element: <RootLayout />,
+    errorElement: <RouteErrorPage />,
     children: [
       { path: AppRoutes.HOME, element: <HomePage /> },
       {
-        path: "/project",
         lazy: page(
           () => import("./project/ProjectLayout"),
           (module) => module.ProjectLayout,
         ),
         children: [
           {
-            path: project(AppRoutes.PROJECT.ART),
+            path: AppRoutes.PROJECT.ART,
             lazy: page(
               () => import("./project/ArtPage"),
               (module) => module.ArtPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.SKIN_PACK),
+            path: AppRoutes.PROJECT.SKIN_PACK,
             lazy: page(
               () => import("./project/SkinPackPage"),
               (module) => module.SkinPackPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.WORLD),
+            path: AppRoutes.PROJECT.WORLD,
             lazy: page(
               () => import("./project/WorldPage"),
               (module) => module.WorldPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.DYNAMIC),
+            path: AppRoutes.PROJECT.DYNAMIC,
             lazy: page(
               () => import("./project/WorldPage"),
               (module) => module.DynamicWorldPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.TEXTURE_PACK),
+            path: AppRoutes.PROJECT.TEXTURE_PACK,
             lazy: page(
               () => import("./project/TexturePackPage"),
               (module) => module.TexturePackPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.ADDON),
+            path: AppRoutes.PROJECT.ADDON,
             lazy: page(
               () => import("./project/AddonPage"),
               (module) => module.AddonPage,
             ),
           },
           {
-            path: project(AppRoutes.PROJECT.PACKAGE),
+            path: AppRoutes.PROJECT.PACKAGE,
             lazy: page(
               () => import("./project/PackagePage"),
               (module) => module.PackagePage,

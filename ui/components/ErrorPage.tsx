@@ -1,4 +1,5 @@
 import { Component, useEffect, type ReactNode } from "react";
+import { useRouteError } from "react-router";
 import { handleUIError, onRelaunchFailed, willRelaunchOnFailure } from "@/lib/error/handleUIError";
 
 export const ERROR_PAGE_TEXT =
@@ -27,6 +28,40 @@ function ErrorFallback({ error, relaunching }: { error: unknown; relaunching: bo
   }, [error]);
   // While a relaunch is pending the window stays empty; without one the user needs a page.
   return relaunching ? null : <ErrorPageContent />;
+}
+
+interface RouteErrorProps {
+  error: unknown;
+}
+
+/** Reports the router's error once and shows what `ErrorHandler` shows. */
+class RouteErrorFallback extends Component<RouteErrorProps, { relaunching: boolean }> {
+  override state = { relaunching: willRelaunchOnFailure() };
+
+  private stopListening?: () => void;
+
+  override componentDidMount(): void {
+    const relaunching = handleUIError("[RouteError] Render error", this.props.error, true);
+    if (relaunching !== this.state.relaunching) this.setState({ relaunching });
+    this.stopListening = onRelaunchFailed(() => this.setState({ relaunching: false }));
+  }
+
+  override componentWillUnmount(): void {
+    this.stopListening?.();
+  }
+
+  override render(): ReactNode {
+    return this.state.relaunching ? null : <ErrorPageContent />;
+  }
+}
+
+/**
+ * The router's error element. The router catches render failures of the root
+ * layout itself (window bar, dialogs, toaster) before any boundary below it
+ * sees them: they take the same road as a page's (log, relaunch guard, error page).
+ */
+export function RouteErrorPage() {
+  return <RouteErrorFallback error={useRouteError()} />;
 }
 
 interface BoundaryProps {

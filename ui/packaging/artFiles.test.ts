@@ -220,7 +220,7 @@ describe("saveAllArts and renameArts", () => {
     expect(test.filesIn(STORE)).toEqual(["MyCoolPack_Thumbnail_0.jpg"]);
   });
 
-  it("skips what cannot be written and still succeeds", async () => {
+  it("skips what cannot be written and still succeeds, logging and flagging each art it loses", async () => {
     const project = castleQuest();
     const stale = art("stale");
     Object.assign(project.arts, {
@@ -248,7 +248,12 @@ describe("saveAllArts and renameArts", () => {
       "",
       `${OUT}/CastleQuest_screenshot_2.jpg`,
     ]);
-    expect(test.errors()).toHaveLength(1);
+    expect(test.errors().sort()).toEqual([
+      `[saveArts] [saveAllArts] → Failed to save art at ${OUT}/CastleQuest_screenshot_1.jpg`,
+      `[saveArts] [saveAllArts] → The image of the art for ${OUT}/CastleQuest_packicon_0.jpg was never loaded`,
+      `[saveArts] [saveAllArts] → The image of the art for ${OUT}/CastleQuest_panorama_0.jpg was never loaded`,
+    ]);
+    expect(test.store.getState().packagingError).toBe(true);
   });
 
   it("keeps the slot as it was when the thumbnail fails", async () => {
@@ -258,6 +263,42 @@ describe("saveAllArts and renameArts", () => {
     expect(await test.actions.saveAllArts()).toEqual({ success: true });
     expect(test.project().arts.thumbnail).toBeNull();
     expect(must(test.project().arts.keyArt).path).toBe(`${STORE}/CastleQuest_MarketingKeyArt.jpg`);
+    expect(test.store.getState().packagingError).toBe(true);
+  });
+
+  it("writes every art of an unfinished package, whatever its favourites and name", async () => {
+    const project = castleQuest();
+    must(project.worldPack).world.texts[0].packName = "";
+    project.arts.marketingArts = project.arts.marketingArts.map((a) => ({ ...a, favorite: false }));
+    const test = setUp(project);
+    expect(await test.actions.saveAllArts({ unfinished: true, fallbackName: "unfinishedWorldPack" })).toEqual(
+      {
+        success: true,
+      },
+    );
+    await test.actions.renameArts("unfinishedWorldPack");
+    expect(test.filesIn(MARKETING)).toHaveLength(10);
+    expect(test.filesIn(STORE)).toHaveLength(6);
+    expect(test.content(`${MARKETING}/unfinishedWorldPack_MarketingScreenshot_7.jpg`)).toBe("m8");
+  });
+
+  it("keeps each store screenshot with its marketing screenshot through the favourites sort", async () => {
+    const project = castleQuest();
+    project.arts.marketingArts = project.arts.marketingArts
+      .slice(0, 3)
+      .map((a, i) => ({ ...a, favorite: i > 0 }));
+    project.arts.marketingArts.push(
+      ...screenshots()
+        .slice(3)
+        .map((a) => ({ ...a, favorite: true })),
+    );
+    project.arts.storeArts = project.arts.marketingArts.map((a) => art(`store of ${a.url_blob_path}`));
+    const test = setUp(project);
+    await test.actions.saveAllArts();
+    const { marketingArts, storeArts } = test.project().arts;
+    expect(marketingArts[0].url_blob_path).toBe("blob:m2");
+    const storeOf = (shot: Art) => storeArts.find((a) => a.pair_id === shot.pair_id)?.url_blob_path;
+    expect(marketingArts.map(storeOf)).toEqual(marketingArts.map((a) => `blob:store of ${a.url_blob_path}`));
   });
 });
 

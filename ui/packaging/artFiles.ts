@@ -11,6 +11,7 @@ import { dataURLToArrayBuffer, downscaleImage, type ArtImage } from "@/lib/image
 import { PackType } from "@/store/enums";
 import { getProjectNameFormatted } from "@/store/model/naming";
 import type { Art, Arts, CheckResult, Project } from "@/store/model/types";
+import { pairScreenshots } from "@/store/model/artRules";
 import { storeLog } from "@/store/peers";
 import { joinPath, projectDir, STAGING_DIR, stagingSubfolder } from "@/store/persistence/paths";
 import type { AppState } from "@/store/types";
@@ -30,13 +31,21 @@ export const MIN_FAVORITE_MARKETING_ARTS = 5;
 /** The final name prefix when packaging passes none. */
 export const DEFAULT_ART_NAME = "DEFAULT";
 
+export interface SaveArtsOptions {
+  /** An unfinished package: every art is written, whatever the favourites. */
+  unfinished?: boolean;
+  /** The name prefix of an unfinished package whose project has no name. */
+  fallbackName?: string;
+}
+
 export interface ArtFileActions {
   /**
    * Writes every art that has image bytes under its provisional name and makes
    * the store thumbnail from the key art. Fails (with a text key as message)
-   * only before anything is written; a failed single write is logged and skipped.
+   * only before anything is written; a failed single write, or an art without
+   * its image, is logged and raises the packaging error flag.
    */
-  saveAllArts(): Promise<CheckResult>;
+  saveAllArts(options?: SaveArtsOptions): Promise<CheckResult>;
   /**
    * Moves every written art to its final folder and name, one after another;
    * rejects at the first failed move. Without a name the prefix is "DEFAULT".
@@ -135,15 +144,25 @@ export function createArtFileActions(
     if (current?.uuid === uuid) set({ project: withArtsReplaced(current, new Map([[art, moved]])) });
   };
 
+  /** An art missing from the package: logged, and the run is flagged. */
+  const artFailed = (message: string, error?: unknown): void => {
+    if (error === undefined) log.error(`${LOG_SAVE}${message}`);
+    else log.error(`${LOG_SAVE}${message}`, error);
+    get().setPackagingError(true);
+  };
+
   /** Writes the art's bytes unless a file is already there; true when written. */
   const writeArt = async (art: Art, target: string): Promise<boolean> => {
-    if (!hasImageBytes(art)) return false;
+    if (!hasImageBytes(art)) {
+      artFailed(`The image of the art for ${target} was never loaded`);
+      return false;
+    }
     try {
       if (await exists(target)) return false;
       await writeFile(target, new Uint8Array(await art.file.arrayBuffer()));
       return true;
     } catch (error) {
-      log.error(`${LOG_SAVE}Failed to save art at ${target}`, error);
+      artFailed(`Failed to save art at ${target}`, error);
       return false;
     }
   };
@@ -160,18 +179,20 @@ export function createArtFileActions(
         virtual_path: "",
       };
     } catch (error) {
-      log.error(`${LOG_SAVE}Failed to create the thumbnail at ${target}`, error);
+      artFailed(`Failed to create the thumbnail at ${target}`, error);
       return null;
     }
   };
 
-  const saveAllArts = async (): Promise<CheckResult> => {
+  const saveAllArts = async (saveOptions: SaveArtsOptions = {}): Promise<CheckResult> => {
+    const { unfinished = false, fallbackName } = saveOptions;
     const project = get().project;
     if (!project) {
       log.error(`${LOG_SAVE}No project found to save arts`);
       return { success: false, message: "pack.errors.noPack" };
     }
     if (
+      !unfinished &&
       project.packType !== PackType.SKIN &&
       favoriteCount(project.arts.marketingArts) < MIN_FAVORITE_MARKETING_ARTS
     ) {
@@ -198,15 +219,21 @@ export function createArtFileActions(
     }
     const { staging } = places;
 
-    const name = getProjectNameFormatted(project, project.packType);
+    const name = getProjectNameFormatted(project, project.packType) || (unfinished ? fallbackName : "");
     if (!name) {
       log.error(`${LOG_SAVE}The pack has no name`);
       return { success: false, message: "pack.errors.packNeedName" };
     }
 
-    // The art page shows the screenshots in the order they are numbered.
-    const marketingArts = favoritesFirst(project.arts.marketingArts ?? []);
-    set({ project: { ...project, arts: { ...project.arts, marketingArts } } });
+    // The art page shows the screenshots in the order they are numbered; each
+    // keeps its store copy, which is found by their pair.
+    const paired = pairScreenshots({
+      marketingArts: project.arts.marketingArts ?? [],
+      storeArts: project.arts.storeArts ?? [],
+    });
+    const marketingArts = favoritesFirst(paired.marketingArts);
+    const arts = { ...project.arts, storeArts: paired.storeArts, marketingArts };
+    set({ project: { ...project, arts } });
 
     const replacements = new Map<Art, Art>();
     const made: { thumbnail?: Art } = {};
@@ -219,7 +246,7 @@ export function createArtFileActions(
         if (thumbnail) made.thumbnail = thumbnail;
       }
     };
-    const writes = entries(project.arts, marketingArts, ["keyArt", "partnerArt", "packIcon"], ["panorama"]);
+    const writes = entries(arts, marketingArts, ["keyArt", "partnerArt", "packIcon"], ["panorama"]);
     await Promise.all(writes.map(save));
 
     const current = get().project;

@@ -2,7 +2,7 @@ import type { Art, Manifest, PackPart } from "@/store/model/types";
 import { ports } from "@/store/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "./layout";
-import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
+import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { progress, type WriterContext } from "./writerResult";
 
 /** "[<tag>] [<writer>] → <text>", the form of every failure line. */
@@ -150,8 +150,11 @@ export async function savePackGroup(
 async function saveIconStep(kind: PackGroupKind, icon: Art | null, folder: string, context: WriterContext) {
   context.addInfo(progress(kind.writer, `Saving ${kind.label} Icon [START] `));
   let saved = true;
+  const target = filePath(folder, PACK_ICON_FILE);
   if (icon) {
-    saved = await saveIcon(context, icon, filePath(folder, PACK_ICON_FILE), { writer: kind.writer });
+    saved = await saveIcon(context, icon, target, { writer: kind.writer });
+  } else if (await keepsInputIcon(context, target, kind.writer)) {
+    saved = true;
   } else if (!context.unfinished) {
     context.addError(tagged("saveIcon", kind.writer, `Failed to save the ${kind.label} Icon`));
     context.setPackagingError(true);

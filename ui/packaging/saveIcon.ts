@@ -47,3 +47,21 @@ export async function saveIcon(
     return false;
   }
 }
+
+/**
+ * Whether the icon the imported pack brought is already at `target`; the
+ * package then keeps it when the project holds no art for it.
+ */
+export async function keepsInputIcon(
+  context: Pick<WriterContext, "addInfo">,
+  target: string,
+  writer: string,
+): Promise<boolean> {
+  try {
+    if (!(await ports.shell().files.exists(target))) return false;
+  } catch {
+    return false;
+  }
+  context.addInfo(`[packaging] [${writer}] → Kept the pack's own icon at ${target}`);
+  return true;
+}

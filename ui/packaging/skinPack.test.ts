@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createDefaultSkinPack } from "@/store/model/defaults";
-import type { Skin, SkinPack } from "@/store/model/types";
+import { formatLocalizationSkinName } from "@/lib/skins";
+import type { Skin, SkinPack, SkinsJSON } from "@/store/model/types";
+import { must } from "@/store/testing/must";
 import { packageSkinPack } from "./skinPack";
 import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
 
@@ -131,14 +133,93 @@ describe("packageSkinPack", () => {
       ),
     );
 
+    // Every skin is named under its own key, also where the texts had no line for it.
+    const ownLines =
+      "skin.Heroes.Old_Knight=Old Knight\nskin.Heroes.Archer=Archer\nskin.Heroes.Ghost=Ghost\n";
     expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
-      "skinpack.Heroes=Heroes\nskin.Heroes.knight=Knight\nskin.Heroes.archer=Archer\n",
+      "skinpack.Heroes=Heroes\nskin.Heroes.knight=Knight\nskin.Heroes.archer=Archer\n" + ownLines,
     );
-    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe("skinpack.Heroes=Héros\n");
+    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe(`skinpack.Heroes=Héros\n${ownLines}`);
     expect(test.json(`${SKINS}/texts/languages.json`)).toEqual(["en_US", "fr_FR"]);
     expect(test.shell.files.nodes.has(`${OUT}/Marketing Art`)).toBe(true);
-    expect(test.errors).toEqual([]);
-    expect(test.flagged).toEqual([]);
+    // The texture that could not be decoded is missing, so the run is flagged.
+    expect(test.errors.map(([message]) => message)).toEqual([
+      '[saveSkins] [packageSkinPack] → Failed to save the skin file of "Ghost" | ',
+    ]);
+    expect(test.flagged).toEqual([true]);
+  });
+
+  it.each([
+    [
+      "a texture",
+      `${SKINS}/customSlim_Archer.png`,
+      '[saveSkins] [packageSkinPack] → Failed to save the skin file of "Archer" | ',
+    ],
+    [
+      "a language file",
+      `${SKINS}/texts/fr_FR.lang`,
+      "[saveLang] [packageSkinPack] → Failed to save the Skin Pack lang file | ",
+    ],
+    [
+      "languages.json",
+      `${SKINS}/texts/languages.json`,
+      "[saveLang] [packageSkinPack] → Failed to save the Skin Pack languages.json file",
+    ],
+  ])("logs and flags %s that cannot be written, in an unfinished package too", async (_, path, line) => {
+    for (const unfinished of [false, true]) {
+      const test = writerRun();
+      const pack = skinPack();
+      pack.skinList.pop();
+      test.shell.files.failing.add(path);
+      expect(await run(test, pack, unfinished)).toEqual({ success: true });
+      expect(test.errors.map(([message]) => message)).toEqual([line]);
+      expect(test.flagged).toEqual([true]);
+    }
+  });
+
+  it("flags a skin without its image unless the package is unfinished", async () => {
+    const finished = writerRun();
+    const pack = skinPack();
+    pack.skinList = [{ ...pack.skinList[0], file: null }];
+    expect(await run(finished, pack)).toEqual({ success: true });
+    expect(finished.flagged).toEqual([true]);
+    const unfinished = writerRun();
+    expect(await run(unfinished, pack, true)).toEqual({ success: true });
+    expect([unfinished.errors, unfinished.flagged]).toEqual([[], []]);
+  });
+
+  it("gives every skin its own ASCII texture and key, whatever its display name, the same on every run", async () => {
+    const names = ["Рыцарь", "忍者", "Red Knight", "Red_Knight", "Red Knight ", "red knight", "Рыцарь", ""];
+    const pack = skinPack();
+    pack.skinList = names.map((name, i) => skin(name, i % 2 ? "slim" : "default", `s${i}.png`));
+    // The line the editor keeps for each skin.
+    pack.texts[0].translations = names.map((name) => ({
+      key: formatLocalizationSkinName(name),
+      value: name,
+    }));
+    const written = async () => {
+      const test = writerRun();
+      expect(await run(test, structuredClone(pack))).toEqual({ success: true });
+      return test;
+    };
+    const test = await written();
+
+    const entries = (test.json(`${SKINS}/skins.json`) as SkinsJSON).skins;
+    const keys = entries.map((entry) => entry.localization_name);
+    const textures = entries.map((entry) => entry.texture ?? "");
+    for (const list of [keys, textures]) {
+      expect(new Set(list.map((name) => name.toLowerCase())).size).toBe(names.length);
+      for (const name of list) expect(name).toMatch(/^[A-Za-z0-9_.-]+$/);
+    }
+    expect(keys.slice(2, 4)).toEqual([
+      expect.stringMatching(/^Red_Knight_/),
+      expect.stringMatching(/^Red_Knight_/),
+    ]);
+    for (const texture of textures) expect(test.shell.files.text(`${SKINS}/${texture}`)).toBeDefined();
+    const lines = must(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).split("\n");
+    keys.forEach((key, i) => expect(lines).toContain(`skin.Heroes.${key}=${names[i].trim()}`));
+
+    expect((await written()).json(`${SKINS}/skins.json`)).toEqual(test.json(`${SKINS}/skins.json`));
   });
 
   it("keeps a half-empty uuid pair and reuses a new pair when packaged again", async () => {
@@ -158,23 +239,23 @@ describe("packageSkinPack", () => {
     expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(first);
   });
 
-  it("stops at a failed step unless unfinished, without raising the flag", async () => {
+  it("stops at a failed step unless unfinished; both raise the flag", async () => {
     const finished = writerRun();
     finished.shell.files.failing.add(`${SKINS}/skins.json`);
     expect(await run(finished, skinPack())).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveSkinJSON",
     });
-    expect(finished.errors.map(([message]) => message)).toEqual([
-      "[saveJSON] [packageSkinPack] → Failed to save skin JSON | ",
-    ]);
+    const jsonLine = "[saveJSON] [packageSkinPack] → Failed to save skin JSON | ";
+    expect(finished.errors.map(([message]) => message)).toContain(jsonLine);
     expect(finished.shell.files.nodes.has(`${SKINS}/manifest.json`)).toBe(false);
-    expect(finished.flagged).toEqual([]);
+    expect(finished.flagged).toContain(true);
 
     const unfinished = writerRun();
     unfinished.shell.files.failing.add(`${SKINS}/skins.json`);
     expect(await run(unfinished, skinPack(), true)).toEqual({ success: true });
-    expect(unfinished.errors).toEqual([]);
+    expect(unfinished.errors.map(([message]) => message)).toContain(jsonLine);
+    expect(unfinished.flagged).toContain(true);
     expect(unfinished.shell.files.text(`${SKINS}/manifest.json`)).toBeDefined();
   });
 

@@ -1,6 +1,12 @@
 import { loadImage } from "@/lib/image";
-import { buildSkinsJson, cleanUnusedPixels, formatSkinFilePath } from "@/lib/skins";
-import type { CheckResult, Manifest, Project, Skin, SkinPack } from "@/store/model/types";
+import {
+  buildSkinsJson,
+  cleanUnusedPixels,
+  formatLocalizationSkinName,
+  skinFileNames,
+  type SkinFileNames,
+} from "@/lib/skins";
+import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/store/model/types";
 import { ports } from "@/store/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
@@ -145,18 +151,20 @@ export async function packageSkinPack(
   return { ...WRITER_SUCCESS };
 }
 
-/** The failure of a step, logged unless the package is unfinished. */
+/**
+ * The failure of a step: logged and flagged, in an unfinished package too
+ * (there the writer goes on), since a file that failed to be written is no
+ * missing data.
+ */
 function stepFailed(context: WriterContext, message: string, error: unknown): false {
-  if (!context.unfinished) context.addError(message, error);
+  context.addError(message, error);
+  context.setPackagingError(true);
   return false;
 }
 
-/**
- * One skin's texture with the pixels the game does not use cleared, as PNG.
- * A skin that cannot be decoded, encoded or written is left out silently.
- */
-async function saveSkinFile(skin: Skin, folder: string, is64: boolean): Promise<void> {
-  if (!skin.file) return;
+/** One skin's texture with the pixels the game does not use cleared, as PNG. Throws on failure. */
+async function saveSkinFile(skin: Skin, fileName: string, folder: string, is64: boolean): Promise<void> {
+  if (!skin.file) throw new Error("The skin's image was never loaded");
   const image = await loadImage(skin.file);
   let raster;
   try {
@@ -165,7 +173,7 @@ async function saveSkinFile(skin: Skin, folder: string, is64: boolean): Promise<
     // loadImage hands its object address to us.
     if (image.src.startsWith("blob:")) URL.revokeObjectURL(image.src);
   }
-  const target = filePath(folder, safeEntryName(formatSkinFilePath(skin.name, skin.model), "Skin file name"));
+  const target = filePath(folder, safeEntryName(fileName, "Skin file name"));
   skin.file_path = target;
   if (!raster) throw new Error("Failed to convert canvas image to blob");
   let blob: Blob | null;
@@ -182,7 +190,20 @@ async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterCont
   try {
     if (!Array.isArray(pack.skinList)) throw new TypeError("The skin list is not a list");
     const is64 = pack.skinResolution === "64x64";
-    await Promise.all(pack.skinList.map((skin) => saveSkinFile(skin, folder, is64).catch(() => undefined)));
+    const names = skinFileNames(pack.skinList);
+    // A skin that fails is reported and the others go on; "skins.json" names every skin.
+    await Promise.all(
+      pack.skinList.map((skin, index) =>
+        saveSkinFile(skin, names[index].file, folder, is64).catch((error: unknown) => {
+          if (!skin.file && context.unfinished) return;
+          context.addError(
+            `[saveSkins] [${WRITER}] → Failed to save the skin file of "${skin.name}" | `,
+            error,
+          );
+          context.setPackagingError(true);
+        }),
+      ),
+    );
     return true;
   } catch (error) {
     return stepFailed(context, `[saveSkins] [${WRITER}] → Failed to save skin files: `, error);
@@ -218,14 +239,47 @@ async function saveManifest(
   }
 }
 
+const lastKeyPart = (key: string): string => key.slice(key.lastIndexOf(".") + 1);
+
+/**
+ * The texts with each skin named under the key its list gives it: the line the
+ * editor keeps for the skin (its translation in the same place, keyed by the
+ * skin's plain token) takes the new key, and a skin that has no line yet is
+ * named by its display name, so that the game shows no bare key.
+ */
+export function textsWithSkinKeys(
+  texts: readonly PackText[],
+  skins: readonly Skin[],
+  names: readonly SkinFileNames[],
+): PackText[] {
+  return texts.map((text) => {
+    const translations = (text.translations ?? []).map((translation, index) => {
+      const skin = skins[index];
+      if (!skin || lastKeyPart(translation.key ?? "") !== formatLocalizationSkinName(skin.name)) {
+        return translation;
+      }
+      return { ...translation, key: names[index].key };
+    });
+    const named = new Set(translations.map((translation) => lastKeyPart(translation.key ?? "")));
+    skins.forEach((skin, index) => {
+      if (!named.has(names[index].key)) translations.push({ key: names[index].key, value: skin.name.trim() });
+    });
+    return { ...text, translations };
+  });
+}
+
 async function saveTexts(
   pack: SkinPack,
   packName: string,
   folder: string,
   context: WriterContext,
 ): Promise<boolean> {
-  const { addError, addInfo, unfinished } = context;
+  const { addError, addInfo, setPackagingError } = context;
   const files = ports.shell().files;
+  const failed = (message: string, error: unknown) => {
+    addError(message, error);
+    setPackagingError(true);
+  };
   try {
     addInfo(step("Saving Skin Pack Lang Files [START] "));
     let present = false;
@@ -235,13 +289,14 @@ async function saveTexts(
       addError(`[saveLang] [${WRITER}] → Failed to check if the Skin Pack lang folder exists | `, error);
     }
     if (!present) await files.mkdir(folder, { recursive: true });
-    await writeLanguageFiles(files, folder, pack.texts, skinLanguageForm(packName), (_text, error) => {
-      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error);
-    });
+    const texts = textsWithSkinKeys(pack.texts, pack.skinList, skinFileNames(pack.skinList));
+    await writeLanguageFiles(files, folder, texts, skinLanguageForm(packName), (_text, error) =>
+      failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error),
+    );
     try {
       await writeLanguagesJson(files, folder, pack.texts);
-    } catch {
-      if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`);
+    } catch (error) {
+      failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`, error);
     }
     addInfo(step("Saving Skin Pack Lang File"));
     return true;

@@ -161,7 +161,15 @@ describe("packageTexturePack", () => {
     }
   });
 
-  it("stops at a manifest that cannot be written unless unfinished", async () => {
+  it("keeps the imported pack's own icon when the project has none", async () => {
+    const test = writerRun();
+    test.shell.files.file(`${PACK}/pack_icon.png`, "own icon");
+    expect(await run(test, bareProject({ texturePack: texturePack() }))).toEqual({ success: true });
+    expect(test.shell.files.text(`${PACK}/pack_icon.png`)).toBe("own icon");
+    expect([test.errors, test.flagged]).toEqual([[], []]);
+  });
+
+  it("stops at a manifest that cannot be written unless unfinished; both raise the flag", async () => {
     const finished = writerRun();
     finished.shell.files.failing.add(`${PACK}/manifest.json`);
     expect(await run(finished, bareProject({ texturePack: texturePack() }))).toEqual({
@@ -172,17 +180,21 @@ describe("packageTexturePack", () => {
       "[saveManifest] [packageTexturePack] → Failed to save TexturePack manifest JSON | ",
     );
     expect(finished.shell.files.nodes.has(`${PACK}/texts/languages.json`)).toBe(false);
+    expect(finished.flagged).toContain(true);
 
     const unfinished = writerRun();
     unfinished.shell.files.failing.add(`${PACK}/manifest.json`);
     expect(await run(unfinished, bareProject({ texturePack: texturePack() }), true)).toEqual({
       success: true,
     });
-    expect(unfinished.errors).toEqual([]);
+    expect(unfinished.errors.map(([message]) => message)).toEqual([
+      "[saveManifest] [packageTexturePack] → Failed to save TexturePack manifest JSON | ",
+    ]);
+    expect(unfinished.flagged).toEqual([true]);
     expect(unfinished.shell.files.text(`${PACK}/texts/languages.json`)).toBeDefined();
   });
 
-  it("lists a language whose file failed and goes on", async () => {
+  it("lists a language whose file failed and goes on, raising the flag", async () => {
     const test = writerRun();
     test.shell.files.failing.add(`${PACK}/texts/fr_FR.lang`);
     const project = bareProject({ texturePack: texturePack() });
@@ -191,6 +203,7 @@ describe("packageTexturePack", () => {
     expect(test.errors.map(([message]) => message)).toEqual([
       "[saveLang] [packageTexturePack] → Failed to save texture pack language file | ",
     ]);
+    expect(test.flagged).toEqual([true]);
     expect(test.json(`${PACK}/texts/languages.json`)).toEqual(["fr_FR", "en_US"]);
   });
 

@@ -23,7 +23,7 @@ import {
 } from "./layout";
 import { FALLBACK_ENGINE_VERSION, isValidVersion } from "./manifestValidity";
 import { versionElementsAsNumbers } from "./manifestVersions";
-import { PACK_ICON_FILE, saveIcon } from "./saveIcon";
+import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { writePairedManifest } from "./manifestUuids";
 import {
   progress,
@@ -110,10 +110,12 @@ export async function packageTexturePack(
   ]);
 
   const icon = project.arts.textureIcon;
-  if (icon || !unfinished) {
+  const iconTarget = filePath(content, PACK_ICON_FILE);
+  const keptIcon = !icon && (await keepsInputIcon(context, iconTarget, WRITER));
+  if (icon || (!keptIcon && !unfinished)) {
     addInfo(step("Saving Texture Icon [START] "));
     if (icon) {
-      await saveIcon(context, icon, filePath(content, PACK_ICON_FILE), {
+      await saveIcon(context, icon, iconTarget, {
         writer: WRITER,
         flagMissingFile: !unfinished,
         createNew: true,
@@ -185,15 +187,20 @@ async function saveManifest(stored: Manifest, folder: string, context: WriterCon
     await writePairedManifest(stored, folder, (uuids) => textureManifest(stored, uuids));
     return true;
   } catch (error) {
-    if (!context.unfinished) {
-      context.addError(`[saveManifest] [${WRITER}] → Failed to save TexturePack manifest JSON | `, error);
-    }
+    // A failed write counts in an unfinished package too: only missing data is skipped.
+    context.addError(`[saveManifest] [${WRITER}] → Failed to save TexturePack manifest JSON | `, error);
+    context.setPackagingError(true);
     return false;
   }
 }
 
 async function saveTexts(texts: PackText[], folder: string, context: WriterContext): Promise<boolean> {
-  const { addError, addInfo, unfinished } = context;
+  const { addError, addInfo, setPackagingError } = context;
+  const failed = (message: string, error?: unknown) => {
+    if (error === undefined) addError(message);
+    else addError(message, error);
+    setPackagingError(true);
+  };
   const files = ports.shell().files;
   try {
     addInfo(step("Saving TexturePack Lang Files [START] "));
@@ -203,8 +210,8 @@ async function saveTexts(texts: PackText[], folder: string, context: WriterConte
       } else {
         try {
           await files.mkdir(folder, { recursive: true });
-        } catch {
-          if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to create TexturePack lang folder`);
+        } catch (error) {
+          failed(`[saveLang] [${WRITER}] → Failed to create TexturePack lang folder`, error);
         }
         addInfo(step("Created TexturePack lang folder"));
       }
@@ -212,20 +219,18 @@ async function saveTexts(texts: PackText[], folder: string, context: WriterConte
       addError(`[saveLang] [${WRITER}] → Failed to check if the TexturePack lang folder exists | `, error);
     }
     addInfo(step("Saving TexturePack Lang Files "));
-    await writeLanguageFiles(files, folder, texts, textureLanguageForm, (_text, error) => {
-      if (!unfinished)
-        addError(`[saveLang] [${WRITER}] → Failed to save texture pack language file | `, error);
-    });
+    await writeLanguageFiles(files, folder, texts, textureLanguageForm, (_text, error) =>
+      failed(`[saveLang] [${WRITER}] → Failed to save texture pack language file | `, error),
+    );
     try {
       await writeLanguagesJson(files, folder, texts);
-    } catch {
-      if (!unfinished)
-        addError(`[saveLang] [${WRITER}] → Failed to save the TexturePack languages.json file`);
+    } catch (error) {
+      failed(`[saveLang] [${WRITER}] → Failed to save the TexturePack languages.json file`, error);
     }
     addInfo(step("Saving TexturePack Lang File"));
     return true;
   } catch (error) {
-    if (!unfinished) addError(`[saveLang] [${WRITER}] → Failed to save TexturePack texts | `, error);
+    failed(`[saveLang] [${WRITER}] → Failed to save TexturePack texts | `, error);
     return false;
   }
 }

@@ -8,3 +8,7 @@ export function showPackagingError(text: string, id?: string): void {
 export function showPackagingSuccess(text: string, id: string): void {
   toast.success(text, { id, closeButton: true });
 }
+
+export function showPackagingWarning(text: string, id: string): void {
+  toast.warning(text, { id, closeButton: true });
+}

@@ -301,18 +301,37 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
   });
 });
 
-describe("a missing world icon with the checks on", () => {
-  it.each([
-    ["world", { success: false, message: "pack.errors.packaging.failedToSaveWorldFile" }],
-    ["dynamic", { success: true }],
-  ] as const)("the %s writer returns %j and raises the flag", async (kind, expected) => {
+describe.each(["world", "dynamic"] as const)("a missing world icon, %s writer", (kind) => {
+  const writer = kind === "world" ? "packageWorldPack" : "packageDynamicWorldPack";
+
+  it("fails the writer and raises the flag", async () => {
     const { test } = extractingRun();
     const target = project(kind);
     target.arts.worldIcon = null;
-    expect(await run(kind, test, target)).toEqual(expected);
+    expect(await run(kind, test, target)).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveWorldFile",
+    });
     expect(test.flagged).toContain(true);
     expect(test.errors.map(([message]) => message)).toContain(
-      `[saveIcon] [${kind === "world" ? "packageWorldPack" : "packageDynamicWorldPack"}] → Failed to save the World Icon`,
+      `[saveIcon] [${writer}] → Failed to save the World Icon`,
     );
+  });
+
+  it("keeps the icons the world and its packs brought", async () => {
+    const { test } = extractingRun({
+      [`${TEMPLATE}/`]: { "world_icon.jpeg": "world's own" },
+      [`${RP}/`]: { "pack_icon.png": "rp's own" },
+      [`${BP}/`]: { "pack_icon.png": "bp's own" },
+    });
+    const target = project(kind);
+    target.arts.worldIcon = null;
+    target.arts.resourcePackIcon = null;
+    target.arts.behaviorPackIcon = null;
+    expect(await run(kind, test, target)).toEqual({ success: true });
+    expect(test.shell.files.text(`${TEMPLATE}/world_icon.jpeg`)).toBe("world's own");
+    expect(test.shell.files.text(`${RP}/pack_icon.png`)).toBe("rp's own");
+    expect(test.shell.files.text(`${BP}/pack_icon.png`)).toBe("bp's own");
+    expect([test.errors, test.flagged]).toEqual([[], []]);
   });
 });

@@ -35,7 +35,7 @@ import {
 } from "./packGroup";
 import { parseGameJson } from "@/lib/gameJson";
 import { toPackageJson } from "./packageJson";
-import { saveIcon, WORLD_ICON_FILE } from "./saveIcon";
+import { keepsInputIcon, saveIcon, WORLD_ICON_FILE } from "./saveIcon";
 import {
   progress,
   WRITER_SUCCESS,
@@ -311,7 +311,8 @@ async function saveWorldGroup(run: WorldRun, icon: Art | null): Promise<boolean>
     [saveWorldIcon(run, icon), saveWorldManifest(run), saveWorldTexts(run)],
     (reason) => context.addError(step("Unexpected error while saving the World Files | "), reason),
   );
-  if (dynamic) return filesSaved && !results.includes(null);
+  // A world without its icon fails in both writers: the package must not lose it silently.
+  if (dynamic) return filesSaved && !results.includes(null) && results[0] !== false;
   const allSaved = results.every((result) => result === true);
   context.addInfo(step("Files responses: "), results, allSaved);
   return filesSaved && allSaved;
@@ -323,12 +324,15 @@ async function saveWorldIcon(run: WorldRun, icon: Art | null): Promise<boolean> 
   const step = (text: string) => progress(writer, text);
   if (dynamic) context.addInfo(step("Saving World Icon [START] "));
   else context.addInfo(step("Saving World Icon [START] | "), icon);
+  const target = filePath(template, WORLD_ICON_FILE);
   if (icon) {
     // A failed save is logged and flagged by saveIcon; the step still counts as done.
-    await saveIcon(context, icon, filePath(template, WORLD_ICON_FILE), {
+    await saveIcon(context, icon, target, {
       writer,
       failureSuffix: dynamic ? " | " : " | error:",
     });
+  } else if (await keepsInputIcon(context, target, writer)) {
+    // The world's own icon, brought by its packed part or the import's copy.
   } else if (!context.unfinished) {
     context.addError(tagged("saveIcon", writer, "Failed to save the World Icon"));
     context.setPackagingError(true);

@@ -265,7 +265,7 @@ describe("onUploadMultipleArtFiles", () => {
 });
 
 describe("favourites and order", () => {
-  it("flips one favourite and moves entries of one list only", async () => {
+  it("flips one favourite and moves a screenshot, which keeps its own store copy", async () => {
     const { state, arts, putArts, onDisk } = setup();
     const [a, b, c] = ["a", "b", "c"].map((name) => onDisk(`${name}.jpg`, { favorite: true }));
     const stores = ["sa", "sb", "sc"].map((name) => onDisk(`${name}.jpg`));
@@ -277,7 +277,25 @@ describe("favourites and order", () => {
 
     state().moveArt("marketingArts", 0, 2);
     expect(arts().marketingArts.map((art) => art.path)).toEqual(["b.jpg", "c.jpg", "a.jpg"]);
-    expect(arts().storeArts).toEqual(stores);
+    expect(arts().storeArts.map((art) => art.path)).toEqual(["sa.jpg", "sb.jpg", "sc.jpg"]);
+
+    await state().deleteArt("marketingArts", 2);
+    expect(arts().marketingArts.map((art) => art.path)).toEqual(["b.jpg", "c.jpg"]);
+    expect(arts().storeArts.map((art) => art.path)).toEqual(["sb.jpg", "sc.jpg"]);
+  });
+
+  it("deletes the store copy of an uploaded screenshot after the favourites-first sort", async () => {
+    const { state, arts, putArts } = setup();
+    const files = [0, 1, 2].map((i) => imageFile(`Shot${i}.png`, 1920, 1080));
+    await state().onUploadMultipleArtFiles(files, "marketingArts", "fileList");
+    const [first, second] = arts().marketingArts;
+    const storeOfSecond = arts().storeArts[1];
+    // The sort made on packaging: the second screenshot comes first.
+    putArts({ marketingArts: [{ ...second }, { ...first, favorite: false }, arts().marketingArts[2]] });
+
+    await state().deleteArt("marketingArts", 0);
+    expect(arts().storeArts).not.toContain(storeOfSecond);
+    expect(arts().storeArts).toHaveLength(2);
   });
 });
 

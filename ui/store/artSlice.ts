@@ -13,6 +13,8 @@ import {
   isDefaultPartnerArtPath,
   isScreenshotName,
   MAX_FAVOURITE_SCREENSHOTS,
+  newScreenshotPair,
+  pairScreenshots,
   PNG_ICON_SLOTS,
   reencodesAsJpeg,
   SCREENSHOT_RULE,
@@ -21,6 +23,7 @@ import {
   STORE_ART_HEIGHT,
   STORE_ART_SLOTS,
   STORE_ART_WIDTH,
+  storeCopyOf,
   WORLD_ART_SLOTS,
   type ArtListSlot,
   type ArtSlotName,
@@ -117,7 +120,7 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
   const dropListEntry = async (list: ArtListSlot, index: number, project: Project): Promise<void> => {
     const art = project.arts[list][index];
     if (!art) return;
-    const storeArt = list === "marketingArts" ? project.arts.storeArts[index] : undefined;
+    const storeArt = list === "marketingArts" ? storeCopyOf(project.arts, index) : undefined;
     await Promise.all([dropArt(art, project), dropArt(storeArt, project)]);
     // By identity: another deletion may have shifted the indexes meanwhile.
     changeArts(project.uuid, (arts) => ({
@@ -236,9 +239,11 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
         }
         const favorite = favourites < MAX_FAVOURITE_SCREENSHOTS;
         if (favorite) favourites++;
-        const screenshot = freshArt(image.src, file, { favorite });
+        const pair_id = newScreenshotPair();
+        const screenshot = freshArt(image.src, file, { favorite, pair_id });
         screenshots.push(screenshot);
-        storeShots.push(await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT));
+        const storeShot = await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT);
+        storeShots.push({ ...storeShot, pair_id });
       }
     } catch (error) {
       for (const art of screenshots) release(art.url_blob_path);
@@ -479,10 +484,12 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
       const project = get().project;
       const entries = project?.arts[list];
       if (!project || !entries || from < 0 || from >= entries.length) return;
-      const next = [...entries];
+      // Paired first: the store copies are found by their pair, not by their place.
+      const paired = pairScreenshots(project.arts);
+      const next = [...paired[list]];
       const [moved] = next.splice(from, 1);
       next.splice(Math.max(0, Math.min(to, next.length)), 0, moved);
-      changeArts(project.uuid, () => ({ [list]: next }));
+      changeArts(project.uuid, () => ({ ...paired, [list]: next }));
     },
 
     deleteArt,

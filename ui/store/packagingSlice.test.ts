@@ -23,7 +23,7 @@ import type { Messages } from "./translate";
 import type { AppState } from "./types";
 import { must } from "./testing/must";
 
-vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
+vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), warning: vi.fn() } }));
 
 const SESSION = "0b7a1f0e-5b1c-4d8e-9f5a-2c3d4e5f6a7b";
 const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
@@ -83,7 +83,7 @@ function setup(project: Project | null = skinProject()) {
     return invoke(command, args);
   };
   connectStoreShell(shell);
-  const saveAllArts = vi.fn(ok);
+  const saveAllArts = vi.fn(async (_options?: { unfinished?: boolean; fallbackName?: string }) => ok());
   const renameArts = vi.fn(async (_name?: string) => undefined);
   const store = create<AppState>()((...a) => ({
     ...createLanguageSlice(...a),
@@ -110,6 +110,7 @@ function setup(project: Project | null = skinProject()) {
 beforeEach(() => {
   vi.mocked(toast.error).mockClear();
   vi.mocked(toast.success).mockClear();
+  vi.mocked(toast.warning).mockClear();
   for (const level of ["debug", "info", "warn", "error"] as const) {
     vi.spyOn(LogManager, level).mockResolvedValue(undefined);
   }
@@ -234,6 +235,61 @@ describe("packageProject, a normal package", () => {
     expect(store.getState().packagingError).toBe(true);
   });
 
+  it("holds the zip back when a writer raised the flag, and writes it only when asked", async () => {
+    const { store, shell, writers, errorToasts } = setup();
+    writers.packageSkinPack.mockImplementation(async (_project, addError, _addInfo, _name, flag) => {
+      addError("[saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ");
+      flag(true);
+      return { success: true };
+    });
+
+    await store.getState().packageProject();
+
+    expect(shell.invoked).not.toContain("package_pack");
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(errorToasts()).toEqual([
+      ["Packaging failed: some files could not be written, so no zip was saved", "skin-error"],
+    ]);
+    expect(store.getState().packagingFailure).toEqual({
+      projectUuid: UUID,
+      errors: [
+        "[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ",
+        "[ERROR] [packaging] [packagePack] → Some files failed, the zip was not written",
+      ],
+      heldZipPath: ZIP,
+    });
+    // The page clearing the flag on its timer does not make the run a success.
+    store.getState().setPackagingError(false);
+    expect(store.getState().outputZipFile).toBeUndefined();
+
+    await store.getState().saveHeldPackage();
+    expect(shell.invoked).toContain("package_pack");
+    expect(store.getState().packagingFailure?.savedZipPath).toBe(ZIP);
+    expect(toast.success).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["a writer throws", "writer", "Error while packaging skin Pack: disk gone"],
+    ["an art move fails", "rename", "Error while packaging skin Pack: rename refused"],
+    ["the zip command throws", "zip", "Error while packaging skin Pack: zip crashed"],
+  ])("tells the user when %s", async (_, where, reason) => {
+    const { store, writers, renameArts, shell, errorToasts } = setup();
+    if (where === "writer") writers.packageSkinPack.mockRejectedValue(new Error("disk gone"));
+    if (where === "rename") renameArts.mockRejectedValue(new Error("rename refused"));
+    if (where === "zip") {
+      shell.commands.package_pack = () => {
+        throw new Error("zip crashed");
+      };
+    }
+
+    await store.getState().packageProject();
+
+    expect(errorToasts()).toEqual([[`Packaging stopped: ${reason}`, "packaging-stopped"]]);
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(store.getState().packagingFailure?.errors.length).toBeGreaterThan(0);
+    expect(store.getState().packagingFailure?.heldZipPath).toBeUndefined();
+  });
+
   it("keeps a written zip a success when the window cannot come to the front", async () => {
     const { store, shell } = setup();
     shell.commands.bring_to_front = () => {
@@ -264,9 +320,39 @@ describe("packageProject, an unfinished package", () => {
       "unfinishedSkinPack",
       true,
     ]);
+    expect(saveAllArts).toHaveBeenCalledWith({ unfinished: true, fallbackName: "unfinishedSkinPack" });
     expect(renameArts).toHaveBeenCalledWith("unfinishedSkinPack");
     expect(shell.invoked).toContain("package_pack");
     expect(store.getState().outputZipFile).toBe(ZIP);
+    // It says it is unfinished, not a success.
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(toast.warning).toHaveBeenCalledWith(
+      "Unfinished package saved: it is not ready for the Marketplace yet",
+      { id: "packaged-successfully", closeButton: true },
+    );
+    expect(store.getState().outputUnfinished).toBe(true);
+  });
+
+  it("writes the zip of a flagged unfinished package, the one copy of a project about to go, and says what failed", async () => {
+    const { store, shell, writers, errorToasts } = setup();
+    writers.packageSkinPack.mockImplementation(async (_project, addError, _addInfo, _name, flag) => {
+      addError('[saveSkins] [packageSkinPack] → Failed to save the skin file of "a" | ');
+      flag(true);
+      return { success: true };
+    });
+
+    await store.getState().packageProject(true);
+
+    expect(shell.invoked).toContain("package_pack");
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(toast.warning).not.toHaveBeenCalled();
+    expect(errorToasts()).toEqual([
+      [
+        "The unfinished package was saved, but some files could not be written: the package page lists them",
+        "skin-error",
+      ],
+    ]);
+    expect(store.getState().packagingFailure).toMatchObject({ savedZipPath: ZIP });
   });
 
   it("lets a failing skin writer of a dynamic world report and then stop the run", async () => {

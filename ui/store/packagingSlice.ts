@@ -8,7 +8,7 @@ import {
   checkResultText,
   getPartChecksInfo,
 } from "@/packaging/projectChecks";
-import { showPackagingError, showPackagingSuccess } from "@/packaging/toasts";
+import { showPackagingError, showPackagingSuccess, showPackagingWarning } from "@/packaging/toasts";
 import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
 import { PackType } from "./enums";
 import { isDynamicPack } from "./model/packType";
@@ -16,6 +16,18 @@ import type { Art, Arts, CheckResult, Project } from "./model/types";
 import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
 import { ports } from "./ports";
 import type { SliceCreator } from "./types";
+
+/** What the package page shows of a run that failed once its files were being written. */
+export interface PackagingFailure {
+  /** The project the run packaged. */
+  projectUuid: string;
+  /** The error lines of the run's build log, or the error that ended the run. */
+  errors: string[];
+  /** The chosen zip path, when every step ran but failures held the zip back. */
+  heldZipPath?: string;
+  /** Where the held zip was written once the user asked for it. */
+  savedZipPath?: string;
+}
 
 export interface PackagingSlice {
   /** True from the moment the zip path is chosen until the run ends. */
@@ -30,6 +42,13 @@ export interface PackagingSlice {
   /** The zip written by the last successful run. */
   outputZipFile?: string;
   setOutputZipFile(path: string | undefined): void;
+  /** Whether the zip of the last successful run is an unfinished package. */
+  outputUnfinished: boolean;
+  /** The last run's failure after the save dialog; cleared when a run starts. */
+  packagingFailure: PackagingFailure | null;
+  setPackagingFailure(failure: PackagingFailure | null): void;
+  /** Writes the zip that the last run held back, at the user's request. */
+  saveHeldPackage(): Promise<void>;
   /** Checks and packages the open project; `ignoreChecks` makes an unfinished package. Never throws. */
   packageProject(ignoreChecks?: boolean): Promise<void>;
   /** Part checks, save dialog, metadata and writers; throws on failure. */
@@ -85,6 +104,26 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+/** A failure whose message the user has already been shown. */
+class ShownError extends Error {}
+
+function wasShown(error: unknown): boolean {
+  for (let cause = error; cause instanceof Error; cause = cause.cause) {
+    if (cause instanceof ShownError) return true;
+  }
+  return false;
+}
+
+/** The error's message followed by those of its causes. */
+function fullErrorText(error: unknown): string {
+  const texts: string[] = [];
+  for (let cause: unknown = error; cause !== undefined;) {
+    texts.push(errorText(cause));
+    cause = cause instanceof Error ? cause.cause : undefined;
+  }
+  return texts.join(": ");
+}
+
 /** The arts with their on-disk addresses forgotten, so no view shows a file about to go. */
 function forgetArtFiles(arts: Arts): Arts {
   const forget = (art: Art | null): Art | null => (art?.path ? { ...art, virtual_path: "" } : art);
@@ -109,7 +148,16 @@ function forgetArtFiles(arts: Arts): Arts {
 /** The packaging slice over the given pack writers (tests hand in their own). */
 export function packagingSliceWith(writers: PackWriters): SliceCreator<PackagingSlice> {
   return (set, get) => {
-    const setPackagingError = (value: boolean) => set({ packagingError: value });
+    // The page clears `packagingError` on a timer, even mid-run: the run keeps its own record.
+    let flagRaisedThisRun = false;
+    // Set once the zip path is chosen: failures from then on end in the failure view.
+    let writingThisRun = false;
+    let heldZipPath: string | undefined;
+    let savedZipPath: string | undefined;
+    const setPackagingError = (value: boolean) => {
+      if (value) flagRaisedThisRun = true;
+      set({ packagingError: value });
+    };
     const addError = (message: string, ...values: unknown[]) => get().addError(message, ...values);
     const addInfo = (message: string, ...values: unknown[]) => get().addInfo(message, ...values);
     const text = (key: string) => get().t(key);
@@ -154,7 +202,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         if (last.success) continue;
         const message = checkResultText(last, get().t);
         showPackagingError(message, step.toastId);
-        if (step.stopsOnFailure) throw new Error(message);
+        if (step.stopsOnFailure) throw new ShownError(message);
       }
       return last;
     };
@@ -168,10 +216,39 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
       setPassedForPackaging: (value) => set({ passedForPackaging: value }),
       outputZipFile: undefined,
       setOutputZipFile: (path) => set({ outputZipFile: path }),
+      outputUnfinished: false,
+      packagingFailure: null,
+      setPackagingFailure: (failure) => set({ packagingFailure: failure }),
+
+      saveHeldPackage: async () => {
+        const failure = get().packagingFailure;
+        const zipPath = failure?.heldZipPath;
+        if (!failure || !zipPath || failure.savedZipPath) return;
+        set({ packaging: true });
+        try {
+          const result = await get().finishPackaging(zipPath);
+          if (result.success) {
+            set({ packagingFailure: { ...failure, savedZipPath: zipPath }, outputZipFile: undefined });
+          } else {
+            showPackagingError(text(result.message ?? "common.unknownError"), "save-held-package-error");
+          }
+        } catch (error) {
+          addError("[packaging] [saveHeldPackage] → Couldn't zip the package | ", error);
+          showPackagingError(get().t("pack.errors.packagingStopped", { reason: fullErrorText(error) }));
+        } finally {
+          set({ packaging: false });
+        }
+      },
 
       packageProject: async (ignoreChecks = false) => {
         const project = get().project;
         if (!project) return;
+        flagRaisedThisRun = false;
+        writingThisRun = false;
+        heldZipPath = undefined;
+        savedZipPath = undefined;
+        set({ packagingFailure: null });
+        let stopped: unknown;
         try {
           const artCheck = checkProjectArts(project);
           if (!artCheck.success && !ignoreChecks) {
@@ -200,9 +277,29 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
             ignoreChecks,
           );
         } catch (error) {
+          stopped = error;
           addError(`[packaging] [packageProject] → ${errorText(error)}`);
           setPackagingError(true);
+          if (!wasShown(error)) {
+            showPackagingError(
+              get().t("pack.errors.packagingStopped", { reason: fullErrorText(error) }),
+              "packaging-stopped",
+            );
+          }
         } finally {
+          if (writingThisRun && (flagRaisedThisRun || stopped !== undefined)) {
+            const errors = get()
+              .outputLogs.filter((log) => log.type === "ERROR")
+              .map((log) => log.message);
+            set({
+              packagingFailure: {
+                projectUuid: project.uuid,
+                errors: errors.length > 0 ? errors : [fullErrorText(stopped)],
+                ...(heldZipPath ? { heldZipPath } : {}),
+                ...(savedZipPath ? { savedZipPath } : {}),
+              },
+            });
+          }
           set({ packaging: false });
         }
       },
@@ -221,10 +318,9 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
           addInfo(`[INFO] [check] [handlePackaging] → Checking ${type} Files and Forms [END]`);
           if (!result.success) {
             const message = checkResultText(result, get().t);
-            if (result.message !== undefined) {
-              showPackagingError(message, `${type.toLowerCase()}-pack-error-check`);
-            }
-            throw new Error(message);
+            if (result.message === undefined) throw new Error(message);
+            showPackagingError(message, `${type.toLowerCase()}-pack-error-check`);
+            throw new ShownError(message);
           }
         }
 
@@ -234,6 +330,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
 
         const zipPath = await get().getOutputFolder(name);
         if (!zipPath) return;
+        writingThisRun = true;
 
         try {
           addInfo("[create] [handlePackaging] → Fix Project Metadata [START]");
@@ -247,7 +344,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
           if (!last.success) {
             const message = checkResultText(last, get().t);
             showPackagingError(message, "individual-pack-error");
-            throw new Error(message);
+            throw new ShownError(message);
           }
           await get().packagePack(name, zipPath, last, type, unfinished);
         } catch (error) {
@@ -263,10 +360,11 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         );
 
         addInfo("[create] [packagePack] → Saving all Arts [START]");
-        const saved = await get().saveAllArts();
+        const saved = await get().saveAllArts({ unfinished, fallbackName: name });
         if (!saved.success && !unfinished) {
-          if (saved.message) showPackagingError(text(saved.message), "save-arts-error");
-          throw new Error(text("pack.errors.saveArtsError"));
+          if (!saved.message) throw new Error(text("pack.errors.saveArtsError"));
+          showPackagingError(text(saved.message), "save-arts-error");
+          throw new ShownError(text("pack.errors.saveArtsError"));
         }
         addInfo("[create] [packagePack] → Saving all Arts [END]");
 
@@ -274,12 +372,29 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
         await get().renameArts(name);
         addInfo("[create] [packagePack] → Renaming all Arts [END]");
 
+        if (flagRaisedThisRun && !unfinished) {
+          // A zip of a package known to be broken is written only when the user asks for it.
+          addError("[packaging] [packagePack] → Some files failed, the zip was not written");
+          heldZipPath = zipPath;
+          showPackagingError(text("pack.errors.packagingIncomplete"), `${type}-error`);
+          return;
+        }
+
         addInfo("[packaging] [packagePack] → Finishing Packaging [START]");
         const result = await get().finishPackaging(zipPath);
         addInfo("[packaging] [packagePack] → Finishing Packaging [END]");
         addInfo(`[INFO] [packaging] [packagePack] → Finished Packaging ${type} with Response: `, result);
 
-        if (result.success) {
+        if (result.success && unfinished && flagRaisedThisRun) {
+          // An unfinished package is what is kept of a project about to be discarded: it is
+          // written whatever failed, and the failures are told.
+          savedZipPath = zipPath;
+          showPackagingError(text("pack.errors.unfinishedIncomplete"), `${type}-error`);
+        } else if (result.success && unfinished) {
+          set({ outputUnfinished: true });
+          showPackagingWarning(text("pack.unfinishedPackaged"), "packaged-successfully");
+        } else if (result.success) {
+          set({ outputUnfinished: false });
           showPackagingSuccess(text("pack.packagedSuccessfully"), "packaged-successfully");
         } else {
           showPackagingError(text(result.message ?? "common.unknownError"), `${type}-error`);

@@ -91,6 +91,27 @@ describe("loadSettings", () => {
     });
   });
 
+  it("writes the first-run file even when the page was shown before start-up was done", async () => {
+    const test = setup();
+    const store = test.store;
+    // The language action answers a choice already in force without saving.
+    store.setState({
+      changeLanguage: async (code: string, save = true) => {
+        const state = store.getState();
+        if (state.isLanguageLoaded && state.language === code) return;
+        store.setState({ language: code, isLanguageLoaded: true });
+        if (save) await state.saveSettings();
+      },
+    });
+    test.shell.commands.get_bedrock_windows_versions = () => {
+      // The lookup outlasted the grace period: the page shows the English dictionary meanwhile.
+      store.setState({ isLanguageLoaded: true, language: "en" });
+      throw new Error("offline");
+    };
+    await load(test);
+    expect(test.shell.files.text(SETTINGS)).toContain('"language":"en"');
+  });
+
   it("writes nothing over a file it could not reach", async () => {
     const test = setup('{"language":"fr","debug":true}');
     test.shell.files.exists = async () => {

@@ -132,6 +132,48 @@ describe("PackagePage", () => {
     expect(packageProject).toHaveBeenCalledOnce();
   });
 
+  it("shows a failed run with what failed instead of the result, and saves its zip only on request", async () => {
+    const saveHeldPackage = vi.fn(async () => {
+      const failure = useAppStore.getState().packagingFailure;
+      useAppStore.setState({ packagingFailure: failure && { ...failure, savedZipPath: "/a.zip" } });
+    });
+    useAppStore.setState({
+      outputZipFile: "/a.zip",
+      saveHeldPackage,
+      packagingFailure: {
+        projectUuid: UUID,
+        errors: ["[ERROR] [saveManifest] [packageWorldPack] → Failed to save the Map Pack Manifest"],
+        heldZipPath: "/a.zip",
+      },
+    });
+    renderPage();
+    expect(screen.queryByTestId("package-result")).toBeNull();
+    expect(screen.getByTestId("package-failure-errors").textContent).toContain(
+      "Failed to save the Map Pack Manifest",
+    );
+
+    await act(async () => fireEvent.click(screen.getByText("Save the incomplete zip anyway")));
+    expect(saveHeldPackage).toHaveBeenCalledOnce();
+    expect(screen.getByTestId("package-failure-saved").textContent).toContain("/a.zip");
+    expect(screen.queryByText("Save the incomplete zip anyway")).toBeNull();
+  });
+
+  it("leaves out the failure of a project that is no longer open", () => {
+    useAppStore.setState({
+      packagingFailure: { projectUuid: "another project", errors: ["[ERROR] old"] },
+    });
+    renderPage();
+    expect(screen.queryByTestId("package-failure")).toBeNull();
+    expect(screen.getByTestId("package-start")).toBeTruthy();
+  });
+
+  it("says an unfinished package is unfinished", () => {
+    useAppStore.setState({ outputZipFile: "/a.zip", outputUnfinished: true });
+    renderPage();
+    expect(screen.getByTestId("package-result").textContent).toContain("not ready for the Marketplace");
+    expect(screen.getByTestId("package-result").textContent).not.toContain("successfully");
+  });
+
   it("starts a new project from the result, at home", async () => {
     useAppStore.setState({ outputZipFile: "/a.zip", project: { ...namedSkinProject(), skinPack: null } });
     renderPage();

@@ -5,6 +5,7 @@ import { useProgressMessage } from "@/components/packaging/useProgressMessage";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
+import type { PackagingFailure } from "@/store/packagingSlice";
 import { getProjectNameFormatted } from "@/store/model/naming";
 import { ports } from "@/store/ports";
 import { AppRoutes } from "@/store/routes";
@@ -18,6 +19,7 @@ export const RUN_RESET_MS = 2000;
 /** Runs a normal package from the page; whatever happens, the usage event is posted. */
 async function startPackaging(): Promise<void> {
   const store = useAppStore.getState();
+  store.setPackagingFailure(null);
   try {
     await store.packageProject();
   } catch {
@@ -61,14 +63,69 @@ function PackagingView({ name, message }: { name: string | undefined; message: s
   );
 }
 
+/** A run that failed while writing: what failed, and the choice to have the zip anyway. */
+function FailureView({ name, failure }: { name: string | undefined; failure: PackagingFailure }) {
+  const t = useT();
+  const packaging = useAppStore((state) => state.packaging);
+  return (
+    <div data-testid="package-failure" className="flex flex-col items-center gap-6 py-10 text-center">
+      <h2 className="text-3xl font-bold text-white">{t("pack.packagingFailed")}</h2>
+      <p className="max-w-xl text-white">
+        {t("pack.packagingFailedDescription", { packName: name || t("pack.unnamedPackName") })}
+      </p>
+      <ul
+        data-testid="package-failure-errors"
+        className="max-h-60 w-full max-w-3xl overflow-y-auto border-2 border-black bg-nearly-black/80 p-3 text-left font-mono text-xs text-red-300"
+      >
+        {failure.errors.map((error, index) => (
+          <li key={index} className="break-words">
+            {error}
+          </li>
+        ))}
+      </ul>
+      {failure.savedZipPath && (
+        <p data-testid="package-failure-saved" className="max-w-xl text-white">
+          {t("pack.zipSavedAnyway", { path: failure.savedZipPath })}
+        </p>
+      )}
+      <div className="flex gap-4">
+        {failure.heldZipPath && !failure.savedZipPath && (
+          <Button
+            variant="night-skye"
+            data-testid="package-save-anyway"
+            disabled={packaging}
+            onClick={() => void useAppStore.getState().saveHeldPackage()}
+          >
+            {t("pack.saveZipAnyway")}
+          </Button>
+        )}
+        <Button
+          variant="raspberry"
+          data-testid="package-again"
+          disabled={packaging}
+          onClick={() => void startPackaging()}
+        >
+          {t("pack.packageAgain")}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
 function ResultView({ name }: { name: string | undefined }) {
   const t = useT();
   const navigate = useNavigate();
+  const unfinished = useAppStore((state) => state.outputUnfinished);
+  const packName = name || t("pack.unnamedPackName");
   return (
     <div data-testid="package-result" className="flex flex-col items-center gap-6 py-10 text-center">
-      <h2 className="text-3xl font-bold text-white">{t("pack.packagedSuccessfully")}</h2>
+      <h2 className="text-3xl font-bold text-white">
+        {t(unfinished ? "pack.unfinishedPackaged" : "pack.packagedSuccessfully")}
+      </h2>
       <p className="max-w-xl text-white">
-        {t("pack.packagedSuccessfullyDescription", { packName: name || t("pack.unnamedPackName") })}
+        {unfinished
+          ? t("pack.unfinishedPackagedDescription", { packName })
+          : t("pack.packagedSuccessfullyDescription", { packName })}
       </p>
       <div className="flex gap-4">
         <Button
@@ -105,9 +162,14 @@ export function PackagePage() {
   const packaging = useAppStore((state) => state.packaging);
   const packagingError = useAppStore((state) => state.packagingError);
   const outputZipFile = useAppStore((state) => state.outputZipFile);
+  // A failure of a project closed since is not this project's.
+  const failure = useAppStore((state) =>
+    state.packagingFailure?.projectUuid === state.project?.uuid ? state.packagingFailure : null,
+  );
   const debug = useAppStore((state) => state.debug);
   const name = useAppStore((state) => getProjectNameFormatted(state.project));
-  const showResult = !packaging && !packagingError && Boolean(outputZipFile);
+  const showFailure = failure !== null && (!packaging || Boolean(failure.heldZipPath));
+  const showResult = !showFailure && !packaging && !packagingError && Boolean(outputZipFile);
   // Kept running under the result view too: it is what hands `passedForPackaging` back.
   const message = useProgressMessage();
 
@@ -127,7 +189,13 @@ export function PackagePage() {
       data-testid="page-package"
       className="mx-auto min-h-[22rem] max-w-5xl border-[3px] border-black bg-night-skye/85 p-6 shadow-[6px_6px_0_0_rgb(12_22_36)]"
     >
-      {showResult ? <ResultView name={name} /> : <PackagingView name={name} message={message} />}
+      {showFailure && failure ? (
+        <FailureView name={name} failure={failure} />
+      ) : showResult ? (
+        <ResultView name={name} />
+      ) : (
+        <PackagingView name={name} message={message} />
+      )}
       {debug && <BuildLogPanel />}
     </section>
   );

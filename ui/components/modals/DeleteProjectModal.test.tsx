@@ -49,6 +49,22 @@ describe("DeleteProjectModal", () => {
     expect(isOpen()).toBe(true);
   });
 
+  it("holds Continue back until the unfinished package is written", async () => {
+    let finish: () => void = () => undefined;
+    packageProject.mockImplementationOnce(
+      () => new Promise<undefined>((done) => (finish = () => done(undefined))),
+    );
+    const { dialog, continueFunction } = openDialog();
+    const frame = within(dialog());
+    fireEvent.click(frame.getByTestId("delete-project-save"));
+    fireEvent.click(frame.getByTestId("delete-project-continue"));
+    expect(continueFunction).not.toHaveBeenCalled();
+
+    await act(async () => finish());
+    fireEvent.click(frame.getByTestId("delete-project-continue"));
+    expect(continueFunction).toHaveBeenCalledOnce();
+  });
+
   it("Save without an open project packages nothing", () => {
     useAppStore.setState({ project: null });
     const { dialog } = openDialog();

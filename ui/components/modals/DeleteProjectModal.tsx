@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { LogManager } from "@/lib/log/LogManager";
 import { useAppStore } from "@/store";
@@ -14,6 +15,8 @@ export interface DeleteProjectModalProps {
 /** Asks before the open project is discarded, offering to save it as an unfinished package first. */
 export function DeleteProjectModal({ isOpen, onClose, continueFunction }: DeleteProjectModalProps) {
   const t = useT();
+  // Continue discards the project: not while its unfinished package is still being written.
+  const [saving, setSaving] = useState(false);
   return (
     <Modal isOpen={isOpen} onClose={onClose} size="xl" title=" " data-testid="delete-project-modal">
       <QuestionPanel
@@ -25,14 +28,17 @@ export function DeleteProjectModal({ isOpen, onClose, continueFunction }: Delete
           variant="raspberry"
           className="flex-1"
           data-testid="delete-project-save"
+          disabled={saving}
           onClick={() => {
             const state = useAppStore.getState();
             if (!state.project) return;
+            setSaving(true);
             state
               .packageProject(true)
               .catch((error: unknown) =>
                 LogManager.error("[deleteProject] [save] → Saving the unfinished package failed", error),
-              );
+              )
+              .finally(() => setSaving(false));
           }}
         >
           {t("windowBar.files.save")}
@@ -41,6 +47,7 @@ export function DeleteProjectModal({ isOpen, onClose, continueFunction }: Delete
           variant="night-skye"
           className="flex-1"
           data-testid="delete-project-continue"
+          disabled={saving}
           onClick={() => {
             continueFunction?.();
             onClose();

@@ -1,5 +1,5 @@
 export { buildSkinMask, loadMasks, type SkinMask, type SkinMaskName } from "./masks";
-export { formatLocalizationSkinName, formatSkinFilePath } from "./names";
+export { formatLocalizationSkinName, formatSkinFilePath, skinFileNames, type SkinFileNames } from "./names";
 export { ALEX_SKIN, STEVE_SKIN } from "./placeholders";
 export { getWidth } from "./preview";
 export {

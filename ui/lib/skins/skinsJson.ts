@@ -4,7 +4,7 @@ import { getProjectNameFormatted } from "@/store/model/naming";
 import type { Project, Skin, SkinsJSON, SkinsJsonEntry } from "@/store/model/types";
 import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
 import { ports } from "@/store/ports";
-import { formatLocalizationSkinName, formatSkinFilePath } from "./names";
+import { skinFileNames, type SkinFileNames } from "./names";
 
 /** The skin pack's folder below the staging folder. */
 export const SKIN_PACK_PATH = "Content/skin_pack";
@@ -12,18 +12,20 @@ export const SKINS_JSON_FILE = "skins.json";
 /** Shared with the other pack writers' failures, so one toast stands for them all. */
 export const SKINS_JSON_ERROR_TOAST_ID = "dynamic-world-texture-pack-error";
 
-export function skinsJsonEntry(skin: Pick<Skin, "name" | "model" | "price">): SkinsJsonEntry {
+/** A skin's entry, under the file and key its list gives it (`skinFileNames`). */
+export function skinsJsonEntry(skin: Pick<Skin, "model" | "price">, names: SkinFileNames): SkinsJsonEntry {
   return {
-    localization_name: formatLocalizationSkinName(skin.name),
+    localization_name: names.key,
     geometry: skin.model === "default" ? "geometry.humanoid.custom" : "geometry.humanoid.customSlim",
-    texture: formatSkinFilePath(skin.name, skin.model),
+    texture: names.file,
     type: skin.price,
   };
 }
 
 /** The `skins.json` record of a list; without a pack name the two name keys are left out. */
 export function buildSkinsJson(skins: readonly Skin[], packName: string | undefined): SkinsJSON {
-  const record: SkinsJSON = { skins: skins.map(skinsJsonEntry) };
+  const names = skinFileNames(skins);
+  const record: SkinsJSON = { skins: skins.map((skin, index) => skinsJsonEntry(skin, names[index])) };
   if (packName !== undefined) {
     record.serialize_name = packName;
     record.localization_name = packName;

@@ -160,3 +160,41 @@ export function clearedArts(arts: Arts): Arts {
   for (const slot of SINGLE_ART_SLOTS) cleared[slot] = null;
   return cleared;
 }
+
+let lastScreenshotPair = 0;
+
+/** A key for a marketing screenshot and its store copy, unique within the run. */
+export function newScreenshotPair(): string {
+  lastScreenshotPair += 1;
+  return `screenshot-${lastScreenshotPair}`;
+}
+
+type ScreenshotLists = Pick<Arts, "marketingArts" | "storeArts">;
+
+/**
+ * The lists with every unpaired marketing screenshot paired with the unpaired
+ * store screenshot in the same place (an imported pack brings them unpaired),
+ * so that a reorder keeps each one with its store copy. Lists with nothing to
+ * pair come back as they are.
+ */
+export function pairScreenshots(lists: ScreenshotLists): ScreenshotLists {
+  const { marketingArts, storeArts } = lists;
+  const pairs = marketingArts.map((art, index) =>
+    !art.pair_id && storeArts[index] && !storeArts[index].pair_id ? newScreenshotPair() : null,
+  );
+  if (pairs.every((pair) => pair === null)) return lists;
+  const pair = (art: Art, index: number): Art => {
+    const id = pairs[index];
+    return id ? { ...art, pair_id: id } : art;
+  };
+  return { marketingArts: marketingArts.map(pair), storeArts: storeArts.map(pair) };
+}
+
+/** The store screenshot made from the marketing screenshot at `index`, if there is one. */
+export function storeCopyOf(lists: ScreenshotLists, index: number): Art | undefined {
+  const screenshot = lists.marketingArts[index];
+  if (!screenshot) return undefined;
+  if (screenshot.pair_id) return lists.storeArts.find((art) => art.pair_id === screenshot.pair_id);
+  const inPlace = lists.storeArts[index];
+  return inPlace && !inPlace.pair_id ? inPlace : undefined;
+}

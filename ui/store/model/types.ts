@@ -24,6 +24,8 @@ export interface Art {
   size?: string;
   /** Marketing screenshots only. */
   favorite?: boolean;
+  /** Shared by a marketing screenshot and the store screenshot made from it. */
+  pair_id?: string;
 }
 
 export interface Arts {

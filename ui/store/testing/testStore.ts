@@ -24,6 +24,8 @@ interface PeerFakes {
   logs: TestLogLine[];
   outputLogs: unknown[];
   deletedArtTypes: PackType[];
+  packagingError: boolean;
+  setPackagingError(value: boolean): void;
   changeLanguage(code: string, save?: boolean): Promise<void>;
   addError(message: string, ...values: unknown[]): void;
   addInfo(message: string, ...values: unknown[]): void;
@@ -72,6 +74,8 @@ export function createTestStore(shell: FakeShell = fakeShell(), options: { art?:
       logs: [],
       outputLogs: ["old line"],
       deletedArtTypes: [],
+      packagingError: false,
+      setPackagingError: (value) => set({ packagingError: value } as Partial<TestState>),
       changeLanguage: async (code, save = true) => {
         set({ language: code, isLanguageLoaded: true } as Partial<TestState>);
         if (save) await get().saveSettings();
