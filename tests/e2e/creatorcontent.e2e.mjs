@@ -177,17 +177,8 @@ async function importFromHome(session, folder, firstItem) {
 }
 
 /** The art page filled, the pack page checked by `onPage`, then packaged into the saved zip. */
-async function packageFromArt(session, { slots, page, onPage, shots, withPanorama = true }) {
-  for (const slot of slots) {
-    await session.press(`[data-testid=art-slot-${slot}-button]`);
-    await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
-  }
-  await session.press("#marketing-dropzone");
-  await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
-  if (withPanorama) {
-    await session.press("[data-testid=panorama-button]");
-    await session.waitFor("[data-testid=panorama-strip] img", 15000);
-  }
+async function packageFromArt(session, { slots, page, onPage, shots }) {
+  await session.fillArtPage(slots);
   await session.click("[data-testid=wizard-next]");
   await session.waitForPath(page, "the pack page");
   await onPage?.();
