@@ -50,6 +50,7 @@ private:
     GtkWindow* m_window{nullptr};
     WebKitWebView* m_web_view{nullptr};
     Options m_options;
+    bool m_app_committed{false}; // a page of the app has been shown
 };
 
 } // namespace tessivar::shell
