@@ -69,12 +69,10 @@ static bool extract_entry(const archive::ZipReader& zip, std::size_t index, Targ
         return false;
     }
     auto slash = name.rfind('/');
-    if (slash != std::string::npos) {
-        auto made = target.make_folders(std::string_view(name).substr(0, slash));
-        if (made.is_error())
-            print_line("Error creating parent directory " + output.substr(0, output.rfind('/')) + ": " +
-                       made.error().message());
-    }
+    auto parent = slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash);
+    if (auto made = target.make_folders(parent); made.is_error())
+        print_line("Error creating parent directory " + output.substr(0, output.rfind('/')) + ": " +
+                   made.error().message());
     auto file = target.create_file(name);
     if (file.is_error()) {
         print_line("Error creating file " + output + ": " + file.error().message());

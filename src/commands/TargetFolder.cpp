@@ -75,7 +75,10 @@ ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (name.empty() || name == "." || name == "..")
         return Error(joined(m_root, relative) + ": not a file name");
-    int dir = TRY(folder(parent, false));
+    auto opened = folder(parent, false);
+    if (opened.is_error())
+        return Error(joined(m_root, relative) + ": " + opened.error().message());
+    int dir = opened.value();
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         ::unlinkat(dir, name.c_str(), 0);

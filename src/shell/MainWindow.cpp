@@ -132,7 +132,11 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) {
+    // The empty page only before the app's first page is in: a view starts
+    // there (an automation session asks for it), but once the app shows, a
+    // script sending the window there would blank it.
+    bool blank = g_strcmp0(uri, "about:blank") == 0 && !self->m_app_committed;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || blank)) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }
@@ -146,6 +150,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && is_app_uri(webkit_web_view_get_uri(self->m_web_view)))
+        self->m_app_committed = true;
     if (event == WEBKIT_LOAD_STARTED && self->m_options.on_page_reset)
         self->m_options.on_page_reset();
 }

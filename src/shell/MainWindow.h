@@ -61,6 +61,7 @@ private:
     WebKitWebView* m_web_view{nullptr};
     Options m_options;
     std::function<void()> m_first_drawn;
+    bool m_app_committed{false}; // a page of the app has been shown
 };
 
 } // namespace tessivar::shell

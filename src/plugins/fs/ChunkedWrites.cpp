@@ -14,9 +14,9 @@ namespace tessivar::plugins {
 
 // Bounds the open descriptors and temporary files a page can hold at once.
 static constexpr std::size_t max_uploads = 16;
-// A file comes in a few hundred parts at most; a part far smaller than that
-// announces a file it could never fill, and only reserves space.
-static constexpr std::uint64_t max_parts = 1024;
+// A file comes in a few hundred parts as a rule; a part far smaller than its
+// share announces a file it could never fill, and only reserves space.
+static constexpr std::uint64_t max_parts = 65536;
 
 struct ChunkedWrites::Upload {
     std::filesystem::path target;
