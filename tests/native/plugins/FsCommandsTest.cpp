@@ -527,9 +527,10 @@ TEST_F(FileChannelTest, AWriteReplacesTheFileOnlyWhenCommittedWhole) {
         ASSERT_TRUE(short_write);
         ASSERT_EQ(::pwrite(short_write->descriptor->fd(), "cut", 3, 0), 3);
         auto answer = finish(app("project.json"), short_write->token, step);
-        if (step == ipc::FileRequest::Step::Commit)
+        if (step == ipc::FileRequest::Step::Commit) {
             EXPECT_NE(fs_testing::rejection(answer).find("could not be written completely"),
                       std::string::npos);
+        }
         EXPECT_EQ(FsSandbox::read(app("project.json")), "new!!");
     }
     EXPECT_EQ(leftovers(app()), "project.json ");
