@@ -7,12 +7,12 @@ import { NotFoundPage } from "./NotFoundPage";
 import { RootLayout } from "./RootLayout";
 
 /**
- * A page fetched the first time its route is opened. The project pages carry
- * the 3D preview, the sortable lists and the forms, none of which the home page
- * needs, so they stay out of the script the first paint waits for.
+ * A project page, fetched the first time its route is opened. The project pages
+ * carry the 3D preview, the sortable lists and the forms, none of which the
+ * home page needs, so they stay out of the script the first paint waits for.
  */
-function page<Module>(load: () => Promise<Module>, pick: (module: Module) => ComponentType) {
-  return async () => ({ Component: pick(await load()) });
+function projectPage(route: string, load: () => Promise<ComponentType>): RouteObject {
+  return { path: route, lazy: async () => ({ Component: await load() }) };
 }
 
 /**
@@ -27,60 +27,27 @@ export const routes: RouteObject[] = [
     children: [
       { path: AppRoutes.HOME, element: <HomePage /> },
       {
-        lazy: page(
-          () => import("./project/ProjectLayout"),
-          (module) => module.ProjectLayout,
-        ),
+        lazy: async () => ({ Component: (await import("./project/ProjectLayout")).ProjectLayout }),
         children: [
-          {
-            path: AppRoutes.PROJECT.ART,
-            lazy: page(
-              () => import("./project/ArtPage"),
-              (module) => module.ArtPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.SKIN_PACK,
-            lazy: page(
-              () => import("./project/SkinPackPage"),
-              (module) => module.SkinPackPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.WORLD,
-            lazy: page(
-              () => import("./project/WorldPage"),
-              (module) => module.WorldPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.DYNAMIC,
-            lazy: page(
-              () => import("./project/WorldPage"),
-              (module) => module.DynamicWorldPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.TEXTURE_PACK,
-            lazy: page(
-              () => import("./project/TexturePackPage"),
-              (module) => module.TexturePackPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.ADDON,
-            lazy: page(
-              () => import("./project/AddonPage"),
-              (module) => module.AddonPage,
-            ),
-          },
-          {
-            path: AppRoutes.PROJECT.PACKAGE,
-            lazy: page(
-              () => import("./project/PackagePage"),
-              (module) => module.PackagePage,
-            ),
-          },
+          projectPage(AppRoutes.PROJECT.ART, async () => (await import("./project/ArtPage")).ArtPage),
+          projectPage(
+            AppRoutes.PROJECT.SKIN_PACK,
+            async () => (await import("./project/SkinPackPage")).SkinPackPage,
+          ),
+          projectPage(AppRoutes.PROJECT.WORLD, async () => (await import("./project/WorldPage")).WorldPage),
+          projectPage(
+            AppRoutes.PROJECT.DYNAMIC,
+            async () => (await import("./project/WorldPage")).DynamicWorldPage,
+          ),
+          projectPage(
+            AppRoutes.PROJECT.TEXTURE_PACK,
+            async () => (await import("./project/TexturePackPage")).TexturePackPage,
+          ),
+          projectPage(AppRoutes.PROJECT.ADDON, async () => (await import("./project/AddonPage")).AddonPage),
+          projectPage(
+            AppRoutes.PROJECT.PACKAGE,
+            async () => (await import("./project/PackagePage")).PackagePage,
+          ),
         ],
       },
       { path: "*", element: <NotFoundPage /> },
