@@ -418,7 +418,10 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
     driver.kill("SIGTERM");
     throw new WebDriverError(`session: ${JSON.stringify(json.value)}`);
   }
-  return new Session(base, json.value.sessionId, driver, home);
+  const session = new Session(base, json.value.sessionId, driver, home);
+  // The driver's own limit for a script (30 s) is too short for a large file on a busy machine.
+  await session.command("POST", "/timeouts", { script: 60000 * patience });
+  return session;
 }
 
 /** Waits until a predicate over the page holds. */

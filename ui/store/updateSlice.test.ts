@@ -172,7 +172,7 @@ describe("download and install", () => {
       }),
     );
     store.getState().acceptUpdate();
-    await vi.waitFor(() => expect(toast.error).toHaveBeenCalled());
+    await vi.waitFor(() => expect(toast.error).toHaveBeenCalled(), { timeout: 30_000 });
     expect(toast.error).toHaveBeenCalledWith("t:updates.installError", {
       id: UPDATE_DOWNLOAD_TOAST_ID,
       description: long.slice(0, 100),
@@ -184,8 +184,9 @@ describe("download and install", () => {
 
     check.mockResolvedValueOnce(update(streaming(1, [1])));
     store.getState().acceptUpdate();
-    await vi.waitFor(() =>
-      expect(toast.success).toHaveBeenCalledWith("t:updates.installComplete", expect.anything()),
+    await vi.waitFor(
+      () => expect(toast.success).toHaveBeenCalledWith("t:updates.installComplete", expect.anything()),
+      { timeout: 30_000 },
     );
     expect(check).toHaveBeenCalledTimes(2);
   });
@@ -201,7 +202,7 @@ describe("download and install", () => {
     );
     check.mockResolvedValue(update(download));
     store.getState().acceptUpdate();
-    await vi.waitFor(() => expect(download).toHaveBeenCalled());
+    await vi.waitFor(() => expect(download).toHaveBeenCalled(), { timeout: 30_000 });
     store.getState().acceptUpdate();
     await store.getState().downloadAndInstallUpdate();
     expect(check).toHaveBeenCalledTimes(1);

@@ -1,5 +1,5 @@
 // Shared set-up of the user-interface unit tests.
-export {};
+import { configure } from "@testing-library/dom";
 
 // jsdom's Blob has no arrayBuffer(); WebKit's has. Read through FileReader instead.
 if (typeof Blob !== "undefined" && !("arrayBuffer" in Blob.prototype)) {
@@ -15,3 +15,7 @@ if (typeof Blob !== "undefined" && !("arrayBuffer" in Blob.prototype)) {
     },
   });
 }
+
+// Waiting for the page only ends early when what it waits for is there; a busy
+// two-core machine may need far longer than the library's one second.
+configure({ asyncUtilTimeout: 30_000 });

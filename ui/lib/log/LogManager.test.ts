@@ -56,7 +56,7 @@ describe("LogManager", () => {
     await log.debug("d");
     await log.warn("w");
     await log.error("e");
-    await vi.waitFor(() => expect(native).toHaveLength(4));
+    await vi.waitFor(() => expect(native).toHaveLength(4), { timeout: 30_000 });
     expect(native.map((n) => n.level)).toEqual([3, 2, 4, 5]);
     expect(native[0]?.message).toBe('[packaging] [finish] → Zip [START] {\n  "a": 1\n}');
   });
@@ -163,7 +163,7 @@ describe("LogManager", () => {
     expect(errors).toHaveBeenCalledWith("[LogManager] Failed to write to log file:", expect.any(Error));
     fail = false;
     await log.info("kept");
-    await vi.waitFor(() => expect(native.map((n) => n.message)).toEqual(["kept"]));
+    await vi.waitFor(() => expect(native.map((n) => n.message)).toEqual(["kept"]), { timeout: 30_000 });
     expect(written).toHaveLength(1);
     errors.mockRestore();
   });
@@ -173,7 +173,7 @@ describe("LogManager", () => {
     const report = vi.fn(() => Promise.reject(new Error("relay down")));
     const { log, lines } = setup({ reporter: { report } });
     await log.error("[x] boom");
-    await vi.waitFor(() => expect(lines()).toHaveLength(2));
+    await vi.waitFor(() => expect(lines()).toHaveLength(2), { timeout: 30_000 });
     expect(lines()[1]).toContain("[ERROR] [LogManager] Failed to send error to Sentry {");
     expect(lines()[1]).toContain('"message": "relay down"');
     expect(report).toHaveBeenCalledTimes(1);

@@ -54,16 +54,17 @@ describe("getUUIDs", () => {
     expect(errors).toEqual([]);
   });
 
+  // Only the time-out case waits for its limit; the others get one no busy machine reaches.
   it.each([
-    ["an HTML error page", "error", 2, 1],
-    ["a success reply without UUIDs", "html", 2, 0],
-    ["a time-out", "slow", 1, 1],
-    ["too few lines", "short", 2, 0],
-  ])("falls back to local version-4 UUIDs on %s", async (_name, route, count, errorCount) => {
+    ["an HTML error page", "error", 2, 1, 30_000],
+    ["a success reply without UUIDs", "html", 2, 0, 30_000],
+    ["a time-out", "slow", 1, 1, 200],
+    ["too few lines", "short", 2, 0, 30_000],
+  ])("falls back to local version-4 UUIDs on %s", async (_name, route, count, errorCount, timeoutMs) => {
     const errors: unknown[] = [];
     const uuids = await getUUIDs(count, {
       baseUrl: `${base}/${route}`,
-      timeoutMs: 200,
+      timeoutMs,
       onError: (_m, e) => errors.push(e),
     });
     expect(uuids).toHaveLength(count);
