@@ -1,6 +1,7 @@
 #include "app/AppBuilder.h"
 
 #include "app/MenuBar.h"
+#include "commands/CommandScope.h"
 #include "commands/CommandTable.h"
 #include "commands/SessionRecord.h"
 #include "core/WorkerPool.h"
@@ -11,6 +12,7 @@
 #include "plugins/dialog/DialogPlugin.h"
 #include "plugins/event/EventPlugin.h"
 #include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/PathScope.h"
 #include "plugins/fs/PickedPaths.h"
 #include "plugins/log/LogPlugin.h"
 #include "plugins/os/OsPlugin.h"
@@ -52,7 +54,11 @@ shell::Builder get_app_builder(shell::Builder builder) {
             [](const std::string& address) { return platform::open_with_system(address); });
     });
     builder.plugin([picked](shell::Application& app) {
-        return std::make_unique<plugins::FsPlugin>(app.folders(), picked);
+        const auto& folders = app.folders();
+        // The program's own commands see exactly the fs plugin's scope.
+        commands::set_command_scope(std::make_shared<plugins::PathScope>(
+            plugins::ScopeRoots{folders.app_data, folders.app_local_data, folders.download}, picked));
+        return std::make_unique<plugins::FsPlugin>(folders, picked);
     });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app); });

@@ -1,5 +1,6 @@
 #include "commands/CommandTable.h"
 
+#include "commands/ArchiveCommands.h"
 #include "commands/CopyUtils.h"
 #include "commands/DeviceId.h"
 #include "commands/Extract.h"
@@ -127,9 +128,11 @@ static void run_command(shell::Application& application, const CommandSpec& spec
 
 bool dispatch_command(shell::Application& application, ipc::Call& call) {
     const CommandSpec* spec = nullptr;
-    for (const auto& candidate : command_table()) {
-        if (candidate.name == call.command)
-            spec = &candidate;
+    for (auto table : {command_table(), archive_command_table()}) {
+        for (const auto& candidate : table) {
+            if (candidate.name == call.command)
+                spec = &candidate;
+        }
     }
     if (!spec)
         return false;

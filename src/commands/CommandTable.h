@@ -35,8 +35,9 @@ struct CommandSpec {
 // The program's nine named commands.
 std::span<const CommandSpec> command_table();
 
-// The command hook: true when the call names one of the nine (it is then
-// answered, also on a decoding error); false for every other name.
+// The command hook: true when the call names one of the nine or an archive
+// reading command (it is then answered, also on a decoding error); false for
+// every other name.
 bool dispatch_command(shell::Application& application, ipc::Call& call);
 
 } // namespace tessivar::commands

@@ -1,9 +1,11 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { ZipArchive, buildZip, type ZipInput } from "@/lib/zip";
+import { buildZip, type ZipInput } from "@/lib/zip";
 import { getPackTypeFromAnalysis } from "@/store/model/packType";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
+import { NativeArchive } from "./nativeArchive";
 import { filePackName, folderPackName } from "./names";
+import { openArchive } from "./testArchive";
 import type { ImportModalType } from "./types";
 
 const manifest = (type: string, header: object = {}) => JSON.stringify({ header, modules: [{ type }] });
@@ -18,10 +20,11 @@ type Entries = [string, string?][];
 async function analyzeZip(entries: Entries, fileName = "Pack.mcaddon", type: ImportModalType = "NORMAL") {
   const inputs: ZipInput[] = entries.map(([name, data]) => ({ name, data: data ?? "" }));
   const stored: StoredAnalysis[] = [];
+  const filePath = `/home/u/${fileName}`;
   const source = {
     isFolder: false as const,
-    file: { name: fileName, bytes: buildZip(inputs) },
-    filePath: `/home/u/${fileName}`,
+    archive: await openArchive(buildZip(inputs), filePath),
+    filePath,
   };
   const records = await analyzePackFile(source, type, { storeAnalysis: (s) => stored.push(s) });
   expect(stored).toHaveLength(1);
@@ -148,7 +151,7 @@ describe("add-ons and packs", () => {
       worldBehaviorPack: true,
       worldResourcePack: true,
     });
-    expect(stored.importedZipFile).toBeInstanceOf(ZipArchive);
+    expect(stored.importedZipFile).toBeInstanceOf(NativeArchive);
     expect(stored.packFilePath).toBe("/home/u/Pack.mcaddon");
   });
 
@@ -196,7 +199,7 @@ describe("add-ons and packs", () => {
     ["no modules", JSON.stringify({ header: {} })],
     ["not JSON", "{ modules: ["],
   ])("a manifest with %s is neither pack, and the error is logged", async (_case, text) => {
-    const archive = ZipArchive.open(buildZip([{ name: "manifest.json", data: text }]));
+    const archive = await openArchive(buildZip([{ name: "manifest.json", data: text }]));
     expect(await checkForBehaviorPack(archive, "manifest.json", "/x.zip")).toBe(false);
     expect(await checkForResourcePack(archive, "manifest.json", "/x.zip")).toBe(false);
     expect(LogManager.error).toHaveBeenCalledWith(
@@ -212,7 +215,9 @@ describe("add-ons and packs", () => {
   });
 
   it("reads a manifest with a byte-order mark, and a missing entry is no pack", async () => {
-    const archive = ZipArchive.open(buildZip([{ name: "m/manifest.json", data: `\uFEFF${DYNAMIC_WORLD}` }]));
+    const archive = await openArchive(
+      buildZip([{ name: "m/manifest.json", data: `\uFEFF${DYNAMIC_WORLD}` }]),
+    );
     expect(await checkForDynamicWorld(archive, "m/manifest.json", "/x.zip")).toBe(true);
     expect(await checkForBehaviorPack(archive, "other/manifest.json", "/x.zip")).toBe(false);
   });

@@ -1,10 +1,10 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { ZipArchive } from "@/lib/zip";
 import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
 import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";
 import { filePackName, folderPackName, isIgnoredEntry } from "./names";
+import type { NativeArchive } from "./nativeArchive";
 import type { ImportModalType, ImportSource, SourceArchive } from "./types";
 
 /** Both records of an analysis. */
@@ -19,7 +19,7 @@ export interface StoredAnalysis extends AnalysisRecords {
   packFilePath: string;
   importFlags: ImportFlags;
   /** The opened archive, kept for the part readers; null for a folder. */
-  importedZipFile: ZipArchive | null;
+  importedZipFile: NativeArchive | null;
 }
 
 /**
@@ -51,9 +51,8 @@ function listEntries(source: ImportSource): EntryList {
       defaultPackName,
     };
   }
-  // Throws for anything that is no ZIP archive (a RAR among them) before anything is stored.
-  const archive = ZipArchive.open(source.file.bytes);
-  const defaultPackName = filePackName(source.file.name);
+  const { archive } = source;
+  const defaultPackName = filePackName(source.filePath.slice(source.filePath.lastIndexOf("/") + 1));
   void LogManager.info("|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME", defaultPackName);
   return {
     names: archive.names.filter((name) => !isIgnoredEntry(name)),
@@ -70,6 +69,8 @@ export async function analyzePackFile(
   store: AnalysisStore,
 ): Promise<AnalysisRecords> {
   const { names, archive, basePath, defaultPackName } = listEntries(source);
+  // Every manifest in one native call: the analysis reads each of them.
+  await archive?.preload(names.filter((name) => name.endsWith("manifest.json")));
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);
   const started = createPackAnalysis(initialAnalyzeResult, {
     fileOrFolderPath: basePath,

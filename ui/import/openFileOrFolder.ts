@@ -1,7 +1,7 @@
 import { isDesktopShell } from "@/ipc/core";
 import { open } from "@/ipc/dialog";
-import { readFile } from "@/ipc/fs";
 import { analyzePackFile, type AnalysisStore } from "./analyzePackFile";
+import { NativeArchive } from "./nativeArchive";
 import type { FolderEntry, ImportModalType, ImportSource } from "./types";
 
 /** The open dialog's one filter. ".rar" is offered, but only ZIP archives can be read. */
@@ -23,8 +23,8 @@ export interface OpenSourceHost extends AnalysisStore {
 
 async function readSource(path: string, folder: boolean, host: OpenSourceHost): Promise<ImportSource> {
   if (folder) return { isFolder: true, folder: await host.readDirRecursive(path), folderPath: path };
-  const bytes = await readFile(path);
-  return { isFolder: false, file: { name: path.slice(path.lastIndexOf("/") + 1), bytes }, filePath: path };
+  // The archive stays on disk; only its central directory and a few texts reach the page.
+  return { isFolder: false, archive: await NativeArchive.open(path), filePath: path };
 }
 
 /**

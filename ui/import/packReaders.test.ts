@@ -47,7 +47,7 @@ const manifestText = JSON.stringify({
 
 describe("part readers from an archive", () => {
   it("re-adds the stripped prefix, completes the manifest and packs the part", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Top/": "",
       [`Top/${BP}`]: "",
       [`Top/${BP}manifest.json`]: manifestText,
@@ -75,7 +75,7 @@ describe("part readers from an archive", () => {
   });
 
   it("packs the entries below the part path without it", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       [BP]: "",
       [`${BP}manifest.json`]: manifestText,
       [`${BP}scripts/`]: "",
@@ -93,7 +93,7 @@ describe("part readers from an archive", () => {
   });
 
   it("stands in the fallback manifest for a missing or malformed one and goes on", async () => {
-    const archive = archiveOf({ [`${BP}manifest.json`]: '{"header": {}}' });
+    const archive = await archiveOf({ [`${BP}manifest.json`]: '{"header": {}}' });
     for (const paths of [bpPaths(), bpPaths({ manifest: `${BP}missing.json` })]) {
       const part = must((await importBehaviorPack(archive, paths, null, "/d/x.zip")).response);
       expect(part.manifest).toMatchObject({
@@ -113,7 +113,7 @@ describe("part readers from an archive", () => {
 
   it("leaves a resource pack at format version 2 and names it after its folder", async () => {
     const RP = "Content/resource_packs/RP/";
-    const archive = archiveOf({ [`${RP}manifest.json`]: manifestText.replace("data", "resources") });
+    const archive = await archiveOf({ [`${RP}manifest.json`]: manifestText.replace("data", "resources") });
     const paths = bpPaths({ path: RP, manifest: `${RP}manifest.json`, folderName: "", textFiles: [] });
     const part = must((await importResourcePack(archive, paths, null, "/d/x.zip")).response);
     expect(part.manifest.format_version).toBe(2);
@@ -121,7 +121,7 @@ describe("part readers from an archive", () => {
   });
 
   it("keeps a world's own packs out of its pack.zip, and a path without '/' takes in siblings", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Content/world_template/manifest.json": "{}",
       "Content/world_template/db/CURRENT": "c",
       "Content/world_template/behavior_packs/bp/manifest.json": "{}",
@@ -144,7 +144,10 @@ describe("part readers from an archive", () => {
       lock_template_options: true,
     });
 
-    const loose = getPackFile(archive, "Content/world_template", ["resource_packs/", "behavior_packs/"]);
+    const loose = await getPackFile(archive, "Content/world_template", [
+      "resource_packs/",
+      "behavior_packs/",
+    ]);
     expect(Object.keys(await entriesOf(loose))).toContain("_extra/x.txt");
   });
 });

@@ -17,7 +17,7 @@ import { migrateProjects } from "@/import/migrateProjects";
 import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
 import type { ImportModalType, ImportSource } from "@/import/types";
-import type { ZipArchive } from "@/lib/zip";
+import type { NativeArchive } from "@/import/nativeArchive";
 import { CreationType, ImportStatus } from "./enums";
 import { getPackTypeFromAnalysis } from "./model/packType";
 import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "./model/types";
@@ -104,7 +104,7 @@ export const DEFAULT_IMPORT_STATE: Readonly<ImportState> = deepFreeze(defaultImp
 export interface ImportSlice extends ImportReaderActions {
   importState: ImportState;
   /** The archive of the last analysed file, null for a folder; a reset keeps it. */
-  importedZipFile: ZipArchive | null;
+  importedZipFile: NativeArchive | null;
   setImportFlag(key: keyof ImportFlags, value: boolean): void;
   setImportFlags(flags: Partial<ImportFlags>): void;
   setImportStatus(key: keyof ImportStatusRecord, status: ImportStatus): void;

@@ -7,7 +7,7 @@ import { modalsProbe } from "@/components/modals/modalsProbe";
 import { toast } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { ImportModalType } from "@/import/types";
-import { buildZip } from "@/lib/zip";
+import { openArchive, zipOf } from "@/import/testArchive";
 import { useAppStore } from "@/store";
 import { ImportStatus, PackType } from "@/store/enums";
 import { defaultImportState, type ImportState } from "@/store/importSlice";
@@ -39,11 +39,9 @@ const WORLD_WITH_PACKS = {
 
 const PATH = "/home/u/Pack.zip";
 
-function analyse(entries: Record<string, string>, type: ImportModalType) {
-  const bytes = buildZip(Object.entries(entries).map(([name, data]) => ({ name, data })));
-  return useAppStore
-    .getState()
-    .analyzePackFile({ isFolder: false, file: { name: "Pack.zip", bytes }, filePath: PATH }, type);
+async function analyse(entries: Record<string, string>, type: ImportModalType) {
+  const archive = await openArchive(zipOf(entries), PATH);
+  return useAppStore.getState().analyzePackFile({ isFolder: false, archive, filePath: PATH }, type);
 }
 
 /** `openFileOrFolder` as the picker answers it: this archive is chosen and analysed. */
