@@ -3,7 +3,7 @@
 // readers ask for, never the archive itself.
 import { listArchive, packArchivePart, readArchiveTexts, type CommandInvoker } from "@/ipc/archive";
 import { invoke } from "@/ipc/core";
-import { ZipError } from "@/lib/zip";
+import { ZipError } from "@/lib/zipError";
 
 const viaShell: CommandInvoker = (command, args) => invoke(command, args);
 

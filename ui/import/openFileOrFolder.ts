@@ -37,10 +37,12 @@ export async function openFileOrFolder(
   type: ImportModalType,
   folder: boolean,
   host: OpenSourceHost,
+  onPicked?: (path: string) => void,
 ): Promise<boolean> {
   if (!isDesktopShell()) return false;
   const path = await open({ filters: [PACK_FILTER], multiple: false, directory: folder, recursive: folder });
   if (path === null) return false;
+  onPicked?.(path);
 
   const { packAnalysis } = await analyzePackFile(await readSource(path, folder, host), type, host);
   const importable =

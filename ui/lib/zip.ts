@@ -1,15 +1,15 @@
 /**
- * In-memory ZIP archives: the only module that talks to the ZIP library.
+ * In-memory ZIP archives: the only module that talks to the ZIP library. The
+ * program itself reads archives natively (see the import's NativeArchive);
+ * tests build and read their fixtures here.
  *
  * An opened archive keeps the bytes it was given and inflates an entry only
  * when it is read, so listing a large world costs its central directory alone.
  */
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync, type UnzipFileFilter } from "fflate";
+import { ZipError } from "./zipError";
 
-/** The bytes are not a ZIP archive the library can read (a RAR file, a cut-off download). */
-export class ZipError extends Error {
-  override name = "ZipError";
-}
+export { ZipError };
 
 const utf8 = new TextDecoder("utf-8");
 

@@ -111,8 +111,15 @@ export interface ImportSlice extends ImportReaderActions {
   setImportValue<K extends keyof ImportState>(key: K, value: ImportState[K]): void;
   resetImport(): void;
   getImportState(): ImportState;
-  /** Asks for an archive or folder and analyses it; true when something importable was found. */
-  openFileOrFolder(type: ImportModalType, folder: boolean): Promise<boolean>;
+  /**
+   * Asks for an archive or folder and analyses it; true when something
+   * importable was found. `onPicked` runs once the source is chosen, before its analysis.
+   */
+  openFileOrFolder(
+    type: ImportModalType,
+    folder: boolean,
+    onPicked?: (path: string) => void,
+  ): Promise<boolean>;
   analyzePackFile(source: ImportSource, type: ImportModalType): Promise<AnalysisRecords>;
   /** Reads the flagged parts, builds or merges the project, saves it and copies the source into `out/`. */
   importPack(
@@ -209,7 +216,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
     },
     getImportState: () => get().importState,
 
-    openFileOrFolder: (type, folder) => openFileOrFolder(type, folder, host),
+    openFileOrFolder: (type, folder, onPicked) => openFileOrFolder(type, folder, host, onPicked),
     analyzePackFile: (source, type) => analyzePackFile(source, type, host),
     importPack: (type, packAnalysis, initialAnalyzeResult) =>
       importPack(get, type, packAnalysis, initialAnalyzeResult),

@@ -211,6 +211,28 @@ describe("ImportModal", () => {
     expect(screen.queryByTestId("import-analysis")).toBeNull();
   });
 
+  it("shows that it reads the source from the pick until the analysis ends", async () => {
+    let finish = (_importable: boolean) => {};
+    const openFileOrFolder = vi.fn(
+      (_type: ImportModalType, _folder: boolean, onPicked?: (path: string) => void) =>
+        new Promise<boolean>((resolve) => {
+          onPicked?.(PATH);
+          finish = resolve;
+        }),
+    );
+    useAppStore.setState({ openFileOrFolder });
+    renderDialog("NORMAL");
+    expect(screen.queryByTestId("import-analysing")).toBeNull();
+    fireEvent.click(button("open-folder-button"));
+    await waitFor(() =>
+      expect(screen.getByTestId("import-analysing").textContent).toBe(en.pack.import.analysing),
+    );
+    expect(button("open-file-button")).toHaveProperty("disabled", true);
+    await act(async () => finish(false));
+    expect(screen.queryByTestId("import-analysing")).toBeNull();
+    expect(button("open-file-button")).toHaveProperty("disabled", false);
+  });
+
   it("imports at once after the pick when automatic import is on", async () => {
     const importPack = vi.fn(async () => success);
     useAppStore.setState({
