@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace tessivar;
 
@@ -152,6 +153,18 @@ TEST_F(Dispatch, ConcurrentAsynchronousCallsAreEachAnswered) {
     }
     EXPECT_EQ(strings, 2u);
     EXPECT_EQ(rejected, 1u);
+}
+
+TEST_F(Dispatch, AnswersTheArchiveReadingCommandsWithinTheScopeOnly) {
+    std::vector<ipc::Reply> replies;
+    m_app->router().dispatch(make_call("list_archive", {{"path", "/etc/passwd"}}, replies));
+    m_app->router().dispatch(make_call("read_archive_texts", {{"path", "/etc/passwd"}}, replies));
+    pump_until(replies, 2);
+    ASSERT_EQ(replies.size(), 2u);
+    std::set<std::string> answers{rejection(replies[0]), rejection(replies[1])};
+    EXPECT_TRUE(answers.contains("forbidden path: /etc/passwd"));
+    EXPECT_TRUE(
+        answers.contains("invalid argument `names` for command `read_archive_texts`: missing required key"));
 }
 
 TEST_F(Dispatch, RefusesCallersOutsideTheAppOrWindowMain) {
