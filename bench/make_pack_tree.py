@@ -34,7 +34,7 @@ def main():
     files = int(sys.argv[3] if len(sys.argv) > 3 else 18000)
     rng = random.Random(20261216)
     written = 0
-    manifest = ('{\n  // a pack as creators write it\n  "format_version": 2,\n'
+    manifest = ('{\n  "format_version": 2,\n'
                 '  "header": {"name": "pack.name", "description": "pack.description",\n'
                 '    "uuid": "66c6e9a8-3093-462a-9c36-dbb052165822", "version": [1, 0, 0],\n'
                 '    "min_engine_version": [1, 20, 0]},\n'

@@ -136,10 +136,6 @@ TEST(CommandScope, PathsReachAsFarAsTheFsScope) {
     commands::set_command_scope(nullptr);
 }
 
-} // namespace
-
-namespace {
-
 TEST(ListFolder, ListsTheTreeInOneCallWithoutFollowingLinks) {
     TempDir dir;
     TempDir outside;
