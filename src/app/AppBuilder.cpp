@@ -1,6 +1,7 @@
 #include "app/AppBuilder.h"
 
 #include "app/MenuBar.h"
+#include "commands/CommandScope.h"
 #include "commands/CommandTable.h"
 #include "commands/SessionRecord.h"
 #include "core/WorkerPool.h"
@@ -11,6 +12,7 @@
 #include "plugins/dialog/DialogPlugin.h"
 #include "plugins/event/EventPlugin.h"
 #include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/PathScope.h"
 #include "plugins/fs/PickedPaths.h"
 #include "plugins/log/LogPlugin.h"
 #include "plugins/os/OsPlugin.h"
@@ -63,9 +65,8 @@ shell::Builder get_app_builder(shell::Builder builder) {
         return std::make_unique<plugins::ShellPlugin>(
             [](const std::string& address) { return platform::open_with_system(address); });
     });
-    builder.plugin([picked](shell::Application& app) {
-        return std::make_unique<plugins::FsPlugin>(app.folders(), picked);
-    });
+    builder.plugin(
+        [picked](shell::Application& app) { return std::make_unique<plugins::FsPlugin>(app.folders(), picked); });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });

@@ -1,5 +1,6 @@
 #include "commands/CommandTable.h"
 
+#include "commands/ArchiveCommands.h"
 #include "commands/CommandScope.h"
 #include "commands/CopyUtils.h"
 #include "commands/DeviceId.h"
@@ -167,9 +168,11 @@ static void run_command(const CommandContext& context, const CommandSpec& spec, 
 
 bool dispatch_command(shell::Application& application, const CommandScope& scope, ipc::Call& call) {
     const CommandSpec* spec = nullptr;
-    for (const auto& candidate : command_table()) {
-        if (candidate.name == call.command)
-            spec = &candidate;
+    for (auto table : {command_table(), archive_command_table()}) {
+        for (const auto& candidate : table) {
+            if (candidate.name == call.command)
+                spec = &candidate;
+        }
     }
     if (!spec)
         return false;

@@ -1,10 +1,14 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { ZipArchive, buildZip, type ZipInput } from "@/lib/zip";
+import { buildZip, type ZipInput } from "@/lib/zip";
 import { getPackTypeFromAnalysis } from "@/store/model/packType";
+import { connectStoreShell } from "@/store/ports";
+import { fakeShell } from "@/store/testing/fakeShell";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
+import { NativeArchive } from "./nativeArchive";
 import { filePackName, folderPackName } from "./names";
-import { unpackedArchiveBytes } from "./nestedPacks";
+import { openArchiveSource, unpackedArchiveBytes } from "./nestedPacks";
+import { answerArchiveCommand, openArchive } from "./testArchive";
 import type { ImportModalType } from "./types";
 
 const manifest = (type: string, header: object = {}) => JSON.stringify({ header, modules: [{ type }] });
@@ -19,14 +23,35 @@ type Entries = [string, string?][];
 async function analyzeZip(entries: Entries, fileName = "Pack.mcaddon", type: ImportModalType = "NORMAL") {
   const inputs: ZipInput[] = entries.map(([name, data]) => ({ name, data: data ?? "" }));
   const stored: StoredAnalysis[] = [];
+  const filePath = `/home/u/${fileName}`;
   const source = {
     isFolder: false as const,
-    file: { name: fileName, bytes: buildZip(inputs) },
-    filePath: `/home/u/${fileName}`,
+    archive: await openArchive(buildZip(inputs), filePath),
+    filePath,
   };
   const records = await analyzePackFile(source, type, { storeAnalysis: (s) => stored.push(s) });
   expect(stored).toHaveLength(1);
   return { ...records, stored: stored[0], type: getPackTypeFromAnalysis(records.packAnalysis) };
+}
+
+/** An archive source opened as the dialog opens it, from a fake disk holding `bytes` at `filePath`. */
+async function nestedSource(filePath: string, bytes: Uint8Array) {
+  const shell = fakeShell();
+  shell.files.dir(filePath.slice(0, filePath.lastIndexOf("/")));
+  await shell.files.writeFile(filePath, bytes);
+  connectStoreShell(shell);
+  const archive = await openArchiveSource(
+    filePath,
+    async <T>(command: string, args: Record<string, unknown>) => {
+      const answer = answerArchiveCommand(command, args, (path) => {
+        const held = shell.files.bytes(path);
+        if (!held) throw new Error(`cannot open ${path}: No such file or directory`);
+        return held;
+      });
+      return answer as T;
+    },
+  );
+  return { isFolder: false as const, archive, filePath };
 }
 
 beforeEach(() => {
@@ -149,7 +174,7 @@ describe("add-ons and packs", () => {
       worldBehaviorPack: true,
       worldResourcePack: true,
     });
-    expect(stored.importedZipFile).toBeInstanceOf(ZipArchive);
+    expect(stored.importedZipFile).toBeInstanceOf(NativeArchive);
     expect(stored.packFilePath).toBe("/home/u/Pack.mcaddon");
   });
 
@@ -199,7 +224,7 @@ describe("add-ons and packs", () => {
     ["no modules", JSON.stringify({ header: {} })],
     ["not JSON", "{ modules: ["],
   ])("a manifest with %s is neither pack, and the error is logged", async (_case, text) => {
-    const archive = ZipArchive.open(buildZip([{ name: "manifest.json", data: text }]));
+    const archive = await openArchive(buildZip([{ name: "manifest.json", data: text }]));
     expect(await checkForBehaviorPack(archive, "manifest.json", "/x.zip")).toBe(false);
     expect(await checkForResourcePack(archive, "manifest.json", "/x.zip")).toBe(false);
     expect(LogManager.error).toHaveBeenCalledWith(
@@ -215,7 +240,9 @@ describe("add-ons and packs", () => {
   });
 
   it("reads a manifest with a byte-order mark, and a missing entry is no pack", async () => {
-    const archive = ZipArchive.open(buildZip([{ name: "m/manifest.json", data: `\uFEFF${DYNAMIC_WORLD}` }]));
+    const archive = await openArchive(
+      buildZip([{ name: "m/manifest.json", data: `\uFEFF${DYNAMIC_WORLD}` }]),
+    );
     expect(await checkForDynamicWorld(archive, "m/manifest.json", "/x.zip")).toBe(true);
     expect(await checkForBehaviorPack(archive, "other/manifest.json", "/x.zip")).toBe(false);
   });
@@ -248,7 +275,7 @@ describe("real add-on content", () => {
     ["a skin module", manifest("skin_pack"), false, false],
     ["comments", COMMENTED_RP, false, true],
   ])("a manifest with %s is read for what it declares", async (_case, text, behavior, resource) => {
-    const archive = ZipArchive.open(buildZip([{ name: "P/manifest.json", data: text }]));
+    const archive = await openArchive(buildZip([{ name: "P/manifest.json", data: text }]));
     expect(await checkForBehaviorPack(archive, "P/manifest.json", "/x.zip")).toBe(behavior);
     expect(await checkForResourcePack(archive, "P/manifest.json", "/x.zip")).toBe(resource);
   });
@@ -277,11 +304,7 @@ describe("real add-on content", () => {
       { name: "Scripted BP.mcpack", data: mcpack({ "manifest.json": SCRIPT_BP, "scripts/main.js": "//" }) },
       { name: "Scripted RP.mcpack", data: mcpack({ "manifest.json": COMMENTED_RP, "pack_icon.png": "png" }) },
     ]);
-    const source = {
-      isFolder: false as const,
-      file: { name: "Scripted.mcaddon", bytes: addon },
-      filePath: "/u/Scripted.mcaddon",
-    };
+    const source = await nestedSource("/u/Scripted.mcaddon", addon);
     const stored: StoredAnalysis[] = [];
     const { packAnalysis } = await analyzePackFile(source, "NORMAL", {
       storeAnalysis: (s) => stored.push(s),
@@ -290,7 +313,7 @@ describe("real add-on content", () => {
     expect(packAnalysis.behaviorPack.path).toBe("Content/behavior_packs/Scripted BP/");
     expect(packAnalysis.resourcePack.packIcon?.path).toBe("Content/resource_packs/Scripted RP/pack_icon.png");
     const archive = stored[0].importedZipFile;
-    expect(archive?.readText("Scripted BP/scripts/main.js")).toBe("//");
+    expect(await archive?.readText("Scripted BP/scripts/main.js")).toBe("//");
     expect(unpackedArchiveBytes(archive)).not.toBeNull();
   });
 
@@ -299,13 +322,12 @@ describe("real add-on content", () => {
       { name: "Broken.mcpack", data: "not a zip" },
       { name: "RP/manifest.json", data: RP },
     ]);
-    const source = {
-      isFolder: false as const,
-      file: { name: "Broken.mcaddon", bytes: addon },
-      filePath: "/u/Broken.mcaddon",
-    };
     const storeAnalysis = vi.fn();
-    await expect(analyzePackFile(source, "NORMAL", { storeAnalysis })).rejects.toThrow("Broken.mcpack");
+    await expect(
+      nestedSource("/u/Broken.mcaddon", addon).then((source) =>
+        analyzePackFile(source, "NORMAL", { storeAnalysis }),
+      ),
+    ).rejects.toThrow("Broken.mcpack");
     expect(storeAnalysis).not.toHaveBeenCalled();
   });
 

@@ -1,11 +1,10 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { ZipArchive } from "@/lib/zip";
 import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
 import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";
 import { filePackName, folderPackName, isIgnoredEntry } from "./names";
-import { unpackNestedPacks } from "./nestedPacks";
+import type { NativeArchive } from "./nativeArchive";
 import type { ImportModalType, ImportSource, SourceArchive } from "./types";
 
 /** Both records of an analysis. */
@@ -20,7 +19,7 @@ export interface StoredAnalysis extends AnalysisRecords {
   packFilePath: string;
   importFlags: ImportFlags;
   /** The opened archive, kept for the part readers; null for a folder. */
-  importedZipFile: ZipArchive | null;
+  importedZipFile: NativeArchive | null;
 }
 
 /**
@@ -52,9 +51,8 @@ function listEntries(source: ImportSource): EntryList {
       defaultPackName,
     };
   }
-  // Throws for anything that is no ZIP archive (a RAR among them) before anything is stored.
-  const archive = unpackNestedPacks(ZipArchive.open(source.file.bytes), source.file.name);
-  const defaultPackName = filePackName(source.file.name);
+  const { archive } = source;
+  const defaultPackName = filePackName(source.filePath.slice(source.filePath.lastIndexOf("/") + 1));
   void LogManager.info("|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME", defaultPackName);
   return {
     names: archive.names.filter((name) => !isIgnoredEntry(name)),
@@ -74,6 +72,8 @@ export async function analyzePackFile(
   // Several rules let a later name replace an earlier one's finding; a fixed
   // order makes the result depend on the content alone.
   const names = [...listed].sort();
+  // Every manifest in one native call: the analysis reads each of them.
+  await archive?.preload(names.filter((name) => name.endsWith("manifest.json")));
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);
   const started = createPackAnalysis(initialAnalyzeResult, {
     fileOrFolderPath: basePath,

@@ -47,7 +47,7 @@ describe("unsanitizedPath", () => {
 });
 
 describe("readDirRecursive", () => {
-  it("names root entries plainly and lists a sub-folder's entries right after it", async () => {
+  it("lists the whole tree in one native call, a sub-folder's entries right after it", async () => {
     const shell = fakeShell();
     shell.files
       .file("/src/manifest.json", "{}")
@@ -70,6 +70,7 @@ describe("readDirRecursive", () => {
       ["loop", false],
     ]);
     expect(entries.find((entry) => entry.name === "loop")?.isSymlink).toBe(true);
+    expect(shell.invoked).toEqual(["list_folder"]);
   });
 });
 

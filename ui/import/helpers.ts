@@ -37,22 +37,13 @@ export function unsanitizedPath(path: string, basePath: string, prefix: string |
 }
 
 /**
- * Every file and folder below `folder`, each named relative to `root` with "/"
+ * Every file and folder below `folder`, each named relative to it with "/"
  * between the parts, and each sub-folder's entries right after the sub-folder
- * itself. Symbolic links are listed but never followed.
+ * itself. Symbolic links are listed but never followed. One native call: a
+ * call per folder made a large pack's analysis take seconds.
  */
-export async function readDirRecursive(folder: string, root: string = folder): Promise<DirEntry[]> {
-  const base = dropTrailingSlash(folder);
-  const rootBase = dropTrailingSlash(root);
-  const relative = base === rootBase ? "" : base.slice(rootBase.length).replace(/^\/+/, "");
-  const result: DirEntry[] = [];
-  for (const entry of await ports.shell().files.readDir(folder)) {
-    result.push({ ...entry, name: relative ? `${relative}/${entry.name}` : entry.name });
-    if (entry.isDirectory && !entry.isSymlink) {
-      result.push(...(await readDirRecursive(`${base}/${entry.name}`, root)));
-    }
-  }
-  return result;
+export function readDirRecursive(folder: string): Promise<DirEntry[]> {
+  return ports.shell().invoke<DirEntry[]>("list_folder", { path: folder });
 }
 
 export { getDefaultLangIndex } from "@/store/model/naming";

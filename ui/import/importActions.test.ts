@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import type { ZipArchive } from "@/lib/zip";
 import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
 import { connectStoreShell } from "@/store/ports";
 import * as uuidService from "@/store/services/uuid";
 import { fakeShell } from "@/store/testing/fakeShell";
 import { must } from "@/store/testing/must";
 import { createImportReaderActions, type ImportReaderState } from "./importActions";
+import type { NativeArchive } from "./nativeArchive";
 import { archiveOf } from "./testArchive";
 
 beforeEach(() => {
@@ -26,7 +26,7 @@ function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
   return { ...base, ...overrides };
 }
 
-function actions(importedZipFile: ZipArchive | null) {
+function actions(importedZipFile: NativeArchive | null) {
   const lines: string[] = [];
   const state: ImportReaderState = {
     importedZipFile,
@@ -54,7 +54,9 @@ describe("import reader actions", () => {
 
   it("puts the prefix back only for a source with a Content folder", async () => {
     const BP = "Content/behavior_packs/BP/";
-    const archive = archiveOf({ [`Top/${BP}manifest.json`]: '{"header": {"name": "Mine"}, "modules": []}' });
+    const archive = await archiveOf({
+      [`Top/${BP}manifest.json`]: '{"header": {"name": "Mine"}, "modules": []}',
+    });
     const behaviorPack = { ...analysis().behaviorPack, path: BP, manifest: `${BP}manifest.json` };
     const { run, lines } = actions(archive);
     const read = async (hasContent: boolean) =>
@@ -78,7 +80,7 @@ describe("import reader actions", () => {
     );
     connectStoreShell(shell);
     const resourcePack = { ...analysis().resourcePack, manifest: "manifest.json", folderName: "RP" };
-    const { run, lines } = actions(archiveOf({}));
+    const { run, lines } = actions(await archiveOf({}));
     const result = await run.importResourcePack(
       analysis({ hasResourcePack: true, isFolder: true, fileOrFolderPath: "/packs/RP", resourcePack }),
     );

@@ -1,5 +1,5 @@
 // The import slice's actions that read one part of the analysed source.
-import type { ZipArchive } from "@/lib/zip";
+import type { NativeArchive } from "./nativeArchive";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { PackPart, SkinPack } from "@/store/model/types";
 import {
@@ -14,7 +14,7 @@ import { importSkinPack } from "./skinPackReader";
 /** What the actions read of the central store. */
 export interface ImportReaderState {
   /** The archive of the last analysed file; null for a folder. */
-  importedZipFile: ZipArchive | null;
+  importedZipFile: NativeArchive | null;
   addDebug(message: string, ...values: unknown[]): void;
   addInfo(message: string, ...values: unknown[]): void;
 }
@@ -31,7 +31,7 @@ export interface ImportReaderActions {
 }
 
 /** The archive to read, or the refusal of an analysis without a source. */
-function sourceArchive(state: ImportReaderState, analysis: PackAnalysis): ZipArchive | null | undefined {
+function sourceArchive(state: ImportReaderState, analysis: PackAnalysis): NativeArchive | null | undefined {
   // A folder is read from disk, whatever archive an earlier analysis left behind.
   if (analysis.isFolder) return null;
   return state.importedZipFile ?? undefined;
@@ -47,7 +47,7 @@ interface ActionSpec<T, P> {
   /** The prefix the reader puts back in front of the analysis's paths. */
   prefix: (analysis: PackAnalysis) => string | null;
   read: (
-    archive: ZipArchive | null,
+    archive: NativeArchive | null,
     paths: P,
     prefix: string | null,
     basePath: string,

@@ -48,7 +48,7 @@ describe("readTextFiles", () => {
   it("reads archive entries in order under their file names and skips missing ones quietly", async () => {
     const error = vi.spyOn(LogManager, "error").mockResolvedValue();
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Top/Content/texts/fr_FR.lang": "pack.name=Nom",
       "Top/Content/texts/en_US.lang": "pack.name=Name",
     });

@@ -6,7 +6,7 @@ import type { SourceArchive } from "./types";
 
 /** The manifest's text from the archive, or from the folder source on disk; null when the entry is missing. */
 async function readManifest(archive: SourceArchive, name: string, basePath: string): Promise<string | null> {
-  const text = archive ? archive.readText(name) : await readTextFile(await join(basePath, name));
+  const text = archive ? await archive.readText(name) : await readTextFile(await join(basePath, name));
   // JSON.parse refuses a byte-order mark, which editors on Windows like to write.
   return text === null ? null : text.replace(/^\uFEFF/, "");
 }

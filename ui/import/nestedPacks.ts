@@ -1,13 +1,20 @@
 // An ".mcaddon" often holds its packs as nested ".mcpack" (or ".zip") files.
 // Such an archive is read as if each nested pack were a folder of its name.
+import type { CommandInvoker } from "@/ipc/archive";
 import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
+import { joinPath } from "@/store/persistence/paths";
+import { ports } from "@/store/ports";
+import { NativeArchive } from "./nativeArchive";
 
 const NESTED_PACK = /\.(mcpack|zip)$/i;
 const MCPACK = /\.mcpack$/i;
 const MCADDON = /\.mcaddon$/i;
 
 /** The bytes of every archive made here, kept for the copy into the staging folder. */
-const unpacked = new WeakMap<ZipArchive, Uint8Array>();
+const unpacked = new WeakMap<ZipArchive | NativeArchive, Uint8Array>();
+
+/** Where an add-on read with its nested packs unpacked waits for the analysis, in the app's own folder. */
+const FLATTENED_ARCHIVE = "nested-packs-import.zip";
 
 /** Thrown for a nested pack that is no archive: the add-on cannot be read for what it claims to be. */
 export class NestedPackError extends Error {
@@ -58,7 +65,29 @@ export function unpackNestedPacks(archive: ZipArchive, fileName: string): ZipArc
   return result;
 }
 
+/**
+ * The archive at `path` as the analysis reads it, in place on disk. An add-on
+ * of nested packs is the one form the native reader cannot list as it stands:
+ * it is unpacked here once and written beside the app's data, so that the
+ * analysis, the part readers and the staging copy all see the same folders.
+ */
+export async function openArchiveSource(path: string, call?: CommandInvoker): Promise<NativeArchive> {
+  const archive = await NativeArchive.open(path, call);
+  const fileName = path.slice(path.lastIndexOf("/") + 1);
+  if (!archive.names.some(nestedPackTest(fileName))) return archive;
+  const shell = ports.shell();
+  const flattened = unpackNestedPacks(ZipArchive.open(await shell.files.readFile(path)), fileName);
+  const bytes = unpacked.get(flattened) ?? new Uint8Array();
+  const flatPath = joinPath(await shell.appDataDir(), FLATTENED_ARCHIVE);
+  await shell.files.writeFile(flatPath, bytes);
+  const opened = await NativeArchive.open(flatPath, call);
+  unpacked.set(opened, bytes);
+  return opened;
+}
+
 /** The bytes to extract in place of the chosen file, when its nested packs were unpacked; else null. */
-export function unpackedArchiveBytes(archive: ZipArchive | null | undefined): Uint8Array | null {
+export function unpackedArchiveBytes(
+  archive: ZipArchive | NativeArchive | null | undefined,
+): Uint8Array | null {
   return (archive && unpacked.get(archive)) ?? null;
 }

@@ -9,6 +9,7 @@ import {
   openFileOrFolder,
   type OpenSourceHost,
 } from "./openFileOrFolder";
+import { answerArchiveCommand } from "./testArchive";
 import type { FolderEntry } from "./types";
 
 const RP = JSON.stringify({ modules: [{ type: "resources" }] });
@@ -34,8 +35,11 @@ function shell(picked: string | null, files: Record<string, string | Uint8Array>
         return bytesOf(args.path as string);
       case "plugin:fs|read_text_file":
         return new TextDecoder().decode(bytesOf(args.path as string));
-      default:
-        throw new Error(`unexpected ${command}`);
+      default: {
+        const answer = answerArchiveCommand(command, args, bytesOf);
+        if (answer === undefined) throw new Error(`unexpected ${command}`);
+        return answer;
+      }
     }
   });
   uninstall = fake.uninstall;

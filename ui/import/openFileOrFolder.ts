@@ -1,7 +1,7 @@
 import { isDesktopShell } from "@/ipc/core";
 import { open } from "@/ipc/dialog";
-import { readFile } from "@/ipc/fs";
 import { analyzePackFile, type AnalysisStore } from "./analyzePackFile";
+import { openArchiveSource } from "./nestedPacks";
 import type { FolderEntry, ImportModalType, ImportSource } from "./types";
 
 /** The open dialog's one filter. ".rar" is offered, but only ZIP archives can be read. */
@@ -23,8 +23,8 @@ export interface OpenSourceHost extends AnalysisStore {
 
 async function readSource(path: string, folder: boolean, host: OpenSourceHost): Promise<ImportSource> {
   if (folder) return { isFolder: true, folder: await host.readDirRecursive(path), folderPath: path };
-  const bytes = await readFile(path);
-  return { isFolder: false, file: { name: path.slice(path.lastIndexOf("/") + 1), bytes }, filePath: path };
+  // The archive stays on disk; only its central directory and a few texts reach the page.
+  return { isFolder: false, archive: await openArchiveSource(path), filePath: path };
 }
 
 /**
@@ -37,10 +37,12 @@ export async function openFileOrFolder(
   type: ImportModalType,
   folder: boolean,
   host: OpenSourceHost,
+  onPicked?: (path: string) => void,
 ): Promise<boolean> {
   if (!isDesktopShell()) return false;
   const path = await open({ filters: [PACK_FILTER], multiple: false, directory: folder, recursive: folder });
   if (path === null) return false;
+  onPicked?.(path);
 
   const { packAnalysis } = await analyzePackFile(await readSource(path, folder, host), type, host);
   const importable =

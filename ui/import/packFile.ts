@@ -1,6 +1,6 @@
 // A part of an archive packed again on its own, as the packaging restores it.
-import { buildZip, type ZipArchive, type ZipInput } from "@/lib/zip";
 import type { ManifestPart } from "./manifests";
+import type { NativeArchive } from "./nativeArchive";
 
 /** Entry texts that keep an entry out of a part's "pack.zip": a world's packs are parts of their own. */
 export const PART_EXCLUSIONS: Readonly<Record<ManifestPart, readonly string[]>> = {
@@ -12,18 +12,16 @@ export const PART_EXCLUSIONS: Readonly<Record<ManifestPart, readonly string[]>> 
 
 /**
  * The entries that begin with the part path and contain none of the
- * exclusions, in archive order (folder entries too), each under its name
- * without the part path, packed with DEFLATE at level 9 as "pack.zip".
+ * exclusions, in archive order (folder entries too, the part's own folder
+ * entry left out), each under its name without the part path, as "pack.zip".
+ * The native side builds it from the archive on disk: nothing is inflated or
+ * compressed on the page.
  */
-export function getPackFile(archive: ZipArchive, partPath: string, exclusions: readonly string[]): File {
-  const selected = (name: string) =>
-    name.startsWith(partPath) && !exclusions.some((excluded) => name.includes(excluded));
-  const contents = archive.readWhere((name) => selected(name) && !name.endsWith("/"));
-  const entries: ZipInput[] = [];
-  for (const name of archive.names) {
-    // The part's own folder entry would become an entry without a name.
-    if (!selected(name) || name === partPath) continue;
-    entries.push({ name: name.slice(partPath.length), data: contents.get(name) });
-  }
-  return new File([new Uint8Array(buildZip(entries))], "pack.zip", { type: "application/zip" });
+export async function getPackFile(
+  archive: NativeArchive,
+  partPath: string,
+  exclusions: readonly string[],
+): Promise<File> {
+  const bytes = await archive.packPart(partPath, exclusions);
+  return new File([bytes as Uint8Array<ArrayBuffer>], "pack.zip", { type: "application/zip" });
 }

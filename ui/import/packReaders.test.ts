@@ -47,7 +47,7 @@ const manifestText = JSON.stringify({
 
 describe("part readers from an archive", () => {
   it("re-adds the stripped prefix, completes the manifest and packs the part", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Top/": "",
       [`Top/${BP}`]: "",
       [`Top/${BP}manifest.json`]: manifestText,
@@ -75,7 +75,7 @@ describe("part readers from an archive", () => {
   });
 
   it("packs the entries below the part path without it", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       [BP]: "",
       [`${BP}manifest.json`]: manifestText,
       [`${BP}scripts/`]: "",
@@ -97,7 +97,7 @@ describe("part readers from an archive", () => {
     ["capabilities that are no list", '{"header": {}, "modules": [], "capabilities": "pbr"}', "capabilities"],
     ["a module that is no record", '{"header": {}, "modules": ["data"]}', "module"],
   ])("refuses a manifest with %s, naming the file", async (_case, text, message) => {
-    const archive = archiveOf({ [`${BP}manifest.json`]: text });
+    const archive = await archiveOf({ [`${BP}manifest.json`]: text });
     const result = await importBehaviorPack(archive, bpPaths(), null, "/d/x.zip");
     expect(result.response).toBeNull();
     expect(result.error_message).toContain(`${BP}manifest.json: `);
@@ -112,8 +112,14 @@ describe("part readers from an archive", () => {
       dependencies: [{ module_name: "@minecraft/server", version: "1.12.0-beta" }],
     });
     const part = must(
-      (await importBehaviorPack(archiveOf({ [`${BP}manifest.json`]: text }), bpPaths(), null, "/d/x.zip"))
-        .response,
+      (
+        await importBehaviorPack(
+          await archiveOf({ [`${BP}manifest.json`]: text }),
+          bpPaths(),
+          null,
+          "/d/x.zip",
+        )
+      ).response,
     );
     expect(part.manifest.header).toMatchObject({ version: [1, 2, 3], min_engine_version: [1, 21, 0] });
     expect(part.manifest.modules[0].version).toEqual([1, 0, 0]);
@@ -123,7 +129,7 @@ describe("part readers from an archive", () => {
   });
 
   it("stands in the fallback manifest for a missing one and goes on", async () => {
-    const archive = archiveOf({});
+    const archive = await archiveOf({});
     for (const paths of [bpPaths({ manifest: `${BP}missing.json` })]) {
       const part = must((await importBehaviorPack(archive, paths, null, "/d/x.zip")).response);
       expect(part.manifest).toMatchObject({
@@ -143,7 +149,7 @@ describe("part readers from an archive", () => {
 
   it("leaves a resource pack at format version 2 and names it after its folder", async () => {
     const RP = "Content/resource_packs/RP/";
-    const archive = archiveOf({ [`${RP}manifest.json`]: manifestText.replace("data", "resources") });
+    const archive = await archiveOf({ [`${RP}manifest.json`]: manifestText.replace("data", "resources") });
     const paths = bpPaths({ path: RP, manifest: `${RP}manifest.json`, folderName: "", textFiles: [] });
     const part = must((await importResourcePack(archive, paths, null, "/d/x.zip")).response);
     expect(part.manifest.format_version).toBe(2);
@@ -151,7 +157,7 @@ describe("part readers from an archive", () => {
   });
 
   it("keeps a world's own packs out of its pack.zip, and a path without '/' takes in siblings", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Content/world_template/manifest.json": JSON.stringify({
         header: { base_game_version: "1.20.0", lock_template_options: true },
         modules: [],
@@ -177,7 +183,10 @@ describe("part readers from an archive", () => {
       lock_template_options: true,
     });
 
-    const loose = getPackFile(archive, "Content/world_template", ["resource_packs/", "behavior_packs/"]);
+    const loose = await getPackFile(archive, "Content/world_template", [
+      "resource_packs/",
+      "behavior_packs/",
+    ]);
     expect(Object.keys(await entriesOf(loose))).toContain("_extra/x.txt");
   });
 });
@@ -204,7 +213,7 @@ describe("the world's level name", () => {
     };
     if (lang !== undefined) entries["BattleBlox/texts/en_US.lang"] = lang;
     const part = must(
-      (await importWorldPack(archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld")).response,
+      (await importWorldPack(await archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld")).response,
     );
     expect(part.texts[0]?.packName).toBe(name);
   });

@@ -1,7 +1,6 @@
 // Readers of the behaviour pack, resource pack, world and dynamic world of an
 // analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
-import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, PackPart } from "@/store/model/types";
@@ -17,6 +16,7 @@ import {
 import { getPackFile, PART_EXCLUSIONS } from "./packFile";
 import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
+import type { SourceArchive } from "./types";
 
 export type WorldPackPaths = PackAnalysis["worldPackFilePaths"];
 
@@ -104,6 +104,10 @@ async function readPart(
   hooks: ReaderHooks,
 ): Promise<PartCommon> {
   const uuids = await manifestUuids();
+  // The manifest and every language file in one native call.
+  await source.archive?.preload(
+    [paths.manifest, ...(paths.textFiles ?? [])].map((path) => sourcePath(source, path)),
+  );
   const manifest = await readManifest(spec, source, paths.manifest, uuids);
   hooks.beforeTexts?.(paths, source);
   const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile);
@@ -138,7 +142,7 @@ interface ReaderHooks {
 }
 
 type PartReader<P extends PartPaths> = (
-  archive: ZipArchive | null,
+  archive: SourceArchive,
   paths: P,
   prefix: string | null,
   basePath: string,

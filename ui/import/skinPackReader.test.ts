@@ -28,7 +28,7 @@ const skinsJson = JSON.stringify({
 
 describe("importSkinPack", () => {
   it("reads manifest, skins.json and texts, completing only the first module", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Content/skin_pack/manifest.json": JSON.stringify({
         header: { version: [1, 0, 0] },
         modules: [{ type: "skin_pack" }, { type: "skin_pack" }],
@@ -59,7 +59,7 @@ describe("importSkinPack", () => {
     [{ localization_name: "a", texture: "a.png", type: "gift" }, 'skin 1 has the unknown type "gift"'],
     [{ localization_name: "a", type: "paid" }, "skin 1 has no texture"],
   ])("refuses skins.json with the entry %j, naming the file", async (entry, message) => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Content/skin_pack/manifest.json": JSON.stringify({ header: {}, modules: [] }),
       "Content/skin_pack/skins.json": JSON.stringify({ skins: [entry] }),
     });
@@ -69,7 +69,7 @@ describe("importSkinPack", () => {
   });
 
   it("uses the skin fallback manifest when the manifest is unreadable", async () => {
-    const archive = archiveOf({
+    const archive = await archiveOf({
       "Content/skin_pack/manifest.json": "{",
       "Content/skin_pack/skins.json": skinsJson,
     });
@@ -88,7 +88,7 @@ describe("importSkinPack", () => {
     ["an empty skin list", { "Content/skin_pack/skins.json": '{"skins": []}' }],
     ["no skin list", { "Content/skin_pack/skins.json": '{"serialize_name": "x"}' }],
   ])("fails with %s", async (_case, entries) => {
-    const result = await importSkinPack(archiveOf(entries), paths, null, "/d/skins.zip");
+    const result = await importSkinPack(await archiveOf(entries), paths, null, "/d/skins.zip");
     expect(result).toEqual({ response: null, error: true, error_message: "No skins found in pack" });
   });
 });

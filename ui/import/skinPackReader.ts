@@ -1,6 +1,5 @@
 // Reader of the skin pack of an analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
-import type { ZipArchive } from "@/lib/zip";
 import { ImportType } from "@/store/enums";
 import type { PackAnalysis } from "@/store/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
@@ -10,6 +9,7 @@ import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
 import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
+import type { SourceArchive } from "./types";
 
 export type SkinPackPaths = PackAnalysis["skinPackPaths"];
 
@@ -75,7 +75,7 @@ function checkSkinEntries(skinsJson: SkinsJSON, file: string): void {
  * resolution and the skin list are filled later from the texture files.
  */
 export async function importSkinPack(
-  archive: ZipArchive | null,
+  archive: SourceArchive,
   paths: SkinPackPaths,
   prefix: string | null,
   basePath: string,
@@ -83,6 +83,9 @@ export async function importSkinPack(
   try {
     const source: PartSource = { archive, basePath, prefix };
     const uuids = await manifestUuids();
+    await archive?.preload(
+      [paths.manifest, paths.skins_json, ...(paths.textFiles ?? [])].map((path) => sourcePath(source, path)),
+    );
     const manifest = await readSkinManifest(source, paths.manifest, uuids);
     const skinsJSON = await readSkinsJson(source, paths.skins_json);
     if (!Array.isArray(skinsJSON.skins) || skinsJSON.skins.length === 0) {

@@ -1,12 +1,12 @@
 // Where a part is read from: the analysed archive in memory, or a folder on disk.
-import type { ZipArchive } from "@/lib/zip";
 import { joinPath } from "@/store/persistence/paths";
 import { ports } from "@/store/ports";
 import { unsanitizedPath } from "./helpers";
+import type { SourceArchive } from "./types";
 
 export interface PartSource {
   /** The analysed archive; null for a folder. */
-  archive: ZipArchive | null;
+  archive: SourceArchive;
   /** The archive's file or the folder on disk. */
   basePath: string;
   /** The prefix the analysis stripped from its paths, or null. */

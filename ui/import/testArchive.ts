@@ -1,6 +1,75 @@
-// Test fixture: an in-memory archive of the given entries, in their order.
-import { buildZip, ZipArchive } from "@/lib/zip";
+// Test fixture: archives held in memory, answered through the native archive
+// commands as the program answers them for an archive on disk.
+import type { CommandInvoker } from "@/ipc/archive";
+import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
+import { NativeArchive } from "./nativeArchive";
 
-export function archiveOf(entries: Record<string, string | Uint8Array>): ZipArchive {
-  return ZipArchive.open(buildZip(Object.entries(entries).map(([name, data]) => ({ name, data }))));
+/** The bytes of an archive of the given entries, in their order. */
+export const zipOf = (entries: Record<string, string | Uint8Array>): Uint8Array =>
+  buildZip(Object.entries(entries).map(([name, data]): ZipInput => ({ name, data })));
+
+/**
+ * The answer of an archive command over the archive `bytesOf(path)` gives;
+ * undefined for any other command. Rejects like the native side for bytes
+ * that are no archive.
+ */
+export function answerArchiveCommand(
+  command: string,
+  args: Record<string, unknown>,
+  bytesOf: (path: string) => Uint8Array,
+): unknown {
+  const open = () => ZipArchive.open(bytesOf(args.path as string));
+  switch (command) {
+    case "list_archive": {
+      const { names } = open();
+      return { names: [...names], sizes: names.map(() => 0) };
+    }
+    case "read_archive_texts": {
+      const archive = open();
+      const texts: Record<string, string> = {};
+      for (const name of args.names as string[]) {
+        const text = name.endsWith("/") ? null : archive.readText(name);
+        if (text !== null) texts[name] = text;
+      }
+      return texts;
+    }
+    case "pack_archive_part": {
+      const archive = open();
+      const partPath = args.partPath as string;
+      const exclusions = (args.exclusions as string[] | undefined) ?? [];
+      const selected = (name: string) =>
+        name.startsWith(partPath) && name !== partPath && !exclusions.some((part) => name.includes(part));
+      const contents = archive.readWhere((name) => selected(name) && !name.endsWith("/"));
+      return buildZip(
+        archive.names
+          .filter(selected)
+          .map((name) => ({ name: name.slice(partPath.length), data: contents.get(name) })),
+      );
+    }
+    default:
+      return undefined;
+  }
+}
+
+/** An invoker answering the archive commands from in-memory archives, path to bytes. */
+export function archiveInvoker(files: Record<string, Uint8Array>): CommandInvoker {
+  return async <T>(command: string, args: Record<string, unknown>) => {
+    const answer = answerArchiveCommand(command, args, (path) => {
+      const bytes = files[path];
+      if (!bytes) throw new Error(`cannot open ${path}: No such file or directory`);
+      return bytes;
+    });
+    if (answer === undefined) throw new Error(`unexpected ${command}`);
+    return answer as T;
+  };
+}
+
+/** An opened archive of the given bytes, as if it lay at `path`. */
+export function openArchive(bytes: Uint8Array, path = "/home/u/pack.zip"): Promise<NativeArchive> {
+  return NativeArchive.open(path, archiveInvoker({ [path]: bytes }));
+}
+
+/** An opened archive of the given entries, in their order. */
+export function archiveOf(entries: Record<string, string | Uint8Array>): Promise<NativeArchive> {
+  return openArchive(zipOf(entries));
 }

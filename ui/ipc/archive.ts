@@ -1,8 +1,10 @@
 /**
- * The native archive and folder commands that fill a project's staging
- * folder. Each answers a boolean; the native side runs them synchronously.
+ * The native archive and folder commands: those that fill a project's staging
+ * folder (each answers a boolean; the native side runs them synchronously),
+ * and those that read a source in place for the import's analysis.
  */
 import { invoke, type InvokeArgs } from "./core";
+import type { DirEntry } from "./fs";
 
 /** How the commands are sent: the shell's `invoke` unless a caller routes them elsewhere. */
 export type CommandInvoker = <T>(command: string, args: InvokeArgs) => Promise<T>;
@@ -41,4 +43,40 @@ export function decompressAddonZipFile(args: DecompressAddonZipArgs, call: Comma
 
 export function copyFolder(args: CopyFolderArgs, call: CommandInvoker = viaShell) {
   return call<unknown>("copy_folder_command", { ...args });
+}
+
+/** An archive's central directory: every entry name in the archive's order, with its uncompressed size. */
+export interface ArchiveListing {
+  names: string[];
+  sizes: number[];
+}
+
+export function listArchive(path: string, call: CommandInvoker = viaShell) {
+  return call<ArchiveListing>("list_archive", { path });
+}
+
+/** Every file and folder below `path`, named relative to it, each folder's entries right after it. */
+export function listFolder(path: string, call: CommandInvoker = viaShell) {
+  return call<DirEntry[]>("list_folder", { path });
+}
+
+/** The named entries as UTF-8 texts; names the archive lacks (or too large to hand over) are left out. */
+export function readArchiveTexts(path: string, names: readonly string[], call: CommandInvoker = viaShell) {
+  return call<Record<string, string>>("read_archive_texts", { path, names: [...names] });
+}
+
+/**
+ * A new archive of the entries below `partPath` holding none of the
+ * exclusions, named without `partPath`; built natively from the archive on disk.
+ */
+export async function packArchivePart(
+  path: string,
+  partPath: string,
+  exclusions: readonly string[],
+  call: CommandInvoker = viaShell,
+): Promise<Uint8Array> {
+  const answer = await call<unknown>("pack_archive_part", { path, partPath, exclusions: [...exclusions] });
+  if (answer instanceof Uint8Array) return answer;
+  if (answer instanceof ArrayBuffer) return new Uint8Array(answer);
+  throw new TypeError(`pack_archive_part answered ${typeof answer} instead of bytes`);
 }

@@ -1,21 +1,16 @@
 /**
- * In-memory ZIP archives: the only module that talks to the ZIP library.
+ * In-memory ZIP archives: the only module that talks to the ZIP library. The
+ * program itself reads archives natively (see the import's NativeArchive);
+ * tests build and read their fixtures here.
  *
  * An opened archive keeps the bytes it was given and inflates an entry only
  * when it is read, so listing a large world costs its central directory alone.
  */
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync, type UnzipFileFilter } from "fflate";
 import { hasOverlappingEntries } from "./zipSpans";
+import { ZipBombError, ZipError } from "./zipError";
 
-/** The bytes are not a ZIP archive the library can read (a RAR file, a cut-off download). */
-export class ZipError extends Error {
-  override name = "ZipError";
-}
-
-/** The archive's entries share their bytes: read in full it would unpack far beyond its size. */
-export class ZipBombError extends ZipError {
-  override name = "ZipBombError";
-}
+export { ZipBombError, ZipError };
 
 const utf8 = new TextDecoder("utf-8");
 

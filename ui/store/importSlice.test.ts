@@ -1,6 +1,7 @@
 import { writePsd } from "ag-psd";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
+import { openArchive } from "@/import/testArchive";
 import type { ImportModalType } from "@/import/types";
 import { pngHeader } from "@/lib/image/testImages";
 import { LogManager } from "@/lib/log/LogManager";
@@ -102,8 +103,11 @@ function setup(entries: Record<string, string | Uint8Array>, commands: Record<st
   const test = createTestStore(shell, { art: true });
   const state = () => test.store.getState();
   const bytes = buildZip(Object.entries(entries).map(([name, data]): ZipInput => ({ name, data })));
-  const analyse = (type: ImportModalType = "NORMAL") =>
-    state().analyzePackFile({ isFolder: false, file: { name: "Cats.zip", bytes }, filePath: ZIP_PATH }, type);
+  const analyse = async (type: ImportModalType = "NORMAL") =>
+    state().analyzePackFile(
+      { isFolder: false, archive: await openArchive(bytes, ZIP_PATH), filePath: ZIP_PATH },
+      type,
+    );
   return { ...test, state, analyse };
 }
 

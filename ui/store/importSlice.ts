@@ -18,7 +18,7 @@ import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder
 import { unpackedArchiveBytes } from "@/import/nestedPacks";
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
 import type { ImportModalType, ImportSource } from "@/import/types";
-import type { ZipArchive } from "@/lib/zip";
+import type { NativeArchive } from "@/import/nativeArchive";
 import { CreationType, ImportStatus } from "./enums";
 import { getPackTypeFromAnalysis } from "./model/packType";
 import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "./model/types";
@@ -105,15 +105,22 @@ export const DEFAULT_IMPORT_STATE: Readonly<ImportState> = deepFreeze(defaultImp
 export interface ImportSlice extends ImportReaderActions {
   importState: ImportState;
   /** The archive of the last analysed file, null for a folder; a reset keeps it. */
-  importedZipFile: ZipArchive | null;
+  importedZipFile: NativeArchive | null;
   setImportFlag(key: keyof ImportFlags, value: boolean): void;
   setImportFlags(flags: Partial<ImportFlags>): void;
   setImportStatus(key: keyof ImportStatusRecord, status: ImportStatus): void;
   setImportValue<K extends keyof ImportState>(key: K, value: ImportState[K]): void;
   resetImport(): void;
   getImportState(): ImportState;
-  /** Asks for an archive or folder and analyses it; true when something importable was found. */
-  openFileOrFolder(type: ImportModalType, folder: boolean): Promise<boolean>;
+  /**
+   * Asks for an archive or folder and analyses it; true when something
+   * importable was found. `onPicked` runs once the source is chosen, before its analysis.
+   */
+  openFileOrFolder(
+    type: ImportModalType,
+    folder: boolean,
+    onPicked?: (path: string) => void,
+  ): Promise<boolean>;
   analyzePackFile(source: ImportSource, type: ImportModalType): Promise<AnalysisRecords>;
   /** Reads the flagged parts, builds or merges the project, saves it and copies the source into `out/`. */
   importPack(
@@ -221,7 +228,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
     },
     getImportState: () => get().importState,
 
-    openFileOrFolder: (type, folder) => openFileOrFolder(type, folder, host),
+    openFileOrFolder: (type, folder, onPicked) => openFileOrFolder(type, folder, host, onPicked),
     analyzePackFile: (source, type) => analyzePackFile(source, type, host),
     importPack: (type, packAnalysis, initialAnalyzeResult) =>
       importPack(get, type, packAnalysis, initialAnalyzeResult),

@@ -8,6 +8,7 @@ import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from ".
 import { purgeOldProjects } from "./persistence/purge";
 import { toCompactJson } from "./persistence/serialize";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
+import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
 import { ports } from "./ports";
 import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { AppState, SliceCreator } from "./types";
@@ -132,7 +133,14 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
         await shell.files.mkdir(path.slice(0, path.lastIndexOf("/")), { recursive: true });
         const { session, sessionUUID, project } = get();
         const record: Session = session ?? { uuid: sessionUUID, changed: false };
-        await writeFileAtomic(shell.files, path, serializeSession(record, project));
+        // The project's long translation lists are referenced in its folder, as in `project.json`.
+        const folder = project ? projectDir(await shell.appDataDir(), project.uuid) : null;
+        const text = folder
+          ? await withTranslationsApart(shell.files, folder, (extra) =>
+              serializeSession(record, project, extra),
+            )
+          : serializeSession(record, project);
+        await writeFileAtomic(shell.files, path, text);
         return true;
       } catch (error) {
         log.error("[saving] [saveSession] → Couldn't save the session | ", error);
@@ -161,7 +169,9 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
           dateUpdated: Math.max(Date.now(), current.dateUpdated + 1),
         };
         set({ project: saved });
-        await writeFileAtomic(shell.files, joinPath(folder, PROJECT_FILE), toCompactJson(saved));
+        const text = await withTranslationsApart(shell.files, folder, (extra) => toCompactJson(saved, extra));
+        await writeFileAtomic(shell.files, joinPath(folder, PROJECT_FILE), text);
+        await removeUnusedTranslations(shell.files, folder, text).catch(() => undefined);
         return true;
       } catch (error) {
         log.error("[saving] [saveProject] → Couldn't save the project | ", error);

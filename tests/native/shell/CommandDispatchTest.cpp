@@ -159,6 +159,18 @@ TEST_F(Dispatch, ConcurrentAsynchronousCallsAreEachAnswered) {
     EXPECT_EQ(rejected, 1u);
 }
 
+TEST_F(Dispatch, AnswersTheArchiveReadingCommandsWithinTheScopeOnly) {
+    std::vector<ipc::Reply> replies;
+    m_app->router().dispatch(make_call("list_archive", {{"path", "/etc/passwd"}}, replies));
+    m_app->router().dispatch(make_call("read_archive_texts", {{"path", "/etc/passwd"}}, replies));
+    pump_until(replies, 2);
+    ASSERT_EQ(replies.size(), 2u);
+    std::set<std::string> answers{rejection(replies[0]), rejection(replies[1])};
+    EXPECT_TRUE(answers.contains("forbidden path: /etc/passwd"));
+    EXPECT_TRUE(
+        answers.contains("invalid argument `names` for command `read_archive_texts`: missing required key"));
+}
+
 TEST_F(Dispatch, RefusesCallersOutsideTheAppOrWindowMain) {
     std::vector<ipc::Reply> replies;
     auto remote = make_call("get_session_uuid", Json::object(), replies);

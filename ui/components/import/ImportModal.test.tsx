@@ -7,7 +7,7 @@ import { modalsProbe } from "@/components/modals/modalsProbe";
 import { toast } from "@/components/ui/toaster";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { ImportModalType } from "@/import/types";
-import { buildZip } from "@/lib/zip";
+import { openArchive, zipOf } from "@/import/testArchive";
 import { useAppStore } from "@/store";
 import { ImportStatus, PackType } from "@/store/enums";
 import { defaultImportState, type ImportState } from "@/store/importSlice";
@@ -39,11 +39,9 @@ const WORLD_WITH_PACKS = {
 
 const PATH = "/home/u/Pack.zip";
 
-function analyse(entries: Record<string, string>, type: ImportModalType) {
-  const bytes = buildZip(Object.entries(entries).map(([name, data]) => ({ name, data })));
-  return useAppStore
-    .getState()
-    .analyzePackFile({ isFolder: false, file: { name: "Pack.zip", bytes }, filePath: PATH }, type);
+async function analyse(entries: Record<string, string>, type: ImportModalType) {
+  const archive = await openArchive(zipOf(entries), PATH);
+  return useAppStore.getState().analyzePackFile({ isFolder: false, archive, filePath: PATH }, type);
 }
 
 /** `openFileOrFolder` as the picker answers it: this archive is chosen and analysed. */
@@ -211,6 +209,28 @@ describe("ImportModal", () => {
     await waitFor(() => expect(addError).toHaveBeenCalled());
     expect(dialog()).not.toBeNull();
     expect(screen.queryByTestId("import-analysis")).toBeNull();
+  });
+
+  it("shows that it reads the source from the pick until the analysis ends", async () => {
+    let finish = (_importable: boolean) => {};
+    const openFileOrFolder = vi.fn(
+      (_type: ImportModalType, _folder: boolean, onPicked?: (path: string) => void) =>
+        new Promise<boolean>((resolve) => {
+          onPicked?.(PATH);
+          finish = resolve;
+        }),
+    );
+    useAppStore.setState({ openFileOrFolder });
+    renderDialog("NORMAL");
+    expect(screen.queryByTestId("import-analysing")).toBeNull();
+    fireEvent.click(button("open-folder-button"));
+    await waitFor(() =>
+      expect(screen.getByTestId("import-analysing").textContent).toBe(en.pack.import.analysing),
+    );
+    expect(button("open-file-button")).toHaveProperty("disabled", true);
+    await act(async () => finish(false));
+    expect(screen.queryByTestId("import-analysing")).toBeNull();
+    expect(button("open-file-button")).toHaveProperty("disabled", false);
   });
 
   it("imports at once after the pick when automatic import is on", async () => {

@@ -1,14 +1,16 @@
 import { FileArchive, Folder, Undo2 } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
+import { useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { Modal } from "@/components/modals/Modal";
 import { ModalCloseButton } from "@/components/modals/ModalParts";
 import { useModals, type ImportModalType } from "@/components/modals/modalContext";
 import { Button } from "@/components/ui/button";
+import { Spinner } from "@/components/ui/spinner";
 import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
-import { ZipBombError } from "@/lib/zip";
+import { ZipBombError } from "@/lib/zipError";
 import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
 import { useAppStore } from "@/store";
 import { PackType } from "@/store/enums";
@@ -48,7 +50,9 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
   const items = importItemsFor(importType);
   const found = packAnalysis ? items.filter((item) => item.found(packAnalysis)) : [];
   const anyFlag = Object.values(importFlags).some(Boolean);
-  const canImport = packFilePath !== null && !importing && packAnalysis !== null && anyFlag;
+  // From the pick until the analysis ends, so a large source never looks idle.
+  const [analysing, setAnalysing] = useState(false);
+  const canImport = packFilePath !== null && !importing && !analysing && packAnalysis !== null && anyFlag;
   const showStatus = importing || fileLoaded;
 
   const closeAndReset = () => {
@@ -91,13 +95,15 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
     }
     let importable: boolean;
     try {
-      importable = await store.openFileOrFolder(importType, folder);
+      importable = await store.openFileOrFolder(importType, folder, () => setAnalysing(true));
     } catch (error) {
       // An unreadable source or a file that is no archive leaves the dialog as it was.
       store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
       if (error instanceof ZipBombError) toast.error(t(ZIP_BOMB_KEY), { id: ZIP_BOMB_TOAST_ID });
       else toast.error(t(NOT_VALID_PACK_KEY), { id: NOT_VALID_PACK_TOAST_ID });
       return;
+    } finally {
+      setAnalysing(false);
     }
     toast.dismiss(PROJECT_FOUND_TOAST_ID);
     if (importable && useAppStore.getState().autoImportFile) await runImport();
@@ -157,7 +163,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
                   className="border-2 border-black bg-nearly-black"
                   id={id}
                   data-testid={id}
-                  disabled={importing}
+                  disabled={importing || analysing}
                   onClick={() => void open(folder)}
                 >
                   <Icon className="size-5" />
@@ -168,6 +174,12 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
             {packFilePath !== null && (
               <p className="truncate text-sm" title={packFilePath} data-testid="import-selected">
                 <span className="font-bold">{t("common.selected")}</span>: {packFilePath}
+              </p>
+            )}
+            {analysing && (
+              <p className="flex items-center gap-2 text-sm" data-testid="import-analysing">
+                <Spinner className="size-4" label={t("pack.import.analysing")} />
+                {t("pack.import.analysing")}
               </p>
             )}
           </section>

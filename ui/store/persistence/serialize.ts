@@ -1,3 +1,6 @@
+/** A JSON.stringify replacer run on every value after the built-in one. */
+export type Replacer = (key: string, value: unknown) => unknown;
+
 /** In-memory files and raw bytes are written as empty records. */
 function replacer(_key: string, value: unknown): unknown {
   if (typeof Blob !== "undefined" && value instanceof Blob) return {};
@@ -5,12 +8,15 @@ function replacer(_key: string, value: unknown): unknown {
   return value;
 }
 
-export function toCompactJson(value: unknown): string {
-  return JSON.stringify(value, replacer);
+const withExtra = (extra?: Replacer) =>
+  extra ? (key: string, value: unknown) => extra(key, replacer(key, value)) : replacer;
+
+export function toCompactJson(value: unknown, extra?: Replacer): string {
+  return JSON.stringify(value, withExtra(extra));
 }
 
-export function toIndentedJson(value: unknown, indent: number): string {
-  return JSON.stringify(value, replacer, indent);
+export function toIndentedJson(value: unknown, indent: number, extra?: Replacer): string {
+  return JSON.stringify(value, withExtra(extra), indent);
 }
 
 /** The parsed value when the text is a JSON object, else undefined. */

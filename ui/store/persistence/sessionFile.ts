@@ -1,14 +1,14 @@
 import type { Project, Session } from "../model/types";
-import { parseJsonObject, toIndentedJson } from "./serialize";
+import { parseJsonObject, toIndentedJson, type Replacer } from "./serialize";
 
 /** The record as loaded, keys in their order, with `project` set last. */
-export function serializeSession(record: Session, project: Project | null): string {
+export function serializeSession(record: Session, project: Project | null, extra?: Replacer): string {
   const ordered: Record<string, unknown> = {};
   for (const [key, value] of Object.entries(record)) {
     if (key !== "project") ordered[key] = value;
   }
   ordered.project = project;
-  return toIndentedJson(ordered, 4);
+  return toIndentedJson(ordered, 4, extra);
 }
 
 /** The session record of a file's text, or null when it is not a JSON object. */

@@ -179,12 +179,23 @@ export interface FakeShell extends StoreShell {
   invoked: string[];
 }
 
+/** What the native "list_folder" answers: the tree below `folder`, each folder's entries right after it. */
+async function listTree(files: FakeFileStore, folder: string, relative = ""): Promise<DirEntry[]> {
+  const listed: DirEntry[] = [];
+  for (const entry of await files.readDir(relative ? `${folder}/${relative}` : folder)) {
+    const name = relative ? `${relative}/${entry.name}` : entry.name;
+    listed.push({ ...entry, name });
+    if (entry.isDirectory && !entry.isSymlink) listed.push(...(await listTree(files, folder, name)));
+  }
+  return listed;
+}
+
 /** A desktop shell over a fake file tree; commands answer from `commands`. */
 export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
   const files = new FakeFileStore().dir(APP_DATA);
   const shell: FakeShell = {
     files,
-    commands,
+    commands: { list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")), ...commands },
     invoked: [],
     isDesktopShell: () => true,
     appDataDir: async () => APP_DATA,

@@ -1,0 +1,101 @@
+// The import dialog's analysis of a large pack, as a folder and as a zip, in
+// the real program under WebDriver: the analysis the dialog runs, timed in the
+// page, with the longest gap between animation frames meanwhile. Printed beside
+// listing the same folder (find) and archive (unzip -l) natively in the same run.
+// Goals: at most 1.5 s for each, and no frame gap above 200 ms.
+// Exit status 1 when a goal is missed.
+//
+//   node bench/import_analysis.mjs [total MiB, default 300] [files, default 18000]
+//
+// Needs a display: run it through scripts/with-display.sh.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { build } from "vite";
+import { repoRoot, startSession } from "../tests/e2e/webdriver.mjs";
+
+const totalMiB = process.argv[2] ?? "300";
+const files = process.argv[3] ?? "18000";
+const rounds = 3;
+const goalMs = 1500;
+const goalGapMs = 200;
+
+function run(command, args, options = {}) {
+  const started = process.hrtime.bigint();
+  const result = spawnSync(command, args, { stdio: ["ignore", "ignore", "inherit"], ...options });
+  if (result.status !== 0) throw new Error(`${command} ${args.join(" ")} failed`);
+  return Number(process.hrtime.bigint() - started) / 1e6;
+}
+
+async function pageBundle() {
+  const result = await build({
+    configFile: false,
+    logLevel: "silent",
+    resolve: { alias: { "@": join(repoRoot, "ui") } },
+    build: {
+      write: false,
+      minify: false,
+      lib: {
+        entry: join(repoRoot, "bench/import_analysis.page.ts"),
+        name: "TessivarBench",
+        formats: ["iife"],
+      },
+    },
+  });
+  return (Array.isArray(result) ? result[0] : result).output.find((chunk) => chunk.type === "chunk").code;
+}
+
+const best = (values) => Math.min(...values);
+const session = await startSession();
+try {
+  await session.command("POST", "/timeouts", { script: 600000 });
+  // Made once under build/bench, then copied into the application data folder,
+  // which the fs scope lets the page reach.
+  const cache = join(repoRoot, "build/bench", `pack-${files}-${totalMiB}`);
+  if (!existsSync(join(cache, "BigPack.zip"))) {
+    rmSync(cache, { recursive: true, force: true });
+    mkdirSync(cache, { recursive: true });
+    run("python3", [join(repoRoot, "bench/make_pack_tree.py"), join(cache, "BigPack"), totalMiB, files]);
+    run("zip", ["-r", "-q", "-6", "BigPack.zip", "BigPack"], { cwd: cache });
+  }
+  const work = join(session.dataDir, "bench-analysis");
+  mkdirSync(work, { recursive: true });
+  run("cp", ["-r", join(cache, "BigPack"), join(cache, "BigPack.zip"), work]);
+  const folder = join(work, "BigPack");
+  const zip = join(work, "BigPack.zip");
+
+  const script = (await pageBundle()) + "\nreturn await TessivarBench.analyse(args[0], args[1]);";
+  const rows = [];
+  for (const [what, path, isFolder, reference, referenceArgs] of [
+    ["folder", folder, true, "find", [folder, "-printf", ""]],
+    ["zip", zip, false, "unzip", ["-l", zip]],
+  ]) {
+    const runs = [];
+    const native = [];
+    for (let round = 0; round < rounds; round++) {
+      const reply = await session.executeAsync(script, [path, isFolder]);
+      if (!reply.ok) throw new Error(`page: ${reply.error}`);
+      if (!reply.value.texturePack) throw new Error(`the ${what} was not analysed as a texture pack`);
+      runs.push(reply.value);
+      native.push(run(reference, referenceArgs));
+    }
+    rows.push({ what, runs, native, reference, entries: runs[0].entries });
+  }
+
+  let met = true;
+  console.log(`import analysis, ${files} files, ${totalMiB} MiB, best of ${rounds} (all runs in brackets):`);
+  for (const { what, runs, native, reference, entries } of rows) {
+    const ms = best(runs.map((r) => r.ms));
+    const gap = Math.max(...runs.map((r) => r.longestFrameGapMs));
+    met &&= ms <= goalMs && gap <= goalGapMs;
+    console.log(
+      `  ${what.padEnd(6)} ${entries} entries: ${ms.toFixed(0)} ms [${runs.map((r) => r.ms.toFixed(0)).join(", ")}]` +
+        ` (goal ≤ ${goalMs} ms), longest frame gap ${gap.toFixed(0)} ms (goal ≤ ${goalGapMs} ms);` +
+        ` ${reference} ${best(native).toFixed(0)} ms, ratio ${(ms / best(native)).toFixed(1)}`,
+    );
+  }
+  console.log(`goals: ${met ? "met" : "NOT met"}`);
+  process.exitCode = met ? 0 : 1;
+} finally {
+  await session.close();
+}

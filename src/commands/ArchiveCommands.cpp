@@ -1,0 +1,67 @@
+#include "commands/ArchiveCommands.h"
+
+#include "commands/ArchiveReading.h"
+#include "commands/CommandScope.h"
+
+#include <array>
+
+namespace tessivar::commands {
+
+using ipc::ArgSpec;
+using ipc::ArgType;
+using ipc::Presence;
+
+static constexpr std::array<ArgSpec, 1> list_args{{{"path", ArgType::String}}};
+static constexpr std::array<ArgSpec, 2> texts_args{{
+    {"path", ArgType::String},
+    {"names", ArgType::StringList},
+}};
+static constexpr std::array<ArgSpec, 3> part_args{{
+    {"path", ArgType::String},
+    {"partPath", ArgType::String},
+    {"exclusions", ArgType::StringList, Presence::Optional},
+}};
+
+// The reply of a reading, or the refusal of the path or the reading's error.
+template <typename Read>
+static ipc::Reply read_scoped(const CommandScope& scope, const std::string& path, Read read) {
+    auto checked = scope.check(path);
+    if (checked.is_error())
+        return ipc::Rejection{checked.error().message()};
+    auto result = read(checked.value().string());
+    if (result.is_error())
+        return ipc::Rejection{result.error().message()};
+    return std::move(result.value());
+}
+
+std::span<const CommandSpec> archive_command_table() {
+    static const std::array<CommandSpec, 4> table{{
+        {"list_archive", Kind::Asynchronous, list_args,
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             return read_scoped(context.scope, args.string(0),
+                                [](const std::string& path) { return list_archive(path); });
+         }},
+        {"list_folder", Kind::Asynchronous, list_args,
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             return read_scoped(context.scope, args.string(0),
+                                [](const std::string& path) { return list_folder(path); });
+         }},
+        {"read_archive_texts", Kind::Asynchronous, texts_args,
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto names = args.optional_string_list(1).value_or(std::vector<std::string>{});
+             return read_scoped(context.scope, args.string(0),
+                                [&](const std::string& path) { return read_archive_texts(path, names); });
+         }},
+        {"pack_archive_part", Kind::Asynchronous, part_args,
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             const auto& part_path = args.string(1);
+             auto exclusions = args.optional_string_list(2).value_or(std::vector<std::string>{});
+             return read_scoped(context.scope, args.string(0), [&](const std::string& path) {
+                 return pack_archive_part(path, part_path, exclusions);
+             });
+         }},
+    }};
+    return table;
+}
+
+} // namespace tessivar::commands

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commands/CommandTable.h"
+
+#include <span>
+
+namespace tessivar::commands {
+
+// The commands that read a source in place for the import's analysis
+// (list_archive, list_folder, read_archive_texts, pack_archive_part; see
+// ArchiveReading.h). Each path argument passes the scope check of the nine.
+std::span<const CommandSpec> archive_command_table();
+
+} // namespace tessivar::commands

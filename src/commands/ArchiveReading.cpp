@@ -1,0 +1,162 @@
+#include "commands/ArchiveReading.h"
+
+#include "archive/FileHandle.h"
+#include "archive/ZipReader.h"
+#include "archive/ZipWriter.h"
+#include "plugins/fs/FileIo.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tessivar::commands {
+
+// Folder entries from Windows tools end with "\"; the page sees every folder as "a/".
+static std::string listed_name(const archive::ZipEntry& entry) {
+    if (entry.is_directory() && entry.name.back() == '\\')
+        return entry.name.substr(0, entry.name.size() - 1) + "/";
+    return entry.name;
+}
+
+ErrorOr<Json> list_archive(const std::string& path) {
+    auto zip = TRY(archive::ZipReader::open_file(path));
+    Json names = Json::array();
+    Json sizes = Json::array();
+    for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+        const auto& entry = zip->entry(index);
+        names.push_back(listed_name(entry));
+        sizes.push_back(entry.uncompressed_size);
+    }
+    return Json{{"names", std::move(names)}, {"sizes", std::move(sizes)}};
+}
+
+// The entry's bytes; the reader itself refuses an entry that inflates past its declared size.
+static ErrorOr<std::string> read_entry(const archive::ZipReader& zip, std::size_t index) {
+    auto reader = TRY(zip.open_entry(index));
+    std::string text;
+    text.reserve(static_cast<std::size_t>(zip.entry(index).uncompressed_size));
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (;;) {
+        auto got = TRY(reader.read(buffer));
+        if (got == 0)
+            return text;
+        text.append(reinterpret_cast<const char*>(buffer.data()), got);
+    }
+}
+
+ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names) {
+    auto zip = TRY(archive::ZipReader::open_file(path));
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
+    std::unordered_map<std::string, std::size_t> last; // name -> index of its last entry
+    for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+        auto name = listed_name(zip->entry(index));
+        if (wanted.contains(name))
+            last[name] = index;
+    }
+    Json texts = Json::object();
+    std::uint64_t total = 0;
+    for (const auto& [name, index] : last) {
+        const auto& entry = zip->entry(index);
+        if (entry.is_directory() || entry.uncompressed_size > max_text_entry)
+            continue;
+        total += entry.uncompressed_size;
+        if (total > max_texts_total)
+            return Error("the archive's texts are too large to read at once");
+        auto text = read_entry(*zip, index);
+        if (text.is_error())
+            continue;
+        texts[name] = std::move(text.value());
+    }
+    return texts;
+}
+
+static bool selected(const std::string& name, const std::string& part_path,
+                     const std::vector<std::string>& exclusions) {
+    if (!name.starts_with(part_path) || name == part_path)
+        return false;
+    for (const auto& excluded : exclusions) {
+        if (name.find(excluded) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+static ErrorOr<void> copy_into(const archive::ZipReader& zip, std::size_t index, archive::ZipWriter& writer,
+                               std::string_view name, std::vector<std::uint8_t>& buffer) {
+    archive::ZipEntryOptions options;
+    options.modified = zip.entry(index).modified;
+    if (zip.entry(index).is_directory())
+        return writer.add_directory(name, options);
+    options.level = 1;
+    options.large_file = zip.entry(index).uncompressed_size >= 0xFFFFFFFFull;
+    auto reader = TRY(zip.open_entry(index));
+    TRY(writer.start_file(name, options));
+    for (;;) {
+        auto got = TRY(reader.read(buffer));
+        if (got == 0)
+            return {};
+        TRY(writer.write(std::span(buffer).first(got)));
+    }
+}
+
+ErrorOr<Bytes> pack_archive_part(const std::string& path, const std::string& part_path,
+                                 const std::vector<std::string>& exclusions) {
+    auto zip = TRY(archive::ZipReader::open_file(path));
+    // An unnamed file that goes away with the descriptor; the writer needs one to seek in.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> scratch(std::tmpfile(), std::fclose);
+    if (!scratch)
+        return archive::errno_error("cannot create a temporary file", errno);
+    const int fd = fileno(scratch.get());
+    auto writer = TRY(archive::ZipWriter::create(fd));
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+        auto name = listed_name(zip->entry(index));
+        if (!selected(name, part_path, exclusions))
+            continue;
+        auto copied =
+            copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
+        if (copied.is_error())
+            return Error(name + ": " + copied.error().message());
+    }
+    TRY(writer->finish());
+
+    archive::FileHandle handle(::dup(fd));
+    auto size = TRY(handle.size());
+    Bytes bytes(static_cast<std::size_t>(size));
+    auto got = TRY(handle.read_at(0, bytes));
+    if (got != bytes.size())
+        return Error("the part's archive could not be read back");
+    return bytes;
+}
+
+// Deeper than any real pack; a chain of folders this long is refused rather than walked.
+static constexpr int max_folder_depth = 256;
+
+static ErrorOr<void> list_below(const std::filesystem::path& folder, const std::string& relative, int depth,
+                                Json& listing) {
+    if (depth > max_folder_depth)
+        return Error("the folder nests too deeply: " + folder.string());
+    auto entries = TRY(plugins::file_io::list_directory(folder));
+    for (auto& entry : entries) {
+        const std::string own = entry["name"].get<std::string>();
+        const bool descend = entry["isDirectory"].get<bool>() && !entry["isSymlink"].get<bool>();
+        const std::string name = relative.empty() ? own : relative + "/" + own;
+        entry["name"] = name;
+        listing.push_back(std::move(entry));
+        if (descend)
+            TRY(list_below(folder / own, name, depth + 1, listing));
+    }
+    return {};
+}
+
+ErrorOr<Json> list_folder(const std::string& path) {
+    Json listing = Json::array();
+    TRY(list_below(path, "", 0, listing));
+    return listing;
+}
+
+} // namespace tessivar::commands

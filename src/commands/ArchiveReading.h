@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Error.h"
+#include "core/Json.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessivar::commands {
+
+// Reading an archive in place, for the import's analysis: the page never holds
+// the whole archive, and every compression method the extraction reads is read
+// here too.
+
+// The largest entry read_archive_texts hands over, and the most it hands over in
+// one call; a manifest, a language file or skins.json is far below either.
+inline constexpr std::uint64_t max_text_entry = 32ull << 20;
+inline constexpr std::uint64_t max_texts_total = 128ull << 20;
+
+// {"names": [...], "sizes": [...]}: every entry of the central directory in the
+// archive's own order (folder entries end with "/"), with its uncompressed size.
+ErrorOr<Json> list_archive(const std::string& path);
+
+// {"<name>": "<text>", ...} for each named entry the archive holds, decoded as
+// UTF-8 (invalid bytes replaced when the reply is encoded). A name the archive
+// lacks is left out; so is an entry above max_text_entry or one that inflates
+// past its declared size. Of entries sharing a name, the last one counts.
+ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names);
+
+// A new archive of the entries below `part_path` that contain none of
+// `exclusions`, in archive order and folder entries included, each named
+// without `part_path` (the part's own folder entry is left out). Entries are
+// deflated at level 1: the archive only carries the part to the packaging,
+// which unpacks it again.
+ErrorOr<Bytes> pack_archive_part(const std::string& path, const std::string& part_path,
+                                 const std::vector<std::string>& exclusions);
+
+// Every file and folder below `path` as the fs plugin's read_dir lists one
+// folder ({"name", "isDirectory", "isFile", "isSymlink"}), named relative to
+// `path` with "/" between the parts, each sub-folder's entries right after the
+// sub-folder itself. Links are listed, never followed. One call instead of one
+// per folder: a pack of 18,000 files has thousands of folders.
+ErrorOr<Json> list_folder(const std::string& path);
+
+} // namespace tessivar::commands

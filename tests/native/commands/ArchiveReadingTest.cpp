@@ -1,0 +1,145 @@
+#include "ZipFixtures.h"
+
+#include "commands/ArchiveReading.h"
+#include "commands/CommandScope.h"
+#include "plugins/fs/PathScope.h"
+#include "plugins/fs/PickedPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using namespace tessivar;
+using namespace tessivar::testing;
+using archive::ZipMethod;
+
+namespace {
+
+class ArchiveReading : public ::testing::Test {
+protected:
+    std::string archive() const { return dir / "in.mcworld"; }
+
+    // A world shaped like a creator's: a manifest with comments, a long language file
+    // (bzip2, as some tools write it), a pack inside in LZMA, a big texture and folders.
+    void write_world() {
+        std::string lang;
+        for (int line = 0; line < 3000; ++line)
+            lang += "item.thing_" + std::to_string(line) + ".name=Thing " + std::to_string(line) + "\n";
+        write_zip(archive(),
+                  {{"world/", "", ZipMethod::Stored, true},
+                   {"world/manifest.json", "{ // the world\n \"header\": {\"name\": \"Battle Blox\"} }"},
+                   {"world/texts/en_US.lang", lang, ZipMethod::Bzip2},
+                   {"world/levelname.txt", "Battle Blox", ZipMethod::Stored},
+                   {"world/behavior_packs/bp/manifest.json", "{\"modules\": [{\"type\": \"script\"}]}",
+                    ZipMethod::Lzma},
+                   {"world/db/000003.log", random_bytes(300000, 7)},
+                   {"world/textures/big.png", random_bytes(200000, 3), ZipMethod::Zstd}});
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ArchiveReading, ListsTheCentralDirectoryInOrderWithSizes) {
+    write_world();
+    auto listing = commands::list_archive(archive());
+    ASSERT_FALSE(listing.is_error()) << listing.error().message();
+    const auto& names = listing.value()["names"];
+    ASSERT_EQ(names.size(), 7u);
+    EXPECT_EQ(names[0], "world/");
+    EXPECT_EQ(names[4], "world/behavior_packs/bp/manifest.json");
+    EXPECT_EQ(listing.value()["sizes"][5], 300000u);
+}
+
+TEST_F(ArchiveReading, ReadsTheNamedTextsWhateverTheirMethod) {
+    write_world();
+    auto texts = commands::read_archive_texts(
+        archive(), {"world/texts/en_US.lang", "world/behavior_packs/bp/manifest.json", "world/levelname.txt",
+                    "world/missing.json", "world/"});
+    ASSERT_FALSE(texts.is_error()) << texts.error().message();
+    const auto& read = texts.value();
+    EXPECT_EQ(read.size(), 3u); // the missing name and the folder are left out
+    EXPECT_EQ(read["world/texts/en_US.lang"], read_entry(archive(), "world/texts/en_US.lang"));
+    EXPECT_EQ(read["world/behavior_packs/bp/manifest.json"], "{\"modules\": [{\"type\": \"script\"}]}");
+    EXPECT_EQ(read["world/levelname.txt"], "Battle Blox");
+}
+
+TEST_F(ArchiveReading, ALaterEntryOfTheSameNameWins) {
+    write_zip(archive(), {{"manifest.json", "first"}, {"manifest.json", "second"}});
+    auto texts = commands::read_archive_texts(archive(), {"manifest.json"});
+    ASSERT_FALSE(texts.is_error());
+    EXPECT_EQ(texts.value()["manifest.json"], "second");
+}
+
+TEST_F(ArchiveReading, WhatIsNoArchiveIsAnError) {
+    write_file(archive(), "Rar!\x1a\x07\x00 not a zip");
+    EXPECT_TRUE(commands::list_archive(archive()).is_error());
+    EXPECT_TRUE(commands::read_archive_texts(archive(), {"a"}).is_error());
+    EXPECT_TRUE(commands::pack_archive_part(archive(), "", {}).is_error());
+    EXPECT_TRUE(commands::list_archive(dir / "absent.zip").is_error());
+}
+
+TEST_F(ArchiveReading, APartIsPackedWithoutItsPrefixAndItsExclusions) {
+    write_world();
+    auto part = commands::pack_archive_part(archive(), "world/", {"behavior_packs/", "db/"});
+    ASSERT_FALSE(part.is_error()) << part.error().message();
+    const std::string packed = dir / "pack.zip";
+    write_file(packed,
+               std::string_view(reinterpret_cast<const char*>(part.value().data()), part.value().size()));
+    auto entries = read_zip(packed);
+    std::vector<std::string> names;
+    for (const auto& [name, data] : entries)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"levelname.txt", "manifest.json", "texts/en_US.lang",
+                                               "textures/big.png"}));
+    // Byte for byte what the creator made, whatever the method it came in.
+    for (const auto& name : names)
+        EXPECT_EQ(entries[name], read_entry(archive(), "world/" + name)) << name;
+}
+
+TEST_F(ArchiveReading, FolderEntriesTravelWithThePart) {
+    write_zip(archive(), {{"bp/", "", ZipMethod::Stored, true},
+                          {"bp/functions/", "", ZipMethod::Stored, true},
+                          {"bp/manifest.json", "{}"}});
+    auto part = commands::pack_archive_part(archive(), "bp/", {});
+    ASSERT_FALSE(part.is_error());
+    const std::string packed = dir / "pack.zip";
+    write_file(packed,
+               std::string_view(reinterpret_cast<const char*>(part.value().data()), part.value().size()));
+    auto entries = read_zip(packed);
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries.contains("functions/"));
+    EXPECT_EQ(entries["manifest.json"], "{}");
+}
+
+TEST(ListFolder, ListsTheTreeInOneCallWithoutFollowingLinks) {
+    TempDir dir;
+    TempDir outside;
+    write_file(outside / "secret.txt", "key");
+    write_file(dir / "bp/manifest.json", "{}");
+    write_file(dir / "bp/scripts/main.js", "");
+    write_file(dir / "rp/textures/blocks/stone.png", "");
+    std::filesystem::create_directory_symlink(outside.path(), dir / "bp/extra");
+    auto listing = commands::list_folder(dir.path());
+    ASSERT_FALSE(listing.is_error()) << listing.error().message();
+    std::map<std::string, Json> by_name;
+    std::vector<std::string> order;
+    for (const auto& entry : listing.value()) {
+        order.push_back(entry["name"]);
+        by_name[entry["name"]] = entry;
+    }
+    EXPECT_EQ(by_name.size(), 9u);
+    EXPECT_TRUE(by_name["rp/textures/blocks/stone.png"]["isFile"].get<bool>());
+    EXPECT_TRUE(by_name["bp/extra"]["isSymlink"].get<bool>());
+    EXPECT_FALSE(by_name.contains("bp/extra/secret.txt"));
+    // Each folder's entries come right after the folder.
+    auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_EQ(at("rp/textures/blocks"), at("rp/textures") + 1);
+    EXPECT_LT(at("bp"), at("bp/manifest.json"));
+    EXPECT_TRUE(commands::list_folder(dir / "absent").is_error());
+}
+
+} // namespace
