@@ -133,6 +133,8 @@ void Application::setup_web_context() {
                      G_CALLBACK(+[](WebKitWebContext* web_context, gpointer) {
                          auto folder = platform::executable_path().parent_path() / file_channel::folder_name;
                          webkit_web_context_set_web_process_extensions_directory(web_context, folder.c_str());
+                         // The web process is sandboxed; it sees only the folders it is given.
+                         webkit_web_context_add_path_to_sandbox(web_context, folder.c_str(), TRUE);
                          webkit_web_context_set_web_process_extensions_initialization_user_data(
                              web_context, g_variant_new_string(schemes::app_origin));
                      }),

@@ -382,8 +382,12 @@ void free_page_id(gpointer data) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    // Only the app's own top document; frames and other pages never see the channel.
-    if (!webkit_frame_is_main_frame(frame) || !is_app_page(webkit_frame_get_uri(frame)))
+    // The top document only; frames never see the channel. The frame's address may
+    // not be final yet here, so a foreign one is left to the program, which answers
+    // only the app's own page.
+    const char* uri = webkit_frame_get_uri(frame);
+    if (!webkit_frame_is_main_frame(frame) ||
+        (uri && *uri && !is_app_page(uri) && !g_str_has_prefix(uri, "about:")))
         return;
     g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     const guint64 id = webkit_web_page_get_id(page);
