@@ -65,8 +65,9 @@ shell::Builder get_app_builder(shell::Builder builder) {
         return std::make_unique<plugins::ShellPlugin>(
             [](const std::string& address) { return platform::open_with_system(address); });
     });
-    builder.plugin(
-        [picked](shell::Application& app) { return std::make_unique<plugins::FsPlugin>(app.folders(), picked); });
+    builder.plugin([picked](shell::Application& app) {
+        return std::make_unique<plugins::FsPlugin>(app.folders(), picked);
+    });
     builder.plugin([](shell::Application&) { return std::make_unique<plugins::ClipboardPlugin>(); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::UpdaterPlugin>(app); });
     builder.plugin([](shell::Application& app) { return std::make_unique<plugins::ProcessPlugin>(app); });
