@@ -171,12 +171,11 @@ export const tests = [
           value: "Tessivar By Orlenmoor",
         });
 
-        // A blank document in window "main" has no bridge and its calls are refused.
+        // Nor can a script blank the window once the app is shown.
         await session.execute("location.href = 'about:blank';");
-        await waitUntil(async () => (await session.url()) === "about:blank", { what: "the blank page" });
-        assert.equal(await session.execute("return '__TESSIVAR_SHELL__' in window;"), false);
-        assert.deepEqual(await rawCall(session, "plugin:window|title"), refusal("plugin:window|title"));
-        assert.deepEqual(await rawCall(session, "get_session_uuid"), refusal("get_session_uuid"));
+        await settle(session);
+        assert.equal(await session.url(), start);
+        assert.equal(await session.execute("return '__TESSIVAR_SHELL__' in window;"), true);
       }),
   },
 ];
