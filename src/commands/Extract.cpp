@@ -75,7 +75,10 @@ static bool extract_entry(const archive::ZipReader& zip, std::size_t index, Targ
                    made.error().message());
     auto file = target.create_file(name);
     if (file.is_error()) {
-        print_line("Error creating file " + output + ": " + file.error().message());
+        std::string reason = file.error().message();
+        if (reason.starts_with(output + ": "))
+            reason.erase(0, output.size() + 2);
+        print_line("Error creating file " + output + ": " + reason);
         return false;
     }
     auto copied = copy_entry(opened.value(), file.value().fd(), buffer);

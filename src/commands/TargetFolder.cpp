@@ -76,8 +76,13 @@ ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     if (name.empty() || name == "." || name == "..")
         return Error(joined(m_root, relative) + ": not a file name");
     auto opened = folder(parent, false);
-    if (opened.is_error())
-        return Error(joined(m_root, relative) + ": " + opened.error().message());
+    if (opened.is_error()) {
+        // Named after the file asked for; the reason is the folder's (errno texts hold no ": ").
+        const std::string& message = opened.error().message();
+        auto colon = message.rfind(": ");
+        return Error(joined(m_root, relative) + ": " +
+                     (colon == std::string::npos ? message : message.substr(colon + 2)));
+    }
     int dir = opened.value();
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))

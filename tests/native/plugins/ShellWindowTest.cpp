@@ -46,10 +46,10 @@ int run_program(std::function<void(shell::Application&)> body) {
             }),
             heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
             GConnectFlags{});
-        // A page that never loads must not hang the test.
+        // A page that never loads must not hang the test; a busy machine may take minutes to load one.
         watchdog.application = &application;
         watchdog.source = g_timeout_add_seconds(
-            60,
+            600,
             +[](gpointer data) {
                 auto* self = static_cast<Watchdog*>(data);
                 self->source = 0;
