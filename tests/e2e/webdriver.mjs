@@ -134,7 +134,17 @@ export class Session {
   async click(selector) {
     const element = await this.waitFor(selector);
     try {
-      await this.command("POST", `/element/${element}/click`, {});
+      // An overlay on its way out (a closing dialog, a page transition) takes a
+      // click for a moment; a person waits for it to go, and so does the test.
+      for (let attempt = 0; ; attempt += 1) {
+        try {
+          await this.command("POST", `/element/${element}/click`, {});
+          break;
+        } catch (error) {
+          if (!String(error).includes("element click intercepted") || attempt >= 80) throw error;
+          await sleep(250);
+        }
+      }
     } catch (error) {
       // WebKitWebDriver on GTK 4 answers "unsupported operation" for pointer
       // input in some set-ups; a DOM click then stands in for it.
