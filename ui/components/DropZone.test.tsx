@@ -6,7 +6,7 @@ import { installFakeBridge } from "@/ipc/fakeBridge";
 import { useAppStore } from "@/store";
 import { connectImages } from "@/store/ports";
 import { describe as describeImage, fakeImages, imageFile } from "@/store/testing/fakeImages";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { DropZone, IMAGE_FORMATS, type DropZoneProps } from "./DropZone";
 import { toast } from "./ui/toaster";
 

@@ -1,6 +1,6 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { buildZip, type ZipInput } from "@/lib/zip";
-import { getPackTypeFromAnalysis } from "@/store/model/packType";
+import { getPackTypeFromAnalysis } from "@/model/packType";
 import { connectStoreShell } from "@/store/ports";
 import { fakeShell } from "@/store/testing/fakeShell";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackAnalysis, Project } from "@/store/model/types";
+import type { PackAnalysis, Project } from "@/model/types";
 import { createTestStore } from "@/store/testing/testStore";
 import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
-import { must } from "@/store/testing/must";
+import { must } from "@/test/must";
 import * as uuidService from "@/store/services/uuid";
 import { createDefaultProject } from "./createDefaultProject";
 

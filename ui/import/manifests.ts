@@ -1,5 +1,5 @@
 // Completion of read manifests and the manifests used when none can be read.
-import type { Manifest, ManifestModule } from "@/store/model/types";
+import type { Manifest, ManifestModule } from "@/model/types";
 import { getUUIDs } from "@/store/services/uuid";
 import { parseGameJson } from "@/lib/gameJson";
 

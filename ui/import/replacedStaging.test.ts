@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "@/store/enums";
-import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
-import { buildNewProject } from "@/store/model/composition";
-import { createDefaultSkinPack, createDefaultTexturePack } from "@/store/model/defaults";
-import type { PackPart, Project, WorldPack } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultSkinPack, createDefaultTexturePack } from "@/model/defaults";
+import type { PackPart, Project, WorldPack } from "@/model/types";
 import { connectImages } from "@/store/ports";
 import { fakeImages } from "@/store/testing/fakeImages";
 import { APP_DATA, FakeFileStore, fakeShell } from "@/store/testing/fakeShell";

@@ -1,5 +1,5 @@
-import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/store/model/types";
-import { joinPath } from "@/store/persistence/paths";
+import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/model/types";
+import { joinPath } from "@/model/paths";
 import { ports } from "@/store/ports";
 import { addonBehaviorManifest, addonResourceManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";

@@ -1,5 +1,5 @@
-import { getDefaultTextLanguage } from "@/store/model/naming";
-import type { PackText } from "@/store/model/types";
+import { getDefaultTextLanguage } from "@/model/naming";
+import type { PackText } from "@/model/types";
 import type { FileStore } from "@/store/ports";
 import { filePath, safeEntryName } from "./layout";
 import { toPackageJson } from "./packageJson";

@@ -1,5 +1,5 @@
 import { sep } from "@/ipc/path";
-import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
+import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
 import type { FileStore } from "@/store/ports";
 
 export const CONTENT_DIR = "Content";

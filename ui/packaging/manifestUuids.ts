@@ -1,4 +1,4 @@
-import type { Manifest } from "@/store/model/types";
+import type { Manifest } from "@/model/types";
 import { ports } from "@/store/ports";
 import { getUUIDs } from "@/store/services/uuid";
 import { filePath } from "./layout";

@@ -1,4 +1,4 @@
-import type { Manifest, ManifestModule, PackPart } from "@/store/model/types";
+import type { Manifest, ManifestModule, PackPart } from "@/model/types";
 import { getUUIDs } from "@/store/services/uuid";
 import { addRequiredHeaderFields, projectEngineVersion } from "./manifestValidity";
 import { dedupeDependencies, normalizeVersionNumbers } from "./manifestVersions";

@@ -1,4 +1,4 @@
-import type { Art, Manifest, PackPart } from "@/store/model/types";
+import type { Art, Manifest, PackPart } from "@/model/types";
 import { ports } from "@/store/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "./layout";

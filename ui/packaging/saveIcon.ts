@@ -1,4 +1,4 @@
-import type { Art } from "@/store/model/types";
+import type { Art } from "@/model/types";
 import { ports } from "@/store/ports";
 import type { WriterContext } from "./writerResult";
 

@@ -1,5 +1,5 @@
-import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/store/model/types";
-import { joinPath } from "@/store/persistence/paths";
+import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/model/types";
+import { joinPath } from "@/model/paths";
 import { ports } from "@/store/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {

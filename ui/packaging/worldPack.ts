@@ -1,4 +1,4 @@
-import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/store/model/types";
+import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/model/types";
 import { ports } from "@/store/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {

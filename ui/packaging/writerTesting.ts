@@ -1,6 +1,6 @@
 // Test helpers of the pack writers: a fake shell, recorded logs and a project.
-import { createEmptyArts, createEmptyPaths } from "@/store/model/defaults";
-import type { Art, Project } from "@/store/model/types";
+import { createEmptyArts, createEmptyPaths } from "@/model/defaults";
+import type { Art, Project } from "@/model/types";
 import { connectStoreShell } from "@/store/ports";
 import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
 

@@ -10,10 +10,10 @@ import {
 } from "@/packaging/projectChecks";
 import { showPackagingError, showPackagingSuccess, showPackagingWarning } from "@/packaging/toasts";
 import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
-import { PackType } from "./enums";
-import { isDynamicPack } from "./model/packType";
-import type { Art, Arts, CheckResult, Project } from "./model/types";
-import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
+import { PackType } from "@/model/enums";
+import { isDynamicPack } from "@/model/packType";
+import type { Art, Arts, CheckResult, Project } from "@/model/types";
+import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
 import { ports } from "./ports";
 import type { SliceCreator } from "./types";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { must } from "./testing/must";
-import { createDefaultDynamicWorldPack, createDefaultTexturePack } from "./model/defaults";
+import { must } from "@/test/must";
+import { createDefaultDynamicWorldPack, createDefaultTexturePack } from "@/model/defaults";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";

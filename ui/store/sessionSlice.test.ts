@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { must } from "./testing/must";
+import { must } from "@/test/must";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";

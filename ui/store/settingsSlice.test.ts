@@ -1,8 +1,8 @@
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import en from "@/dictionaries/en.json";
-import { must } from "./testing/must";
-import { translate, type Messages, type TranslationValues } from "./translate";
+import { must } from "@/test/must";
+import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "./testing/fakeShell";
 import { createTestStore } from "./testing/testStore";

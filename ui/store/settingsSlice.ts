@@ -1,11 +1,11 @@
 import { toast } from "sonner";
-import type { ProjectAuthorsSelectedType } from "./enums";
-import { createDefaultSettings } from "./model/defaults";
-import type { Art, Settings } from "./model/types";
-import { toVersionOptions } from "./model/versions";
+import type { ProjectAuthorsSelectedType } from "@/model/enums";
+import { createDefaultSettings } from "@/model/defaults";
+import type { Art, Settings } from "@/model/types";
+import { toVersionOptions } from "@/model/versions";
 import { peers, storeLog } from "./peers";
 import { writeFileAtomic } from "./persistence/atomicWrite";
-import { joinPath, SETTINGS_FILE } from "./persistence/paths";
+import { joinPath, SETTINGS_FILE } from "@/model/paths";
 import {
   asideName,
   parseSettingsFile,

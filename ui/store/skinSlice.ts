@@ -1,7 +1,7 @@
 import { formatLocalizationSkinName, STEVE_SKIN, writeSkinsJson } from "@/lib/skins";
-import type { PackText, Project, Skin, SkinPack } from "./model/types";
+import type { PackText, Project, Skin, SkinPack } from "@/model/types";
 import { storeLog } from "./peers";
-import { isInsideFolder, projectDir } from "./persistence/paths";
+import { isInsideFolder, projectDir } from "@/model/paths";
 import { ports } from "./ports";
 import type { SliceCreator } from "./types";
 

@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
 import type { PackagingFailure } from "@/store/packagingSlice";
-import { getProjectNameFormatted } from "@/store/model/naming";
+import { getProjectNameFormatted } from "@/model/naming";
 import { ports } from "@/store/ports";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";

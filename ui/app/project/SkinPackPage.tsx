@@ -21,7 +21,7 @@ import { TwoOptionSwitch } from "@/components/ui/TwoOptionSwitch";
 import { ALEX_SKIN, getWidth, STEVE_SKIN } from "@/lib/skins";
 import { useAppStore } from "@/store";
 import { onReorderSkins } from "@/store/skinSlice";
-import type { Skin, SkinModel, SkinPrice } from "@/store/model/types";
+import type { Skin, SkinModel, SkinPrice } from "@/model/types";
 import { ports } from "@/store/ports";
 import { useT } from "@/store/useT";
 

@@ -9,14 +9,14 @@ import { TooltipProvider } from "@/components/ui/tooltip";
 import type { ImportModalType } from "@/import/types";
 import { openArchive, zipOf } from "@/import/testArchive";
 import { useAppStore } from "@/store";
-import { ImportStatus, PackType } from "@/store/enums";
+import { ImportStatus, PackType } from "@/model/enums";
 import { defaultImportState, type ImportState } from "@/store/importSlice";
 import type { ImportResult } from "@/import/importPack";
-import { buildNewProject } from "@/store/model/composition";
-import { createDefaultSettings } from "@/store/model/defaults";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultSettings } from "@/model/defaults";
 import { connectStoreShell } from "@/store/ports";
 import { fakeShell } from "@/store/testing/fakeShell";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { ImportModal, PROJECT_FOUND_TOAST_ID } from "./ImportModal";
 
 const manifest = (type: string) => JSON.stringify({ header: { name: "P" }, modules: [{ type }] });

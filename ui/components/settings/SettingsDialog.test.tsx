@@ -5,13 +5,13 @@ import en from "@/dictionaries/en.json";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import { useModals, type ModalsContextValue } from "@/components/modals/modalContext";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
-import { buildNewProject } from "@/store/model/composition";
-import { createDefaultSettings, createDefaultWorldPack } from "@/store/model/defaults";
-import type { Art } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultSettings, createDefaultWorldPack } from "@/model/defaults";
+import type { Art } from "@/model/types";
 import { connectStoreShell, connectUpdates } from "@/store/ports";
 import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { SettingsDialog } from "./SettingsDialog";
 // Loaded up front, so that the dialog's lazily loaded changelog tab answers at once.
 import "./ChangelogView";

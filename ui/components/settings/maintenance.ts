@@ -1,5 +1,5 @@
 import { appLocalDataDir } from "@/ipc/path";
-import { joinPath, PROJECTS_DIR, projectDir, STAGING_DIR } from "@/store/persistence/paths";
+import { joinPath, PROJECTS_DIR, projectDir, STAGING_DIR } from "@/model/paths";
 import { ports } from "@/store/ports";
 
 const LOGS_DIR = "logs";

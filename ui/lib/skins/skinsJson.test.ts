@@ -1,7 +1,7 @@
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createDefaultSkinPack } from "@/store/model/defaults";
-import type { Project, Skin } from "@/store/model/types";
+import { createDefaultSkinPack } from "@/model/defaults";
+import type { Project, Skin } from "@/model/types";
 import { connectStoreShell } from "@/store/ports";
 import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
 import { formatLocalizationSkinName, formatSkinFilePath } from "./names";

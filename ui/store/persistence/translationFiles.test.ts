@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushWrites } from "./atomicWrite";
 import { INLINE_TRANSLATIONS, TRANSLATIONS_DIR } from "./translationFiles";
-import type { PackText, Project } from "../model/types";
-import { must } from "../testing/must";
+import type { PackText, Project } from "@/model/types";
+import { must } from "@/test/must";
 import { APP_DATA, fakeShell } from "../testing/fakeShell";
 import { createTestStore } from "../testing/testStore";
 

@@ -1,8 +1,8 @@
-import { toVersionOptions } from "../model/versions";
-import type { VersionOption } from "../model/types";
+import { toVersionOptions } from "@/model/versions";
+import type { VersionOption } from "@/model/types";
 import type { StoreShell } from "../ports";
 import { baseAddress, getText, HttpError } from "./http";
-import { parseJsonObject } from "../persistence/serialize";
+import { parseJsonObject } from "@/lib/serialize";
 
 export const GAME_VERSIONS_PATH = "/Bedrock-OSS/BDS-Versions/main/versions.json";
 const TIMEOUT_MS = 15000;

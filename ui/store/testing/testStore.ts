@@ -7,7 +7,7 @@ import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
 import { createSkinSlice } from "../skinSlice";
 import { connectStoreShell, connectSteps, connectUsageTracker, type StepsPort } from "../ports";
-import type { PackType } from "../enums";
+import type { PackType } from "@/model/enums";
 import type { AppState } from "../types";
 import { fakeShell, type FakeShell } from "./fakeShell";
 
