@@ -5,8 +5,8 @@ import { CreationType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { InitialAnalyzeResult, PackAnalysis, Project, ProjectPaths } from "@/model/types";
 import { isUuid, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "@/store/ports";
-import { getUUIDs, randomUuid } from "@/store/services/uuid";
+import { ports } from "@/lib/ports";
+import { getUUIDs, randomUuid } from "@/lib/uuid";
 import { failureMessage } from "./readerResult";
 import { processArts } from "./analysisArts";
 

@@ -4,7 +4,7 @@ import { STEVE_SKIN } from "@/lib/skins";
 import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/model/types";
 import { storeLog } from "@/store/peers";
 import { joinPath } from "@/model/paths";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import { getSkinDefaultName } from "./helpers";
 import type { ImportFlags } from "./importFlags";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import type { PackText } from "@/model/types";
 import { getDefaultLangIndex, getSkinDefaultName, readDirRecursive, unsanitizedPath } from "./helpers";
 

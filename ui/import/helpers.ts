@@ -1,7 +1,7 @@
 // Small path and text helpers shared by the part readers, the analysis, the
 // merge and the skin editor.
 import { joinPath } from "@/model/paths";
-import { ports, type DirEntry } from "@/store/ports";
+import { ports, type DirEntry } from "@/lib/ports";
 import type { PackText } from "@/model/types";
 
 const dropTrailingSlash = (text: string): string => (text.endsWith("/") ? text.slice(0, -1) : text);

@@ -16,7 +16,7 @@ import type {
   SkinPack,
   WorldPack,
 } from "@/model/types";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import { createDefaultProject } from "./createDefaultProject";
 import type { ReaderResult } from "./readerResult";

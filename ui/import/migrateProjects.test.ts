@@ -5,9 +5,9 @@ import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from
 import { buildNewProject } from "@/model/composition";
 import { createDefaultTexturePack } from "@/model/defaults";
 import type { Art, PackPart, Project } from "@/model/types";
-import { connectImages } from "@/store/ports";
-import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
-import { fakeImages } from "@/store/testing/fakeImages";
+import { connectImages } from "@/lib/ports";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { fakeImages } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
 import { createTestStore } from "@/store/testing/testStore";
 import type { ImportModalType } from "./types";

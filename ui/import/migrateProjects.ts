@@ -3,7 +3,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { CreationType, PackType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import type { ImportModalType } from "./types";
 import { addonPathInWorld } from "./worldTemplatePath";

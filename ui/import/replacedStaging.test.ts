@@ -5,9 +5,9 @@ import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSkinPack, createDefaultTexturePack } from "@/model/defaults";
 import type { PackPart, Project, WorldPack } from "@/model/types";
-import { connectImages } from "@/store/ports";
-import { fakeImages } from "@/store/testing/fakeImages";
-import { APP_DATA, FakeFileStore, fakeShell } from "@/store/testing/fakeShell";
+import { connectImages } from "@/lib/ports";
+import { fakeImages } from "@/lib/testing/fakeImages";
+import { APP_DATA, FakeFileStore, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "@/store/testing/testStore";
 import type { ImportedParts } from "./importPack";
 import { clearStagedFolders, replacedStagingFolders } from "./replacedStaging";

@@ -2,7 +2,7 @@
 // source is copied into `out/`, so that nothing of the replaced part reaches
 // the package.
 import { LogManager } from "@/lib/log/LogManager";
-import { ports, type FileStore } from "@/store/ports";
+import { ports, type FileStore } from "@/lib/ports";
 import type { PackPart, Project, SkinPack, WorldPack } from "@/model/types";
 import { joinPath, stagingSubfolder } from "@/model/paths";
 import type { ImportedParts } from "./importPack";

@@ -9,8 +9,8 @@ import {
 } from "@/model/analysis";
 import { buildNewProject } from "@/model/composition";
 import type { Project } from "@/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import { copyIntoStaging, stagingTarget } from "./stagingCopy";
 import type { ImportModalType } from "./types";
 

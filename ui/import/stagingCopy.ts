@@ -4,7 +4,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
 import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import type { ImportModalType } from "./types";
 
 /** "unzip" for an archive source, "clone" for a folder. */

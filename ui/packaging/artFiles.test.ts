@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { ArtImage } from "@/lib/image";
 import { buildNewProject } from "@/model/composition";
 import type { Art, Project } from "@/model/types";
-import { APP_DATA } from "@/store/testing/fakeShell";
+import { APP_DATA } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import { createTestStore } from "@/store/testing/testStore";
 import { createArtFileActions } from "./artFiles";

@@ -5,9 +5,9 @@ import { PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSkinPack } from "@/model/defaults";
 import type { Art, Project, Skin } from "@/model/types";
-import { connectImages } from "./ports";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
-import { describe as describeImage, fakeImages, imageFile } from "./testing/fakeImages";
+import { connectImages } from "@/lib/ports";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { describe as describeImage, fakeImages, imageFile } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 

@@ -32,7 +32,7 @@ import {
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
 import { storeLog } from "./peers";
 import { joinPath } from "@/model/paths";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { SliceCreator } from "./types";
 

@@ -3,9 +3,9 @@ import { ImportType, PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultAddonPack, createDefaultTexturePack } from "@/model/defaults";
 import type { Art, PackPart, Project } from "@/model/types";
-import { connectImages } from "./ports";
-import { fakeImages } from "./testing/fakeImages";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { connectImages } from "@/lib/ports";
+import { fakeImages } from "@/lib/testing/fakeImages";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 

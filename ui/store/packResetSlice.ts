@@ -10,7 +10,7 @@ import {
 import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
 import { storeLog } from "./peers";
 import { projectDir, stagingSubfolder } from "@/model/paths";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./types";
 
 /** The part a world or pack card empties. */

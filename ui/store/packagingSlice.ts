@@ -14,7 +14,7 @@ import { PackType } from "@/model/enums";
 import { isDynamicPack } from "@/model/packType";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
 import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./types";
 
 /** What the package page shows of a run that failed once its files were being written. */

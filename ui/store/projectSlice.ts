@@ -23,8 +23,8 @@ import {
 import type { PackPart, PackText, Project, Translation, WorldPack } from "@/model/types";
 import { storeLog } from "./peers";
 import { projectDir, stagingSubfolder } from "@/model/paths";
-import { ports } from "./ports";
-import { randomUuid } from "./services/uuid";
+import { ports } from "@/lib/ports";
+import { randomUuid } from "@/lib/uuid";
 import type { SliceCreator } from "./types";
 
 export interface ProjectSlice {

@@ -9,7 +9,7 @@ import { purgeOldProjects } from "./persistence/purge";
 import { toCompactJson } from "@/lib/serialize";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { AppState, SliceCreator } from "./types";
 

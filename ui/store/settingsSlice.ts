@@ -13,7 +13,7 @@ import {
   type PurgeAgeTrust,
   type SettingsFileContent,
 } from "./persistence/settingsFile";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { fetchChangelogs } from "./services/changelog";
 import { fetchGameVersions } from "./services/gameVersions";
 import type { AppState, SliceCreator } from "./types";

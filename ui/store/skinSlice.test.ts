@@ -2,9 +2,9 @@ import { toast } from "sonner";
 import { describe, expect, it, vi } from "vitest";
 import { ALEX_SKIN, STEVE_SKIN } from "@/lib/skins";
 import type { PackText, Skin } from "@/model/types";
-import { connectStoreShell } from "./ports";
+import { connectStoreShell } from "@/lib/ports";
 import { onReorderSkins } from "./skinSlice";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 

@@ -5,7 +5,7 @@ import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
-import { connectUsageTracker } from "@/store/ports";
+import { connectUsageTracker } from "@/lib/ports";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
 import { PackagePage } from "./PackagePage";

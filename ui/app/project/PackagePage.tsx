@@ -7,7 +7,7 @@ import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
 import type { PackagingFailure } from "@/store/packagingSlice";
 import { getProjectNameFormatted } from "@/model/naming";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
 

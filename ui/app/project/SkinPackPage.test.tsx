@@ -16,8 +16,8 @@ import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import { createDefaultSkinPack, createEmptyArts, createEmptyPaths } from "@/model/defaults";
 import type { PackText, Project, Skin, SkinPack } from "@/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 import type { Messages } from "@/lib/translate";
 import { reorderSkins, SkinPackPage } from "./SkinPackPage";
 

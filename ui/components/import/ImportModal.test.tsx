@@ -14,8 +14,8 @@ import { defaultImportState, type ImportState } from "@/store/importSlice";
 import type { ImportResult } from "@/import/importPack";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSettings } from "@/model/defaults";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import type { Messages } from "@/lib/translate";
 import { ImportModal, PROJECT_FOUND_TOAST_ID } from "./ImportModal";
 

@@ -8,7 +8,7 @@ import { ImportType, PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultAddonPack } from "@/model/defaults";
 import type { Project } from "@/model/types";
-import { imageFile } from "@/store/testing/fakeImages";
+import { imageFile } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
 import { PackIconField } from "./PackIconField";

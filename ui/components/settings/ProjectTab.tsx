@@ -6,7 +6,7 @@ import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import { getProjectName } from "@/model/naming";
 import type { Project } from "@/model/types";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { useT } from "@/store/useT";
 import { AuthorsControl } from "./AuthorsControl";
 import { OpenProjectsFolderRow } from "./GeneralTab";

@@ -9,8 +9,8 @@ import { PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSettings, createDefaultWorldPack } from "@/model/defaults";
 import type { Art } from "@/model/types";
-import { connectStoreShell, connectUpdates } from "@/store/ports";
-import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell, connectUpdates } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 import type { Messages } from "@/lib/translate";
 import { SettingsDialog } from "./SettingsDialog";
 // Loaded up front, so that the dialog's lazily loaded changelog tab answers at once.

@@ -5,7 +5,7 @@ import { detectSkinType, formatLocalizationSkinName, SKIN_PACK_PATH } from "@/li
 import { useAppStore } from "@/store";
 import type { Skin, SkinResolution } from "@/model/types";
 import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 
 export const SKIN_FILE_TYPES = ["image/png", "image/jpeg", "image/jpg"] as const;
 export const SKIN_SIZE_TOAST_ID = "skin-image-too-small";

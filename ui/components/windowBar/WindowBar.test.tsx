@@ -9,7 +9,7 @@ import { installFakeBridge } from "@/ipc/fakeBridge";
 import { useAppStore } from "@/store";
 import type { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
-import { connectStoreShell } from "@/store/ports";
+import { connectStoreShell } from "@/lib/ports";
 import { useStepsStore } from "@/store/stepsStore";
 import type { Messages } from "@/lib/translate";
 import { WindowBar } from "./WindowBar";

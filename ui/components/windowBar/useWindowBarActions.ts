@@ -9,7 +9,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";
 import { getSidebarSteps, useStepsStore } from "@/store/stepsStore";
 import { useT } from "@/store/useT";

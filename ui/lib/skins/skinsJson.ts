@@ -3,7 +3,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { getProjectNameFormatted } from "@/model/naming";
 import type { Project, Skin, SkinsJSON, SkinsJsonEntry } from "@/model/types";
 import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { skinFileNames, type SkinFileNames } from "./names";
 
 /** The skin pack's folder below the staging folder. */

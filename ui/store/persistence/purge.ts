@@ -1,4 +1,4 @@
-import type { FileStore } from "../ports";
+import type { FileStore } from "@/lib/ports";
 import { joinPath } from "@/model/paths";
 
 const DAY_MS = 86_400_000;

@@ -1,7 +1,7 @@
 import { toVersionOptions } from "@/model/versions";
 import type { VersionOption } from "@/model/types";
-import type { StoreShell } from "../ports";
-import { baseAddress, getText, HttpError } from "./http";
+import type { StoreShell } from "@/lib/ports";
+import { baseAddress, getText, HttpError } from "@/lib/http";
 import { parseJsonObject } from "@/lib/serialize";
 
 export const GAME_VERSIONS_PATH = "/Bedrock-OSS/BDS-Versions/main/versions.json";
