@@ -17,7 +17,7 @@ import { connectImages } from "@/lib/ports";
 import { APP_DATA, fakeShell, type FakeFileStore } from "@/lib/testing/fakeShell";
 import { describe as describeImage, fakeImages } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
-import { UNZIPPING_TOAST_ID } from "@/import/importPack";
+import { UNZIPPING_TOAST_ID } from "@/store/importPack";
 import { createTestStore } from "./testing/testStore";
 
 vi.mock("sonner", () => ({

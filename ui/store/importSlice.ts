@@ -11,7 +11,7 @@ import {
   text,
   type ImportedParts,
   type ImportResult,
-} from "@/import/importPack";
+} from "@/store/importPack";
 import { mergeArts } from "@/import/mergeArts";
 import { migrateProjects } from "@/import/migrateProjects";
 import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";

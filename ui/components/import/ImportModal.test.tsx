@@ -11,7 +11,7 @@ import { openArchive, zipOf } from "@/import/testArchive";
 import { useAppStore } from "@/store";
 import { ImportStatus, PackType } from "@/model/enums";
 import { defaultImportState, type ImportState } from "@/store/importSlice";
-import type { ImportResult } from "@/import/importPack";
+import type { ImportResult } from "@/store/importPack";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSettings } from "@/model/defaults";
 import { connectStoreShell } from "@/lib/ports";

@@ -18,10 +18,10 @@ import type {
 } from "@/model/types";
 import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
-import { createDefaultProject } from "./createDefaultProject";
-import type { ReaderResult } from "./readerResult";
-import { clearReplacedParts } from "./replacedStaging";
-import type { ImportModalType } from "./types";
+import { createDefaultProject } from "@/import/createDefaultProject";
+import type { ReaderResult } from "@/import/readerResult";
+import { clearReplacedParts } from "@/import/replacedStaging";
+import type { ImportModalType } from "@/import/types";
 
 type Get = () => AppState;
 type Set = (partial: Partial<AppState>) => void;
