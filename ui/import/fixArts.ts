@@ -2,16 +2,23 @@
 import { psdJpegName } from "@/lib/image";
 import { STEVE_SKIN } from "@/lib/skins";
 import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/model/types";
-import { storeLog } from "@/store/peers";
+import { storeLog, type BuildLogActions } from "@/lib/log/storeLog";
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import type { AppState } from "@/store/types";
 import { getSkinDefaultName } from "./helpers";
 import type { ImportFlags } from "./importFlags";
 import { getSkinResolution } from "./skinResolution";
 
-type Get = () => AppState;
-type Set = (partial: Partial<AppState>) => void;
+/** What loading the art reads and calls of the central state; the store passes its own. */
+export interface FixArtsState extends Partial<BuildLogActions> {
+  project: Project | null;
+  importState: { importFlags: ImportFlags };
+  /** The file at that path as an in-memory file, or null when it cannot be read. */
+  importImageFile(path: string): Promise<File | null>;
+}
+
+type Get = () => FixArtsState;
+type Set = (partial: { project: Project; skin: Skin }) => void;
 
 /** How a loaded file becomes the slot's in-memory file. */
 type Conversion = "none" | "jpeg" | "png" | "psd";

@@ -1,8 +1,7 @@
 import type { ImportStatus } from "@/model/enums";
 import type { PackAnalysis } from "@/model/analysis";
-import type { ImportStatusRecord } from "@/store/importSlice";
 import type { ImportFlags } from "./importFlags";
-import type { ImportModalType } from "./types";
+import type { ImportModalType, ImportStatusRecord } from "./types";
 
 /** One part the import dialog can list. */
 export type ImportItemKey =

@@ -1,9 +1,15 @@
 // The art of a merged project: the open project's art, replaced or extended by the import's.
 import type { ArtListSlot, SingleArtSlot } from "@/model/artRules";
 import type { Art, Arts, Project } from "@/model/types";
-import { storeLog } from "@/store/peers";
-import type { AppState } from "@/store/types";
+import { storeLog, type BuildLogActions } from "@/lib/log/storeLog";
 import { intoWorldTemplate } from "./worldTemplatePath";
+
+/** What merging the art reads and calls of the central state; the store passes its own. */
+export interface MergeArtsState extends Partial<BuildLogActions> {
+  project: Project | null;
+  /** Empties the slot of the open project and deletes its file. */
+  deleteArt(slot: SingleArtSlot): Promise<void>;
+}
 
 const hasWorld = (project: Project) => project.worldPack != null || project.dynamicWorldPack != null;
 
@@ -12,7 +18,7 @@ const hasWorld = (project: Project) => project.worldPack != null || project.dyna
  * import fills replaced (the open art and its file deleted first) and the
  * screenshot lists extended. The open project's own record is not changed.
  */
-export async function mergeArts(get: () => AppState, imported: Arts, merged: Project): Promise<Arts> {
+export async function mergeArts(get: () => MergeArtsState, imported: Arts, merged: Project): Promise<Arts> {
   const log = storeLog(get);
   const open = get().project;
   if (!open) return { ...imported };

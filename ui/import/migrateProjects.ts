@@ -2,11 +2,17 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { CreationType, PackType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
-import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
+import type { AddonPack, Arts, PackPart, Project, WorldPack } from "@/model/types";
 import { ports } from "@/lib/ports";
-import type { AppState } from "@/store/types";
 import type { ImportModalType } from "./types";
 import { addonPathInWorld } from "./worldTemplatePath";
+
+/** What merging an import reads and calls of the central state; the store passes its own. */
+export interface MigrateProjectsState {
+  project: Project | null;
+  fixProjectTexts(project: Project): Project;
+  mergeArts(imported: Arts, merged: Project): Promise<Arts>;
+}
 
 type PartKey = "worldPack" | "dynamicWorldPack" | "texturePack" | "skinPack";
 
@@ -182,7 +188,7 @@ function mergeAddon(imported: Project, merged: Project, open: Project): void {
  * paths merged in (creation type "migration"). Texts are fixed either way.
  */
 export async function migrateProjects(
-  get: () => AppState,
+  get: () => MigrateProjectsState,
   imported: Project,
   type: ImportModalType,
 ): Promise<Project> {

@@ -9,7 +9,7 @@ import { connectImages } from "@/lib/ports";
 import { fakeImages } from "@/lib/testing/fakeImages";
 import { APP_DATA, FakeFileStore, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "@/store/testing/testStore";
-import type { ImportedParts } from "@/store/importPack";
+import type { ImportedParts } from "./types";
 import { clearStagedFolders, replacedStagingFolders } from "./replacedStaging";
 import type { ImportModalType } from "./types";
 

@@ -12,9 +12,8 @@ import { PackType } from "@/model/enums";
 import { getProjectNameFormatted } from "@/model/naming";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
 import { pairScreenshots } from "@/model/artRules";
-import { storeLog } from "@/store/peers";
+import { storeLog, type BuildLogActions } from "@/lib/log/storeLog";
 import { joinPath, projectDir, STAGING_DIR, stagingSubfolder } from "@/model/paths";
-import type { AppState } from "@/store/types";
 import {
   draftArtPath,
   favoritesFirst,
@@ -58,7 +57,13 @@ export interface ArtFileOptions {
   makeThumbnail?: (keyArt: Art) => Promise<ArtImage>;
 }
 
-type SetProject = (partial: Pick<AppState, "project">) => void;
+/** What the art writers read of the central state; the store passes its own. */
+export interface ArtFilesState extends Partial<BuildLogActions> {
+  project: Project | null;
+  setPackagingError(value: boolean): void;
+}
+
+type SetProject = (partial: { project: Project | null }) => void;
 
 interface Folders {
   project: string;
@@ -125,7 +130,7 @@ function entries(
 
 export function createArtFileActions(
   set: SetProject,
-  get: () => AppState,
+  get: () => ArtFilesState,
   options: ArtFileOptions = {},
 ): ArtFileActions {
   const log = storeLog(get);

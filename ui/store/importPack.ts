@@ -2,7 +2,6 @@
 // or merged and saved, the source copied into `out/`, then the art loaded.
 import { toast } from "sonner";
 import { ImportStatus } from "@/model/enums";
-import type { ImportStatusRecord } from "@/store/importSlice";
 import { copyArt } from "@/model/composition";
 import { createEmptyArts } from "@/model/defaults";
 import type {
@@ -13,7 +12,6 @@ import type {
   PackAnalysis,
   PackPart,
   Project,
-  SkinPack,
   WorldPack,
 } from "@/model/types";
 import { ports } from "@/lib/ports";
@@ -21,19 +19,10 @@ import type { AppState } from "@/store/types";
 import { createDefaultProject } from "@/import/createDefaultProject";
 import type { ReaderResult } from "@/import/readerResult";
 import { clearReplacedParts } from "@/import/replacedStaging";
-import type { ImportModalType } from "@/import/types";
+import type { ImportedParts, ImportModalType, ImportStatusRecord } from "@/import/types";
 
 type Get = () => AppState;
 type Set = (partial: Partial<AppState>) => void;
-
-/** The parts an import read; a world may hold only a resource pack, an add-on only one of its packs. */
-export interface ImportedParts {
-  skinPack: SkinPack | null;
-  worldPack: Partial<WorldPack> | null;
-  dynamicWorldPack: Partial<WorldPack> | null;
-  texturePack: PackPart | null;
-  addonPack: Partial<AddonPack> | null;
-}
 
 export interface ImportResult {
   packAnalysis: PackAnalysis | null;

@@ -5,19 +5,13 @@ import { fixProjectTexts } from "@/import/fixProjectTexts";
 import { readDirRecursive } from "@/import/helpers";
 import { createImportReaderActions, type ImportReaderActions } from "@/import/importActions";
 import type { ImportFlags } from "@/import/importFlags";
-import {
-  finishImportPackFile,
-  importPack,
-  text,
-  type ImportedParts,
-  type ImportResult,
-} from "@/store/importPack";
+import { finishImportPackFile, importPack, text, type ImportResult } from "@/store/importPack";
 import { mergeArts } from "@/import/mergeArts";
 import { migrateProjects } from "@/import/migrateProjects";
 import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";
 import { unpackedArchiveBytes } from "@/import/nestedPacks";
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
-import type { ImportModalType, ImportSource } from "@/import/types";
+import type { ImportedParts, ImportModalType, ImportSource, ImportStatusRecord } from "@/import/types";
 import type { NativeArchive } from "@/import/nativeArchive";
 import { CreationType, ImportStatus } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
@@ -26,21 +20,6 @@ import { storeLog } from "./peers";
 import type { SliceCreator } from "./types";
 
 export { ImportStatus } from "@/model/enums";
-
-/** The parts whose progress an import shows. */
-export interface ImportStatusRecord {
-  skinPack: ImportStatus;
-  addonPack: ImportStatus;
-  texturePack: ImportStatus;
-  worldPack: ImportStatus;
-  dynamicWorldPack: ImportStatus;
-  marketingArts: ImportStatus;
-  storeArts: ImportStatus;
-  /** The behaviour pack of a world, a dynamic world or an add-on. */
-  worldBehaviorPack: ImportStatus;
-  /** The resource pack of a world, a dynamic world or an add-on. */
-  worldResourcePack: ImportStatus;
-}
 
 /** The state of one import, from the analysis to the loaded project. */
 export interface ImportState {

@@ -21,33 +21,4 @@ export function peers(state: AppState): Partial<PeerActions> {
   return state as unknown as Partial<PeerActions>;
 }
 
-type Level = "error" | "info" | "warn" | "debug";
-
-const ACTION: Record<Level, "addError" | "addInfo" | "addWarn" | "addDebug"> = {
-  error: "addError",
-  info: "addInfo",
-  warn: "addWarn",
-  debug: "addDebug",
-};
-
-export interface StoreLog {
-  error(message: string, ...values: unknown[]): void;
-  info(message: string, ...values: unknown[]): void;
-  warn(message: string, ...values: unknown[]): void;
-  debug(message: string, ...values: unknown[]): void;
-}
-
-/** Logs through the build-log actions of the store, or the console while they are missing. */
-export function storeLog(get: () => AppState): StoreLog {
-  const write =
-    (level: Level) =>
-    (message: string, ...values: unknown[]): void => {
-      const action = peers(get())[ACTION[level]];
-      if (typeof action === "function") {
-        action(message, ...values);
-        return;
-      }
-      console[level](message, ...values);
-    };
-  return { error: write("error"), info: write("info"), warn: write("warn"), debug: write("debug") };
-}
+export { storeLog, type StoreLog } from "@/lib/log/storeLog";
