@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { connectErrorState } from "@/lib/error/handleUIError";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";
@@ -28,3 +29,6 @@ export const useAppStore = create<AppState>()((...a) => ({
   ...createPackResetSlice(...a),
   ...createUpdateSlice(...a),
 }));
+
+// Unexpected failures land in the build log and speak the user's language.
+connectErrorState(() => useAppStore.getState());

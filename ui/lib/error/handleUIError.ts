@@ -2,7 +2,7 @@ import { toast } from "sonner";
 import { isDesktopShell } from "@/ipc/core";
 import { relaunch } from "@/ipc/process";
 import { LogManager } from "@/lib/log/LogManager";
-import { useAppStore } from "@/store";
+import type { BuildLogActions } from "@/lib/log/storeLog";
 import { initErrorReporter, type ReportContextSource } from "./errorReport";
 import { rememberRelaunch, relaunchAllowed } from "./relaunchGuard";
 
@@ -13,6 +13,16 @@ export const UI_ERROR_TOAST_ID = "ui-unknown-error";
 
 const FALLBACK_TOAST_TEXT = "An error occurred";
 
+/** Reads the central state: its build log, its texts and the report context. */
+type StateReader = () => object;
+
+let readState: StateReader = () => ({});
+
+/** Connects the error layer to the central state; the store does so once it exists. */
+export function connectErrorState(read: StateReader): void {
+  readState = read;
+}
+
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -21,14 +31,14 @@ function errorText(error: unknown): string {
 export function logUIError(message: string, error: unknown): void {
   try {
     void LogManager.error(message, error);
-    useAppStore.getState().addError(message, errorText(error));
+    (readState() as BuildLogActions).addError(message, errorText(error));
   } catch (failure) {
     console.error("Failed to add error to app store:", failure);
   }
 }
 
 function unknownErrorText(): string {
-  const lookup = (useAppStore.getState() as { t?: unknown }).t;
+  const lookup = (readState() as { t?: unknown }).t;
   if (typeof lookup !== "function") return FALLBACK_TOAST_TEXT;
   const text: unknown = lookup("common.unknownError");
   // Before a dictionary is loaded the lookup answers the key itself.
@@ -121,7 +131,7 @@ export function installGlobalErrorListeners(target: Window = window): () => void
 }
 
 function readStoreReportContext(): ReportContextSource {
-  const state = useAppStore.getState() as unknown as Record<string, unknown>;
+  const state = readState() as Record<string, unknown>;
   const nested = state.settings;
   const settings =
     nested !== null && typeof nested === "object" ? (nested as Record<string, unknown>) : state;
