@@ -3,7 +3,7 @@ import type { Breadcrumb, BrowserOptions, Event } from "@sentry/browser";
 import * as app from "@/ipc/app";
 import { invoke, isDesktopShell, type InvokeArgs, type InvokeOptions } from "@/ipc/core";
 import * as os from "@/ipc/os";
-import type { ErrorReport, ReportClient, ReportContextSource } from "./errorReport";
+import type { ErrorReport, ReportClient, ReportContextSource } from "./reportTypes";
 
 type Call = (command: string, args?: InvokeArgs, options?: InvokeOptions) => Promise<unknown>;
 

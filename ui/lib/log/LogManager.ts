@@ -2,25 +2,8 @@ import { isDesktopShell } from "@/ipc/core";
 import { reportError } from "@/lib/error/errorReport";
 import { attachConsoleMirror } from "./consoleMirror";
 import { formatMessage } from "./formatMessage";
-import {
-  dailyLogFileName,
-  formatLogLine,
-  nativeLevelOf,
-  type LogLevel,
-  type NativeLogLevel,
-} from "./logLine";
-import { ipcLogFileSink, ipcNativeLogSink } from "./sinks";
-
-/** Where the daily lines go: `logs/<fileName>` under the local application data folder. */
-export interface LogFileSink {
-  /** Appends text to the named daily file, creating the folder and the file when missing. */
-  append(fileName: string, text: string): Promise<void>;
-}
-
-/** The native log, reached through the log plugin. */
-export interface NativeLogSink {
-  log(level: NativeLogLevel, message: string): Promise<void>;
-}
+import { dailyLogFileName, formatLogLine, nativeLevelOf, type LogLevel } from "./logLine";
+import { ipcLogFileSink, ipcNativeLogSink, type LogFileSink, type NativeLogSink } from "./sinks";
 
 /** The page-side error reporter. May throw or reject; the log manager catches both. */
 export interface ErrorReportSink {

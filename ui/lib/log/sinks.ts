@@ -1,8 +1,18 @@
 import * as fs from "@/ipc/fs";
 import { log as nativeLog } from "@/ipc/log";
 import { appLocalDataDir, join } from "@/ipc/path";
-import type { LogFileSink, NativeLogSink } from "./LogManager";
-import { LOG_FOLDER } from "./logLine";
+import { LOG_FOLDER, type NativeLogLevel } from "./logLine";
+
+/** Where the daily lines go: `logs/<fileName>` under the local application data folder. */
+export interface LogFileSink {
+  /** Appends text to the named daily file, creating the folder and the file when missing. */
+  append(fileName: string, text: string): Promise<void>;
+}
+
+/** The native log, reached through the log plugin. */
+export interface NativeLogSink {
+  log(level: NativeLogLevel, message: string): Promise<void>;
+}
 
 /** The few file operations the daily log needs. */
 export interface LogFolderAccess {
