@@ -3,6 +3,58 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
+const fflate = { name: "fflate", message: "Use the archive module ui/lib/zip.ts." };
+
+/**
+ * The layers of the user interface, bottom first. A folder imports only the
+ * folders below it (by "@/" or by a relative path that climbs out of it);
+ * ui/model imports nothing but itself. Tests may reach up for fixtures.
+ */
+const layers = [
+  { folder: "model", message: "ui/model imports nothing but itself.", regex: "^(?!\\./|@/model(/|$))" },
+  {
+    folder: "ipc",
+    message: "ui/ipc imports nothing of the user interface.",
+    regex: "^(@/(?!ipc(/|$))|\\.\\./)",
+  },
+  {
+    folder: "lib",
+    message: "ui/lib imports only ui/ipc, ui/model and itself.",
+    regex: "^(@/|(\\.\\./)+)(store|packaging|import|components|app|dictionaries)(/|$)",
+  },
+  {
+    folder: "packaging",
+    message: "ui/packaging imports only ui/lib, ui/ipc and ui/model; the store drives it.",
+    regex: "^(@/|(\\.\\./)+)(store|import|components|app)(/|$)",
+  },
+  {
+    folder: "import",
+    message: "ui/import imports only ui/lib, ui/ipc and ui/model; the store drives it.",
+    regex: "^(@/|(\\.\\./)+)(store|packaging|components|app)(/|$)",
+  },
+  {
+    folder: "store",
+    message: "ui/store imports nothing of ui/components and ui/app.",
+    regex: "^(@/|(\\.\\./)+)(components|app)(/|$)",
+  },
+  {
+    folder: "components",
+    message: "ui/components imports nothing of ui/app.",
+    regex: "^(@/|(\\.\\./)+)app(/|$)",
+  },
+];
+
+const restrictedImports = (layer, paths = [fflate]) => [
+  "error",
+  { paths, patterns: layer ? [{ regex: layer.regex, message: layer.message }] : [] },
+];
+
+const layerZones = layers.map((layer) => ({
+  files: [`ui/${layer.folder}/**/*.{ts,tsx}`],
+  ignores: ["ui/**/*.test.{ts,tsx}"],
+  rules: { "no-restricted-imports": restrictedImports(layer) },
+}));
+
 export default tseslint.config(
   { ignores: ["build/**", "node_modules/**"] },
   js.configs.recommended,
@@ -19,15 +71,13 @@ export default tseslint.config(
         "error",
         { object: "window", property: "__TESSIVAR_SHELL__", message: "Use the wrappers in ui/ipc." },
       ],
-      "no-restricted-imports": [
-        "error",
-        { paths: [{ name: "fflate", message: "Use the archive module ui/lib/zip.ts." }] },
-      ],
+      "no-restricted-imports": restrictedImports(null),
     },
   },
+  ...layerZones,
   {
     files: ["ui/lib/zip.ts"],
-    rules: { "no-restricted-imports": "off" },
+    rules: { "no-restricted-imports": restrictedImports(layers[2], []) },
   },
   {
     files: ["ui/ipc/**/*.ts"],
