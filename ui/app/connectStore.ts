@@ -4,7 +4,7 @@ import { useStepsStore } from "@/store/stepsStore";
 
 /**
  * Connects the central store to the wizard's steps store and the usage events. The store reaches the
- * desktop shell through the wrappers it is built with (ui/store/ports.ts).
+ * desktop shell through the wrappers it is built with (ui/lib/ports.ts).
  */
 export function connectStore(): void {
   connectSteps({
