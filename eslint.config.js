@@ -2,6 +2,7 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
+import { folderCycles } from "./scripts/eslint-folder-cycles.mjs";
 
 const fflate = { name: "fflate", message: "Use the archive module ui/lib/zip.ts." };
 
@@ -75,6 +76,12 @@ export default tseslint.config(
     },
   },
   ...layerZones,
+  {
+    files: ["ui/**/*.{ts,tsx}"],
+    ignores: ["ui/**/*.test.{ts,tsx}"],
+    plugins: { layers: { rules: { "folder-cycles": folderCycles } } },
+    rules: { "layers/folder-cycles": "error" },
+  },
   {
     files: ["ui/lib/zip.ts"],
     rules: { "no-restricted-imports": restrictedImports(layers[2], []) },
