@@ -29,7 +29,7 @@ export interface PathInfo {
   size: number;
 }
 
-/** The file access the store needs; absolute paths throughout. */
+/** The file access of the page (store, writers, readers); absolute paths throughout. */
 export interface FileStore {
   exists(path: string): Promise<boolean>;
   readTextFile(path: string): Promise<string>;
@@ -44,7 +44,7 @@ export interface FileStore {
   lstat(path: string): Promise<PathInfo>;
 }
 
-/** What the store reaches of the desktop shell. */
+/** What the page reaches of the desktop shell. */
 export interface StoreShell {
   isDesktopShell(): boolean;
   /** The application data folder, absolute. */
@@ -72,7 +72,7 @@ export interface StepsPort {
   setCurrentStep(index: number): void;
 }
 
-/** The image work the store does: the webview's decoder and canvas, a fake in unit tests. */
+/** The image work of the page: the webview's decoder and canvas, a fake in unit tests. */
 export interface StoreImages {
   loadImage: typeof loadImage;
   convertToJpg: typeof convertToJpg;
@@ -94,7 +94,7 @@ export interface UpdatesPort {
 /** Posts a usage event; never fails towards the caller. */
 export type UsageTracker = (name: string, value: unknown) => void;
 
-/** The shell's file-system plugin, as the store uses it. */
+/** The shell's file-system plugin, as the page uses it. */
 const shellFiles: FileStore = {
   exists: (path) => fs.exists(path),
   readTextFile: (path) => fs.readTextFile(path),
@@ -167,7 +167,7 @@ export const ports = {
   },
 };
 
-/** Connects the store to the shell (the app at start, tests with a fake). */
+/** Connects the page to the shell (the app at start, tests with a fake). */
 export function connectStoreShell(next: Partial<StoreShell>): void {
   shell = { ...shell, ...next };
 }
