@@ -16,7 +16,8 @@ export function timed(command, args, options = {}) {
 
 /** The folder "BigPack" and its zip "BigPack.zip" of `files` files and `totalMiB` MiB in all. */
 export function benchPack(totalMiB, files) {
-  const cache = join(repoRoot, "build/bench", `pack-${files}-${totalMiB}`);
+  // "v2": the pack icon became a real PNG, which the texture writer decodes.
+  const cache = join(repoRoot, "build/bench", `pack-v2-${files}-${totalMiB}`);
   if (!existsSync(join(cache, "BigPack.zip"))) {
     rmSync(cache, { recursive: true, force: true });
     mkdirSync(cache, { recursive: true });
