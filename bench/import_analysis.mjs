@@ -8,24 +8,17 @@
 //   node bench/import_analysis.mjs [total MiB, default 300] [files, default 18000]
 //
 // Needs a display: run it through scripts/with-display.sh.
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { build } from "vite";
 import { repoRoot, startSession } from "../tests/e2e/webdriver.mjs";
+import { benchPack, timed as run } from "./bench_pack.mjs";
 
 const totalMiB = process.argv[2] ?? "300";
 const files = process.argv[3] ?? "18000";
 const rounds = 3;
 const goalMs = 1500;
 const goalGapMs = 200;
-
-function run(command, args, options = {}) {
-  const started = process.hrtime.bigint();
-  const result = spawnSync(command, args, { stdio: ["ignore", "ignore", "inherit"], ...options });
-  if (result.status !== 0) throw new Error(`${command} ${args.join(" ")} failed`);
-  return Number(process.hrtime.bigint() - started) / 1e6;
-}
 
 async function pageBundle() {
   const result = await build({
@@ -51,16 +44,10 @@ try {
   await session.command("POST", "/timeouts", { script: 600000 });
   // Made once under build/bench, then copied into the application data folder,
   // which the fs scope lets the page reach.
-  const cache = join(repoRoot, "build/bench", `pack-${files}-${totalMiB}`);
-  if (!existsSync(join(cache, "BigPack.zip"))) {
-    rmSync(cache, { recursive: true, force: true });
-    mkdirSync(cache, { recursive: true });
-    run("python3", [join(repoRoot, "bench/make_pack_tree.py"), join(cache, "BigPack"), totalMiB, files]);
-    run("zip", ["-r", "-q", "-6", "BigPack.zip", "BigPack"], { cwd: cache });
-  }
+  const pack = benchPack(totalMiB, files);
   const work = join(session.dataDir, "bench-analysis");
   mkdirSync(work, { recursive: true });
-  run("cp", ["-r", join(cache, "BigPack"), join(cache, "BigPack.zip"), work]);
+  run("cp", ["-r", pack.folder, pack.zip, work]);
   const folder = join(work, "BigPack");
   const zip = join(work, "BigPack.zip");
 

@@ -9,7 +9,9 @@ thousand lines in thirty languages, and a few large files, 300 MB in all.
 import json
 import os
 import random
+import struct
 import sys
+import zlib
 
 LANGUAGES = ['en_US', 'en_GB', 'de_DE', 'es_ES', 'es_MX', 'fr_FR', 'fr_CA', 'it_IT', 'ja_JP', 'ko_KR',
              'pt_BR', 'pt_PT', 'ru_RU', 'zh_CN', 'zh_TW', 'nl_NL', 'bg_BG', 'cs_CZ', 'da_DK', 'el_GR',
@@ -28,6 +30,15 @@ def write(root, path, data):
     return len(data)
 
 
+def png(width, height, rgb):
+    """An opaque PNG of one colour: the pack icon is decoded, unlike the other images."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    rows = b''.join(b'\0' + bytes(rgb) * width for _ in range(height))
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+
+
 def main():
     root = sys.argv[1]
     total = int(sys.argv[2] if len(sys.argv) > 2 else 300) << 20
@@ -41,7 +52,7 @@ def main():
                 '  "modules": [{"type": "resources", "uuid": "743f6949-53be-44b6-b326-398005028819",'
                 ' "version": [1, 0, 0]}]\n}\n')
     written += write(root, 'manifest.json', manifest.encode())
-    written += write(root, 'pack_icon.png', rng.randbytes(40 << 10))
+    written += write(root, 'pack_icon.png', png(256, 256, (200, 140, 60)))
     written += write(root, 'texts/languages.json', json.dumps([l for l in LANGUAGES]).encode())
     for language in LANGUAGES:
         lines = ['pack.name=Big Pack', 'pack.description=A pack of many files']

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 status=0
-for script in package_pack.sh extract.sh copy_folder.sh bridge_throughput.sh startup.sh import_analysis.sh; do
+for script in package_pack.sh extract.sh copy_folder.sh bridge_throughput.sh startup.sh import_analysis.sh import_road.sh; do
   [ -x "$script" ] || [ -f "$script" ] || continue
   echo "== $script"
   bash "$script" || status=1

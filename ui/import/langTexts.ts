@@ -1,5 +1,6 @@
 // The ".lang" texts of a pack: one "key=value" pair a line.
 import { LogManager } from "@/lib/log/LogManager";
+import { mapInFlight } from "@/lib/mapInFlight";
 import type { PackText } from "@/model/types";
 import { readEntryText, type PartSource } from "./source";
 
@@ -31,6 +32,9 @@ export function parseLangText(language: string, text: string, variant: LangVaria
   return record;
 }
 
+/** Language files read at once. */
+const READS_IN_FLIGHT = 8;
+
 /**
  * One pack text per readable file, in the order given. A file missing from
  * the archive is skipped quietly; one that cannot be read is logged and skipped.
@@ -42,18 +46,20 @@ export async function readTextFiles(
   onFolderRead?: (path: string) => void,
 ): Promise<PackText[]> {
   try {
-    const texts: PackText[] = [];
-    for (const path of textFiles) {
+    const read = async (path: string): Promise<PackText | null> => {
       try {
         if (!source.archive) onFolderRead?.(path);
         const text = await readEntryText(source, path);
-        if (text === null) continue;
-        texts.push(parseLangText(fileNameOf(path), text, variant));
+        return text === null ? null : parseLangText(fileNameOf(path), text, variant);
       } catch (error) {
         void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, error);
+        return null;
       }
-    }
-    return texts;
+    };
+    // Read a few at a time: one after another, the bridge's round trips added
+    // up to seconds for a folder pack of thirty languages.
+    const texts = await mapInFlight(textFiles, READS_IN_FLIGHT, read);
+    return texts.filter((text): text is PackText => text !== null);
   } catch (error) {
     void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text files", error);
     return [];

@@ -1,11 +1,14 @@
 import { getDefaultTextLanguage } from "@/model/naming";
 import type { PackText } from "@/model/types";
+import { mapInFlight } from "@/lib/mapInFlight";
 import type { FileStore } from "@/lib/ports";
 import { filePath, safeEntryName } from "./layout";
 import { toPackageJson } from "./packageJson";
 
 export const LANGUAGES_FILE = "languages.json";
 const LANG_EXTENSION = ".lang";
+/** Language files written at once. */
+const WRITES_IN_FLIGHT = 4;
 
 const trimmed = (value: string | undefined | null): string => (value ?? "").trim();
 const isBlank = (value: string | undefined | null): boolean => trimmed(value) === "";
@@ -86,8 +89,8 @@ export function fillEmptyPackTexts(
 }
 
 /**
- * Writes one language file per text into the folder, all at once, and waits
- * for all of them. A file that cannot be written is reported and the others
+ * Writes one language file per text into the folder, a few at a time, and
+ * waits for all of them. A file that cannot be written is reported and the others
  * go on. Throws only when the texts cannot be walked.
  */
 export async function writeLanguageFiles(
@@ -98,16 +101,16 @@ export async function writeLanguageFiles(
   onFailure: (text: PackText, error: unknown) => void,
 ): Promise<void> {
   if (!Array.isArray(texts)) throw new TypeError("The pack's texts are not a list");
-  await Promise.all(
-    texts.map(async (text) => {
-      try {
-        const name = safeEntryName(languageFileName(text), "Language file name");
-        await files.writeTextFile(filePath(folder, name), form(text));
-      } catch (error) {
-        onFailure(text, error);
-      }
-    }),
-  );
+  // A few at a time, each text laid out when its turn comes: laid out all at
+  // once, thirty languages of thousands of lines held the page for a second.
+  await mapInFlight(texts, WRITES_IN_FLIGHT, async (text: PackText) => {
+    try {
+      const name = safeEntryName(languageFileName(text), "Language file name");
+      await files.writeTextFile(filePath(folder, name), form(text));
+    } catch (error) {
+      onFailure(text, error);
+    }
+  });
 }
 
 /** Writes the folder's "languages.json"; throws on failure. */

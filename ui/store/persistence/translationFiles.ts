@@ -3,6 +3,7 @@
 // inline, every save of one changed field rewrote them all, twice. Each long
 // list is written once, to a file of its own in the project folder named after
 // its content, and again only when the list itself changes.
+import { mapInFlight } from "@/lib/mapInFlight";
 import type { FileStore } from "@/lib/ports";
 import type { Translation } from "@/model/types";
 import { writeFileAtomic } from "./atomicWrite";
@@ -10,6 +11,9 @@ import { joinPath } from "@/model/paths";
 
 /** The project folder's sub-folder of translation files. */
 export const TRANSLATIONS_DIR = "translations";
+
+/** Translation files written at once. */
+const WRITES_IN_FLIGHT = 8;
 
 /** Lists up to this long stay inline, where a reader of the record sees them at once. */
 export const INLINE_TRANSLATIONS = 200;
@@ -85,13 +89,15 @@ export async function withTranslationsApart(
     return { ...value, ...reference };
   });
   if (pending.size > 0) await files.mkdir(joinPath(folder, TRANSLATIONS_DIR), { recursive: true });
-  for (const [name, { list, text: listText }] of pending) {
+  // A few at a time: a pack's first save writes one file per language, and
+  // one after another their round trips over the bridge added up to seconds.
+  await mapInFlight([...pending], WRITES_IN_FLIGHT, async ([name, { list, text: listText }]) => {
     const path = joinPath(folder, TRANSLATIONS_DIR, name);
     // Same name, same content: a file left by an earlier run is as good as a new one.
     if (!(await files.exists(path))) await writeFileAtomic(files, path, listText);
     state.names.set(list, name);
     state.removed.delete(name);
-  }
+  });
   return text;
 }
 

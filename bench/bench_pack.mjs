@@ -1,0 +1,28 @@
+// The generated pack the window benches import: made once under build/bench
+// (bench/make_pack_tree.py, then `zip -r -6`), and a helper that times a
+// reference tool beside the program.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { repoRoot } from "../tests/e2e/webdriver.mjs";
+
+/** Runs a command to its end; the milliseconds it took. */
+export function timed(command, args, options = {}) {
+  const started = process.hrtime.bigint();
+  const result = spawnSync(command, args, { stdio: ["ignore", "ignore", "inherit"], ...options });
+  if (result.status !== 0) throw new Error(`${command} ${args.join(" ")} failed`);
+  return Number(process.hrtime.bigint() - started) / 1e6;
+}
+
+/** The folder "BigPack" and its zip "BigPack.zip" of `files` files and `totalMiB` MiB in all. */
+export function benchPack(totalMiB, files) {
+  // "v2": the pack icon became a real PNG, which the texture writer decodes.
+  const cache = join(repoRoot, "build/bench", `pack-v2-${files}-${totalMiB}`);
+  if (!existsSync(join(cache, "BigPack.zip"))) {
+    rmSync(cache, { recursive: true, force: true });
+    mkdirSync(cache, { recursive: true });
+    timed("python3", [join(repoRoot, "bench/make_pack_tree.py"), join(cache, "BigPack"), totalMiB, files]);
+    timed("zip", ["-r", "-q", "-6", "BigPack.zip", "BigPack"], { cwd: cache });
+  }
+  return { folder: join(cache, "BigPack"), zip: join(cache, "BigPack.zip") };
+}
