@@ -17,7 +17,6 @@
 #include "shell/FileChannelProtocol.h"
 
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <webkit/webkit-web-process-extension.h>
 
@@ -58,7 +57,7 @@ struct PageCall {
     std::string args;
     JSCValue* resolve{nullptr};
     JSCValue* reject{nullptr};
-    JSCValue* data{nullptr}; // a write's Uint8Array
+    JSCValue* data{nullptr}; // the Uint8Array written, or the one being read into
     int fd{-1};
     std::uint64_t size{0};
     std::uint64_t done{0};
@@ -122,7 +121,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 
 bool send(PageCall* call, WebKitUserMessage* message, ReplyHandler on_reply) {
     WebKitWebPage* page = page_of(*call);
-    if (!page) {
+    // Asked again on every message: a page that no longer shows the app speaks for nobody.
+    if (!page || !is_app_page(webkit_web_page_get_uri(page))) {
         g_object_ref_sink(message);
         g_object_unref(message);
         return false;
@@ -150,21 +150,13 @@ bool take_opened(PageCall* call, WebKitUserMessage* reply) {
 
 // ---- reading ----
 
-struct ReadBuffer {
-    void* data{nullptr};
-    std::size_t length{0}; // of the mapping, at least one byte
-};
-
-void free_read_buffer(gpointer pointer) {
-    auto* buffer = static_cast<ReadBuffer*>(pointer);
-    ::munmap(buffer->data, buffer->length);
-    delete buffer;
-}
-
+// The bytes go straight into the page's own Uint8Array. JavaScriptCore allocates
+// array buffers in a cage of its own; one made over outside memory would have to
+// switch that cage off, which the web process forbids (it stops with a fatal error).
 struct ReadJob {
     int fd;
     std::uint64_t size;
-    ReadBuffer* buffer{nullptr};
+    std::uint8_t* bytes; // the page's array, kept alive by the call
     std::string error;
 };
 
@@ -190,25 +182,13 @@ bool read_range(int fd, std::uint8_t* bytes, std::uint64_t from, std::uint64_t t
 
 void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<ReadJob*>(data);
-    const std::size_t length = std::max<std::size_t>(1, job->size);
-    // A mapping of its own, so it can ask for large pages: far fewer faults for a big file.
-    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        job->error = "not enough memory for the file";
-        g_task_return_boolean(task, FALSE);
-        return;
-    }
-    ::madvise(memory, length, MADV_HUGEPAGE);
-    job->buffer = new ReadBuffer{memory, length};
-    auto* bytes = static_cast<std::uint8_t*>(memory);
-
     unsigned threads = job->size >= parallel_read_from ? read_threads : 1;
     std::vector<std::string> errors(threads);
     std::atomic<bool> ok{true};
     auto part = [&](unsigned index) {
         std::uint64_t from = job->size * index / threads;
         std::uint64_t to = job->size * (index + 1) / threads;
-        if (!read_range(job->fd, bytes, from, to, errors[index]))
+        if (!read_range(job->fd, job->bytes, from, to, errors[index]))
             ok = false;
     };
     std::vector<std::thread> helpers;
@@ -238,28 +218,17 @@ void on_read(GObject*, GAsyncResult* result, gpointer data) {
     auto* call = static_cast<PageCall*>(data);
     auto* job = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
     if (!g_task_propagate_boolean(G_TASK(result), nullptr)) {
-        if (job->buffer)
-            free_read_buffer(std::exchange(job->buffer, nullptr));
         call->fail(job->error, false);
         delete call;
         return;
     }
-    JSCContext* context = jsc_value_get_context(call->resolve);
-    ReadBuffer* buffer = std::exchange(job->buffer, nullptr);
-    // The page's ArrayBuffer owns the mapping from here on: no copy.
-    g_autoptr(JSCValue) array_buffer =
-        jsc_value_new_array_buffer(context, buffer->data, job->size, free_read_buffer, buffer);
-    g_autoptr(JSCValue) bytes =
-        jsc_value_new_typed_array_with_buffer(array_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
-    g_autoptr(JSCValue) ignored = jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
+    g_autoptr(JSCValue) ignored =
+        jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, call->data, G_TYPE_NONE);
     delete call;
 }
 
 void free_read_job(gpointer data) {
-    auto* job = static_cast<ReadJob*>(data);
-    if (job->buffer)
-        free_read_buffer(job->buffer);
-    delete job;
+    delete static_cast<ReadJob*>(data);
 }
 
 void on_read_opened(PageCall* call, WebKitUserMessage* reply, const char* error) {
@@ -268,7 +237,21 @@ void on_read_opened(PageCall* call, WebKitUserMessage* reply, const char* error)
         delete call;
         return;
     }
-    auto* job = new ReadJob{call->fd, call->size, nullptr, {}};
+    JSCContext* context = jsc_value_get_context(call->resolve);
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, call->size);
+    gsize length = 0;
+    auto* bytes =
+        array ? static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length)) : nullptr;
+    if (!array || length != call->size || (!bytes && call->size != 0)) {
+        if (array)
+            g_object_unref(array);
+        call->fail("not enough memory for the file", false);
+        delete call;
+        return;
+    }
+    // Held by the call until it is answered; nothing else has the array before then.
+    call->data = array;
+    auto* job = new ReadJob{call->fd, call->size, bytes, {}};
     g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, call);
     g_task_set_task_data(task, job, free_read_job);
     g_task_run_in_thread(task, read_in_thread);
@@ -382,12 +365,10 @@ void free_page_id(gpointer data) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    // The top document only; frames never see the channel. The frame's address may
-    // not be final yet here, so a foreign one is left to the program, which answers
-    // only the app's own page.
-    const char* uri = webkit_frame_get_uri(frame);
-    if (!webkit_frame_is_main_frame(frame) ||
-        (uri && *uri && !is_app_page(uri) && !g_str_has_prefix(uri, "about:")))
+    // The app's own top document only: frames, and any other document the top
+    // frame might show, never see the channel. By now the frame has the address
+    // of the document being set up.
+    if (!webkit_frame_is_main_frame(frame) || !is_app_page(webkit_frame_get_uri(frame)))
         return;
     g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     const guint64 id = webkit_web_page_get_id(page);
