@@ -3,7 +3,8 @@
 // page), in the real program under WebDriver, against writing and reading the
 // same amount natively (dd) in the same run.
 // Prints both speeds and their ratio; the goal is at least a third of native
-// speed each way. Exit status 1 when the goal is missed.
+// speed each way. Exit status 1 when the goal is missed. Beside it, for the
+// write, a dd that flushes to disk as the bridge does.
 //
 //   node bench/bridge_throughput.mjs [size in MiB, default 256]
 //   TESSIVAR_BINARY=build/fs-release/tessivar node bench/bridge_throughput.mjs
@@ -50,9 +51,11 @@ try {
   const blocks = [`bs=1M`, `count=${sizeMiB}`, "status=none"];
   const nativeWrite = [];
   const nativeRead = [];
+  const nativeDurableWrite = [];
   for (let round = 0; round < rounds; round++) {
     nativeWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, ...blocks]));
     nativeRead.push(timed("dd", [`if=${file}`, "of=/dev/null", ...blocks]));
+    nativeDurableWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, "conv=fsync", ...blocks]));
   }
   rmSync(nativeFile, { force: true });
 
@@ -71,6 +74,14 @@ try {
         `  ratio ${ratio.toFixed(2)}`,
     );
   }
+  // A write through the bridge is on disk before it replaces the file; beside dd alone
+  // (which leaves the bytes in the page cache) this shows what that flush costs natively.
+  const durableMs = best(nativeDurableWrite);
+  const writeMs = rows[0][1];
+  console.log(
+    `  (write, flushed to disk as the bridge does: dd conv=fsync ${speed(durableMs).toFixed(0)} MiB/s` +
+      ` (${durableMs.toFixed(0)} ms), ratio ${(durableMs / writeMs).toFixed(2)})`,
+  );
   console.log(`goal: at least ${goal.toFixed(2)} of native speed each way: ${met ? "met" : "NOT met"}`);
   process.exitCode = met ? 0 : 1;
 } finally {

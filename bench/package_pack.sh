@@ -2,7 +2,8 @@
 # package_pack against `zip -r -6` on the same staging trees (the mixed tree of
 # fewer, larger files and one shaped like a vanilla pack of 20,000 mostly small
 # files), on every core and on two. Goal: at least 4x faster on 8 cores, no
-# slower on 2, at most 2 % larger.
+# slower on 2, at most 2 % larger. BENCH_CPUS and BENCH_TWO_CPUS choose the cores
+# (default: all of them, and 0,1) when some are taken by other work.
 set -euo pipefail
 source "$(dirname "$0")/archive_common.sh"
 need hyperfine zip python3 taskset
@@ -14,7 +15,9 @@ work=$bench_data/pack
 mkdir -p "$work"
 ours=$work/ours.zip
 reference=$work/reference.zip
-cores=$(nproc)
+cpus=${BENCH_CPUS:-0-$(($(nproc) - 1))}
+two_cpus=${BENCH_TWO_CPUS:-0,1}
+cores=$(taskset -c "$cpus" nproc)
 
 run() { # tree, label, cpu list
   local json=$work/pack-$(basename "$1")-$2.json
@@ -27,8 +30,8 @@ run() { # tree, label, cpu list
 
 sizes() { # tree
   rm -f "$ours" "$reference"
-  (cd "$1" && zip -q -r -6 "$reference" . -x .complete)
-  "$driver" pack "$1" "$ours"
+  (cd "$1" && taskset -c "$cpus" zip -q -r -6 "$reference" . -x .complete)
+  taskset -c "$cpus" "$driver" pack "$1" "$ours"
   local size_ours size_reference
   size_ours=$(stat -c %s "$ours")
   size_reference=$(stat -c %s "$reference")
@@ -36,8 +39,8 @@ sizes() { # tree
 }
 
 for folder in "$tree" "$pack_tree"; do
-  run "$folder" "$cores cores" "0-$((cores - 1))" 4
-  run "$folder" "2 cores" "0,1" 1
+  run "$folder" "$cores cores" "$cpus" 4
+  run "$folder" "2 cores" "$two_cpus" 1
   sizes "$folder"
 done
 rm -f "$ours" "$reference"

@@ -1,6 +1,9 @@
 #include "archive/DeflatePiece.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <memory>
 
 namespace tessivar::archive {
 
@@ -38,10 +41,50 @@ private:
     int m_level{-1};
 };
 
+// libdeflate compresses a whole buffer at once, two to three times faster than
+// zlib at the same level; it has no dictionary and no sync flush, so it serves
+// the pieces that are a stream of their own: small files.
+class ThreadWholeDeflater {
+public:
+    libdeflate_compressor* ready(int level) {
+        if (m_level != level) {
+            m_compressor.reset(libdeflate_alloc_compressor(level));
+            m_level = m_compressor ? level : -1;
+        }
+        return m_compressor.get();
+    }
+
+private:
+    struct Free {
+        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+    };
+    std::unique_ptr<libdeflate_compressor, Free> m_compressor;
+    int m_level{-1};
+};
+
+ErrorOr<void> deflate_whole(std::span<const std::uint8_t> input, int level,
+                            std::vector<std::uint8_t>& output) {
+    thread_local ThreadWholeDeflater deflater;
+    libdeflate_compressor* compressor = deflater.ready(level);
+    if (!compressor)
+        return Error("cannot start the deflate encoder");
+    const std::size_t used = output.size();
+    const std::size_t room = libdeflate_deflate_compress_bound(compressor, input.size());
+    output.resize(used + room);
+    const std::size_t written =
+        libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data() + used, room);
+    if (written == 0)
+        return Error("deflate failed");
+    output.resize(used + written);
+    return {};
+}
+
 } // namespace
 
 ErrorOr<void> deflate_piece(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> input,
                             bool last, int level, std::vector<std::uint8_t>& output) {
+    if (dictionary.empty() && last && level >= 1 && level <= 9)
+        return deflate_whole(input, level, output);
     thread_local ThreadDeflater deflater;
     z_stream* stream = deflater.ready(level);
     if (!stream)

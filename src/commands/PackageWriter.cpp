@@ -17,6 +17,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessivar::commands {
@@ -102,8 +103,14 @@ struct PackageWriter::Piece {
             return;
         const std::size_t window =
             static_cast<std::size_t>(std::min<std::uint64_t>(offset, archive::deflate_window));
-        thread_local std::vector<std::uint8_t> input;
-        input.resize(window + length);
+        // Grown, never cleared: zeroing up to a MiB for every small file cost more than reading it.
+        thread_local std::unique_ptr<std::uint8_t[]> buffer;
+        thread_local std::size_t capacity = 0;
+        if (capacity < window + length) {
+            capacity = std::max<std::size_t>(window + length, 64 * 1024);
+            buffer.reset(new std::uint8_t[capacity]);
+        }
+        std::span<std::uint8_t> input(buffer.get(), window + length);
         auto got = file->read_at(offset - window, input);
         if (got.is_error()) {
             error = got.release_error();
@@ -113,7 +120,7 @@ struct PackageWriter::Piece {
             error = Error("the file changed while it was read");
             return;
         }
-        std::span<const std::uint8_t> all(input);
+        std::span<const std::uint8_t> all = input;
         auto data = all.subspan(window);
         crc = archive::crc32_update(0, data);
         output = shared.take_output();
@@ -185,21 +192,37 @@ ErrorOr<void> PackageWriter::post_piece(std::shared_ptr<Piece> piece) {
     m_steps.push_back({Step::Kind::Piece, {}, piece});
     ++m_in_flight;
     m_in_flight_bytes += piece->length;
-    compression_pool().post([piece, shared = m_shared] {
-        // The writer waits for every piece, so a piece must finish whatever happens.
-        try {
-            if (!shared->cancelled)
-                piece->run(*shared);
-            else
-                piece->error = Error("cancelled");
-        } catch (const std::exception& exception) {
-            piece->error = Error(std::string("deflate: ") + exception.what());
-        }
-        std::lock_guard lock(shared->mutex);
-        piece->finished = true;
-        shared->done.notify_all();
-    });
+    // Small files go to the workers a handful at a time: waking a worker for each
+    // of thousands of files cost the walk more than reading them. Pieces of large
+    // files go at once, after what is already gathered, so the oldest run first.
+    const bool small = !piece->path.empty();
+    m_batch_bytes += piece->length;
+    m_batch.push_back(std::move(piece));
+    if (!small || m_batch.size() >= batch_pieces || m_batch_bytes >= batch_bytes)
+        post_batch();
     return {};
+}
+
+void PackageWriter::post_batch() {
+    if (m_batch.empty())
+        return;
+    compression_pool().post([batch = std::exchange(m_batch, {}), shared = m_shared] {
+        for (const auto& piece : batch) {
+            // The writer waits for every piece, so a piece must finish whatever happens.
+            try {
+                if (!shared->cancelled)
+                    piece->run(*shared);
+                else
+                    piece->error = Error("cancelled");
+            } catch (const std::exception& exception) {
+                piece->error = Error(std::string("deflate: ") + exception.what());
+            }
+            std::lock_guard lock(shared->mutex);
+            piece->finished = true;
+            shared->done.notify_all();
+        }
+    });
+    m_batch_bytes = 0;
 }
 
 bool PackageWriter::front_is_ready() {
@@ -226,6 +249,8 @@ ErrorOr<void> PackageWriter::write_front() {
         break;
     }
     Piece& piece = *step.piece;
+    // What this waits for may still be gathered here.
+    post_batch();
     {
         std::unique_lock lock(m_shared->mutex);
         m_shared->done.wait(lock, [&piece] { return piece.finished; });

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessivar::commands {
 
@@ -50,6 +51,8 @@ private:
     };
 
     ErrorOr<void> post_piece(std::shared_ptr<Piece> piece);
+    // Hands the gathered pieces to one worker, which runs them in order.
+    void post_batch();
     // Writes the oldest step, waiting for its piece when it is not done yet.
     ErrorOr<void> write_front();
     // Writes the steps that are ready without waiting.
@@ -60,6 +63,10 @@ private:
     archive::ZipEntryOptions m_options;
     std::shared_ptr<Shared> m_shared;
     std::deque<Step> m_steps;
+    std::vector<std::shared_ptr<Piece>> m_batch;
+    std::uint64_t m_batch_bytes{0};
+    static constexpr std::size_t batch_pieces = 16;
+    static constexpr std::uint64_t batch_bytes = 256 * 1024;
     std::size_t m_in_flight{0};
     std::uint64_t m_in_flight_bytes{0};
     std::size_t m_in_flight_limit;

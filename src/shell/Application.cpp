@@ -129,12 +129,14 @@ void Application::setup_web_context() {
                                       [this](WebKitWebView* view) { return window_label_of(view); });
     // The file channel's extension lies beside the executable; without it the
     // page has no channel and moves file contents over the ipc scheme instead.
+    // Both are set before any web process exists: the sandbox's mounts are fixed
+    // when the process is spawned, which is before the signal below is emitted.
+    auto folder = platform::executable_path().parent_path() / file_channel::folder_name;
+    webkit_web_context_set_web_process_extensions_directory(context, folder.c_str());
+    // The web process is sandboxed; it sees only the folders it is given.
+    webkit_web_context_add_path_to_sandbox(context, folder.c_str(), TRUE);
     g_signal_connect(context, "initialize-web-process-extensions",
                      G_CALLBACK(+[](WebKitWebContext* web_context, gpointer) {
-                         auto folder = platform::executable_path().parent_path() / file_channel::folder_name;
-                         webkit_web_context_set_web_process_extensions_directory(web_context, folder.c_str());
-                         // The web process is sandboxed; it sees only the folders it is given.
-                         webkit_web_context_add_path_to_sandbox(web_context, folder.c_str(), TRUE);
                          webkit_web_context_set_web_process_extensions_initialization_user_data(
                              web_context, g_variant_new_string(schemes::app_origin));
                      }),

@@ -16,6 +16,7 @@
 
 #include "shell/FileChannelProtocol.h"
 
+#include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,7 +40,7 @@ using namespace tessivar;
 WebKitWebProcessExtension* g_extension = nullptr;
 std::string g_app_origin;
 
-// Bytes written per main-loop turn: the page stays responsive while a large file goes out.
+// Bytes copied out of the page per main-loop turn: the page stays responsive while a large file goes out.
 constexpr std::size_t write_slice = 16 * 1024 * 1024;
 // Files from this size on are read by several threads, which also share the page faults.
 constexpr std::uint64_t parallel_read_from = 32 * 1024 * 1024;
@@ -51,6 +53,20 @@ bool is_app_page(const char* uri) {
     return text == g_app_origin || text.starts_with(g_app_origin + "/");
 }
 
+// A write in progress. The page's bytes are copied, a slice per main-loop turn,
+// into two buffers of the extension's own, and a thread writes one while the next
+// is filled: the disk may make a writer wait, but never the page. Copying on the
+// main loop only also means the page's array is never touched while it may run.
+struct WriteSlices {
+    std::unique_ptr<std::uint8_t[]> buffers[2];
+    std::uint64_t offsets[2]{};
+    std::size_t lengths[2]{};
+    std::uint64_t copied{0};
+    int pending{-1}; // a filled buffer not yet handed to the writer
+    int writing{-1}; // the buffer the writer has
+    std::string error;
+};
+
 // One call from the page: its callbacks, kept alive until it is answered.
 struct PageCall {
     guint64 page_id{0};
@@ -58,11 +74,11 @@ struct PageCall {
     std::string args;
     JSCValue* resolve{nullptr};
     JSCValue* reject{nullptr};
-    JSCValue* data{nullptr}; // a write's Uint8Array
+    JSCValue* data{nullptr}; // the Uint8Array written, or the one being read into
     int fd{-1};
     std::uint64_t size{0};
-    std::uint64_t done{0};
     std::string token;
+    std::unique_ptr<WriteSlices> slices;
 
     PageCall(guint64 id, const char* command_key, const char* arguments, JSCValue* on_resolve,
              JSCValue* on_reject)
@@ -122,7 +138,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 
 bool send(PageCall* call, WebKitUserMessage* message, ReplyHandler on_reply) {
     WebKitWebPage* page = page_of(*call);
-    if (!page) {
+    // Asked again on every message: a page that no longer shows the app speaks for nobody.
+    if (!page || !is_app_page(webkit_web_page_get_uri(page))) {
         g_object_ref_sink(message);
         g_object_unref(message);
         return false;
@@ -150,21 +167,13 @@ bool take_opened(PageCall* call, WebKitUserMessage* reply) {
 
 // ---- reading ----
 
-struct ReadBuffer {
-    void* data{nullptr};
-    std::size_t length{0}; // of the mapping, at least one byte
-};
-
-void free_read_buffer(gpointer pointer) {
-    auto* buffer = static_cast<ReadBuffer*>(pointer);
-    ::munmap(buffer->data, buffer->length);
-    delete buffer;
-}
-
+// The bytes go straight into the page's own Uint8Array. JavaScriptCore allocates
+// array buffers in a cage of its own; one made over outside memory would have to
+// switch that cage off, which the web process forbids (it stops with a fatal error).
 struct ReadJob {
     int fd;
     std::uint64_t size;
-    ReadBuffer* buffer{nullptr};
+    std::uint8_t* bytes; // the page's array, kept alive by the call
     std::string error;
 };
 
@@ -190,25 +199,13 @@ bool read_range(int fd, std::uint8_t* bytes, std::uint64_t from, std::uint64_t t
 
 void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<ReadJob*>(data);
-    const std::size_t length = std::max<std::size_t>(1, job->size);
-    // A mapping of its own, so it can ask for large pages: far fewer faults for a big file.
-    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        job->error = "not enough memory for the file";
-        g_task_return_boolean(task, FALSE);
-        return;
-    }
-    ::madvise(memory, length, MADV_HUGEPAGE);
-    job->buffer = new ReadBuffer{memory, length};
-    auto* bytes = static_cast<std::uint8_t*>(memory);
-
     unsigned threads = job->size >= parallel_read_from ? read_threads : 1;
     std::vector<std::string> errors(threads);
     std::atomic<bool> ok{true};
     auto part = [&](unsigned index) {
         std::uint64_t from = job->size * index / threads;
         std::uint64_t to = job->size * (index + 1) / threads;
-        if (!read_range(job->fd, bytes, from, to, errors[index]))
+        if (!read_range(job->fd, job->bytes, from, to, errors[index]))
             ok = false;
     };
     std::vector<std::thread> helpers;
@@ -234,32 +231,31 @@ void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, ok.load());
 }
 
+// A large array is mostly memory not touched yet: in large pages its first
+// writes fault a few hundred times instead of once for every 4 KiB. A hint only.
+void ask_for_large_pages(std::uint8_t* bytes, std::uint64_t size) {
+    constexpr std::uintptr_t large_page = 2 * 1024 * 1024;
+    const auto from = (reinterpret_cast<std::uintptr_t>(bytes) + large_page - 1) & ~(large_page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(large_page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 void on_read(GObject*, GAsyncResult* result, gpointer data) {
     auto* call = static_cast<PageCall*>(data);
     auto* job = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
     if (!g_task_propagate_boolean(G_TASK(result), nullptr)) {
-        if (job->buffer)
-            free_read_buffer(std::exchange(job->buffer, nullptr));
         call->fail(job->error, false);
         delete call;
         return;
     }
-    JSCContext* context = jsc_value_get_context(call->resolve);
-    ReadBuffer* buffer = std::exchange(job->buffer, nullptr);
-    // The page's ArrayBuffer owns the mapping from here on: no copy.
-    g_autoptr(JSCValue) array_buffer =
-        jsc_value_new_array_buffer(context, buffer->data, job->size, free_read_buffer, buffer);
-    g_autoptr(JSCValue) bytes =
-        jsc_value_new_typed_array_with_buffer(array_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
-    g_autoptr(JSCValue) ignored = jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
+    g_autoptr(JSCValue) ignored =
+        jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, call->data, G_TYPE_NONE);
     delete call;
 }
 
 void free_read_job(gpointer data) {
-    auto* job = static_cast<ReadJob*>(data);
-    if (job->buffer)
-        free_read_buffer(job->buffer);
-    delete job;
+    delete static_cast<ReadJob*>(data);
 }
 
 void on_read_opened(PageCall* call, WebKitUserMessage* reply, const char* error) {
@@ -268,7 +264,22 @@ void on_read_opened(PageCall* call, WebKitUserMessage* reply, const char* error)
         delete call;
         return;
     }
-    auto* job = new ReadJob{call->fd, call->size, nullptr, {}};
+    JSCContext* context = jsc_value_get_context(call->resolve);
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, call->size);
+    gsize length = 0;
+    auto* bytes =
+        array ? static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length)) : nullptr;
+    if (!array || length != call->size || (!bytes && call->size != 0)) {
+        if (array)
+            g_object_unref(array);
+        call->fail("not enough memory for the file", false);
+        delete call;
+        return;
+    }
+    // Held by the call until it is answered; nothing else has the array before then.
+    call->data = array;
+    ask_for_large_pages(bytes, call->size);
+    auto* job = new ReadJob{call->fd, call->size, bytes, {}};
     g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, call);
     g_task_set_task_data(task, job, free_read_job);
     g_task_run_in_thread(task, read_in_thread);
@@ -319,32 +330,113 @@ void finish_write(PageCall* call, const char* error) {
     }
 }
 
-gboolean write_next_slice(gpointer data) {
-    auto* call = static_cast<PageCall*>(data);
-    // Asked afresh each turn: the page may have let go of its buffer meanwhile.
-    gsize size = jsc_value_typed_array_get_size(call->data);
-    auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(call->data, nullptr));
-    if (size != call->size || (!bytes && size != 0)) {
-        finish_write(call, "the data changed while it was written");
-        return G_SOURCE_REMOVE;
-    }
-    std::uint64_t end = std::min<std::uint64_t>(call->size, call->done + write_slice);
-    while (call->done < end) {
+void write_step(PageCall* call);
+
+struct SliceJob {
+    int fd;
+    const std::uint8_t* bytes;
+    std::uint64_t offset;
+    std::size_t length;
+    std::string error;
+};
+
+void write_slice_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<SliceJob*>(data);
+    std::size_t done = 0;
+    while (done < job->length) {
         ssize_t written =
-            ::pwrite(call->fd, bytes + call->done, end - call->done, static_cast<off_t>(call->done));
+            ::pwrite(job->fd, job->bytes + done, job->length - done, static_cast<off_t>(job->offset + done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            std::string error = std::string("cannot write: ") + std::strerror(written < 0 ? errno : EIO);
-            finish_write(call, error.c_str());
-            return G_SOURCE_REMOVE;
+            job->error = std::string("cannot write: ") + std::strerror(written < 0 ? errno : EIO);
+            break;
         }
-        call->done += static_cast<std::uint64_t>(written);
+        done += static_cast<std::size_t>(written);
     }
-    if (call->done < call->size)
-        return G_SOURCE_CONTINUE;
-    finish_write(call, nullptr);
-    return G_SOURCE_REMOVE;
+    // The program flushes the file to disk before it replaces the target; starting
+    // each slice on its way now leaves that flush only the tail to wait for. A hint:
+    // when it fails, the flush does it all.
+    if (job->error.empty())
+        ::sync_file_range(job->fd, static_cast<off_t>(job->offset), static_cast<off_t>(job->length),
+                          SYNC_FILE_RANGE_WRITE);
+    g_task_return_boolean(task, job->error.empty());
+}
+
+void on_slice_written(GObject*, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<PageCall*>(data);
+    auto* job = static_cast<SliceJob*>(g_task_get_task_data(G_TASK(result)));
+    WriteSlices& slices = *call->slices;
+    if (!job->error.empty() && slices.error.empty())
+        slices.error = job->error;
+    slices.writing = -1;
+    write_step(call);
+}
+
+void free_slice_job(gpointer data) {
+    delete static_cast<SliceJob*>(data);
+}
+
+void start_slice(PageCall* call, int index) {
+    WriteSlices& slices = *call->slices;
+    slices.writing = index;
+    auto* job =
+        new SliceJob{call->fd, slices.buffers[index].get(), slices.offsets[index], slices.lengths[index], {}};
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_slice_written, call);
+    g_task_set_task_data(task, job, free_slice_job);
+    g_task_run_in_thread(task, write_slice_in_thread);
+}
+
+// Copies the next slice of the page's bytes into buffer `index`.
+bool copy_slice(PageCall* call, int index) {
+    WriteSlices& slices = *call->slices;
+    // Asked afresh each time: the page may have let go of its array meanwhile.
+    gsize size = jsc_value_typed_array_get_size(call->data);
+    auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(call->data, nullptr));
+    if (size != call->size || (!bytes && size != 0)) {
+        slices.error = "the data changed while it was written";
+        return false;
+    }
+    auto& buffer = slices.buffers[index];
+    if (!buffer) {
+        buffer.reset(new std::uint8_t[write_slice]);
+        ask_for_large_pages(buffer.get(), write_slice);
+    }
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(write_slice, call->size - slices.copied));
+    std::memcpy(buffer.get(), bytes + slices.copied, length);
+    slices.offsets[index] = slices.copied;
+    slices.lengths[index] = length;
+    slices.copied += length;
+    return true;
+}
+
+// Moves the write on as far as it can go now: hands a filled buffer to the writer,
+// fills the free one, and ends the write once nothing is left or something failed.
+void write_step(PageCall* call) {
+    WriteSlices& slices = *call->slices;
+    for (;;) {
+        if (slices.writing < 0 && slices.pending >= 0 && slices.error.empty()) {
+            start_slice(call, std::exchange(slices.pending, -1));
+            continue;
+        }
+        if (slices.pending < 0 && slices.error.empty() && slices.copied < call->size) {
+            const int free = slices.writing == 0 ? 1 : 0;
+            if (copy_slice(call, free)) {
+                slices.pending = free;
+                continue;
+            }
+        }
+        break;
+    }
+    if (slices.writing >= 0)
+        return;
+    if (!slices.error.empty()) {
+        std::string error = slices.error;
+        finish_write(call, error.c_str());
+    } else if (slices.copied == call->size && slices.pending < 0) {
+        finish_write(call, nullptr);
+    }
 }
 
 void on_write_opened(PageCall* call, WebKitUserMessage* reply, const char* error) {
@@ -353,7 +445,8 @@ void on_write_opened(PageCall* call, WebKitUserMessage* reply, const char* error
         delete call;
         return;
     }
-    g_idle_add_full(G_PRIORITY_DEFAULT, write_next_slice, call, nullptr);
+    call->slices = std::make_unique<WriteSlices>();
+    write_step(call);
 }
 
 void js_write(const char* args, JSCValue* data, JSCValue* resolve, JSCValue* reject, gpointer user_data) {
@@ -382,12 +475,10 @@ void free_page_id(gpointer data) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    // The top document only; frames never see the channel. The frame's address may
-    // not be final yet here, so a foreign one is left to the program, which answers
-    // only the app's own page.
-    const char* uri = webkit_frame_get_uri(frame);
-    if (!webkit_frame_is_main_frame(frame) ||
-        (uri && *uri && !is_app_page(uri) && !g_str_has_prefix(uri, "about:")))
+    // The app's own top document only: frames, and any other document the top
+    // frame might show, never see the channel. By now the frame has the address
+    // of the document being set up.
+    if (!webkit_frame_is_main_frame(frame) || !is_app_page(webkit_frame_get_uri(frame)))
         return;
     g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     const guint64 id = webkit_web_page_get_id(page);

@@ -75,12 +75,15 @@ function addFrame(session, id, attributes) {
   );
 }
 
-/** What a frame holds: its address, whether its own script ran, whether it has the bridge. */
+/** Whether the document the driver is in has the bridge and the file channel. */
+const HANDLES = "{ bridge: '__TESSIVAR_SHELL__' in window, files: '__TESSIVAR_FILES__' in window }";
+
+/** What a frame holds: its address, whether its own script ran, whether it has the bridge or the file channel. */
 async function frameState(session, id) {
   await session.enterFrame(`#${id}`);
   try {
     return await session.execute(
-      "return { href: location.href, ran: document.title.includes('ran'), bridge: '__TESSIVAR_SHELL__' in window };",
+      `return { href: location.href, ran: document.title.includes('ran'), ...${HANDLES} };`,
     );
   } finally {
     await session.leaveFrame();
@@ -100,11 +103,12 @@ export const tests = [
       withApp(async (session, remote) => {
         const probe = join(session.dataDir, "written-from-outside.txt");
 
-        // The app's own top frame is answered.
+        // The app's own top frame is answered, and it alone has the file channel.
         assert.deepEqual(await rawCall(session, "plugin:window|title"), {
           ok: true,
           value: { status: 200, text: '"Tessivar By Orlenmoor"' },
         });
+        assert.deepEqual(await session.execute(`return ${HANDLES};`), { bridge: true, files: true });
 
         // A sandboxed frame has an origin of its own ("null"): every kind of command is
         // refused, also with an Origin header forged to be the app's.
@@ -122,16 +126,18 @@ export const tests = [
             ),
             refusal("plugin:fs|write_text_file"),
           );
-          assert.equal(await session.execute("return '__TESSIVAR_SHELL__' in window;"), false);
+          assert.deepEqual(await session.execute(`return ${HANDLES};`), { bridge: false, files: false });
         } finally {
           await session.leaveFrame();
         }
 
-        // data:, srcdoc and remote frames never run a script of their own, and have no bridge.
+        // data:, srcdoc and remote frames never run a script of their own, and have no bridge
+        // and no file channel; nor has a frame showing the app's own page.
         const marker = "<script>document.title = 'frame ran';</script>";
         await addFrame(session, "data", { src: `data:text/html,${encodeURIComponent(marker)}` });
         await addFrame(session, "srcdoc", { srcdoc: marker });
         await addFrame(session, "remote", { src: remote.url });
+        await addFrame(session, "app", { src: "tessivar://localhost/" });
 
         // A second window is never opened, neither for the app's pages nor for others.
         const opened = await session.execute(
@@ -145,8 +151,11 @@ export const tests = [
           const state = await frameState(session, id);
           assert.equal(state.ran, false, `${id} frame ran its script at ${state.href}`);
           assert.equal(state.bridge, false, `${id} frame has the bridge`);
+          assert.equal(state.files, false, `${id} frame has the file channel`);
           assert.doesNotMatch(state.href, /^(data:|http:)/, `${id} frame loaded ${state.href}`);
         }
+        const app = await frameState(session, "app");
+        assert.deepEqual([app.bridge, app.files], [false, false], `a frame at ${app.href} has a handle`);
         assert.deepEqual(remote.requests, [], "the remote page was requested");
         assert.deepEqual(await session.windowHandles().then((handles) => handles.length), 1);
         assert.equal(existsSync(probe), false);
@@ -175,7 +184,7 @@ export const tests = [
         await session.execute("location.href = 'about:blank';");
         await settle(session);
         assert.equal(await session.url(), start);
-        assert.equal(await session.execute("return '__TESSIVAR_SHELL__' in window;"), true);
+        assert.deepEqual(await session.execute(`return ${HANDLES};`), { bridge: true, files: true });
       }),
   },
 ];

@@ -17,13 +17,31 @@ const FILL = `function fill(size, seed) {
 }`;
 const fill = new Function(`${FILL}; return fill;`)();
 
+// Counts the calls that go to the shell's file channel, and those it sends back
+// to the ordinary path; `calls` holds the counts, `unwatch()` puts the channel back.
+const WATCH_CHANNEL = `const channel = window.__TESSIVAR_FILES__;
+const calls = { read: 0, write: 0, fellBack: 0 };
+const real = { read: channel?.read, write: channel?.write };
+for (const name of channel ? ["read", "write"] : []) {
+  channel[name] = (...callArgs) => {
+    calls[name]++;
+    const reject = callArgs[callArgs.length - 1];
+    callArgs[callArgs.length - 1] = (message, fallBack) => {
+      if (fallBack) calls.fellBack++;
+      reject(message, fallBack);
+    };
+    return real[name].apply(channel, callArgs);
+  };
+}
+const unwatch = () => channel && Object.assign(channel, real);`;
+
 function sha256(bytes) {
   return createHash("sha256").update(bytes).digest("hex");
 }
 
 export const tests = [
   {
-    name: "files written and read back through fs round-trip byte for byte, also 100 MB",
+    name: "files written and read back through fs round-trip byte for byte, also 100 MB through the file channel",
     run: async () => {
       const wrappers = await bundleForPage("ui/ipc/fs.ts", "TessivarFs");
       const session = await startSession();
@@ -36,17 +54,27 @@ export const tests = [
         ]) {
           const path = join(session.dataDir, name);
           const reply = await session.executeAsync(
-            `${wrappers}; ${FILL};
-            const [path, size, seed] = args;
-            const data = size === 256 ? Uint8Array.from({ length: 256 }, (_, i) => i) : fill(size, seed);
-            await TessivarFs.writeFile(path, data);
-            const back = await TessivarFs.readFile(path);
-            if (back.length !== data.length) return "length " + back.length;
-            for (let i = 0; i < data.length; i++) if (back[i] !== data[i]) return "differs at " + i;
-            return "same";`,
+            `${wrappers}; ${FILL}; ${WATCH_CHANNEL};
+            try {
+              const [path, size, seed] = args;
+              const data = size === 256 ? Uint8Array.from({ length: 256 }, (_, i) => i) : fill(size, seed);
+              await TessivarFs.writeFile(path, data);
+              const back = await TessivarFs.readFile(path);
+              if (back.length !== data.length) return "length " + back.length;
+              for (let i = 0; i < data.length; i++) if (back[i] !== data[i]) return "differs at " + i;
+              return { same: true, calls };
+            } finally {
+              unwatch();
+            }`,
             [path, size, seed],
           );
-          assert.deepEqual(reply, { ok: true, value: "same" }, name);
+          // Past the transfer size the bytes go through the file channel both ways, never the scheme.
+          const large = size > 16 * 1024 * 1024;
+          assert.deepEqual(
+            reply,
+            { ok: true, value: { same: true, calls: { read: +large, write: +large, fellBack: 0 } } },
+            name,
+          );
           const expected = size === 256 ? Uint8Array.from({ length: 256 }, (_, i) => i) : fill(size, seed);
           assert.equal(sha256(readFileSync(path)), sha256(expected), `${name} on disk`);
         }

@@ -220,13 +220,28 @@ TEST_F(PackagePack, BackslashesBecomeFolders) {
 }
 
 TEST_F(PackagePack, ManyFilesAndLargeFilesRoundTrip) {
-    // Large files are deflated in pieces on several threads; the joined stream must stay valid.
+    // Large files are deflated in pieces on several threads, small ones whole; every stream must
+    // stay valid and every file come back byte for byte.
     std::map<std::string, std::string> expected;
     expected["big/text.json"] = text_bytes(5 * 1024 * 1024 + 777, 6);
     expected["big/noise.bin"] = random_bytes(3 * 1024 * 1024 + 5, 7);
     expected["big/exact.bin"] = text_bytes(2 * 1024 * 1024, 8);
     for (int i = 0; i < 200; ++i)
         expected["many/file" + std::to_string(i) + ".txt"] = text_bytes(static_cast<std::size_t>(i * 97), i);
+    // A pack's shape: small textures (incompressible) beside small JSON, and the sizes where a
+    // file stops being deflated whole and starts being cut into pieces.
+    for (int i = 0; i < 300; ++i) {
+        auto size = static_cast<std::size_t>(200 + i * 41);
+        expected["textures/tex" + std::to_string(i) + ".png"] = random_bytes(size, 100 + i);
+        expected["entities/def" + std::to_string(i) + ".json"] = text_bytes(size, 400 + i);
+    }
+    constexpr std::size_t piece = commands::PackageWriter::piece_size;
+    for (std::size_t size : {piece - 1, piece, piece + 1}) {
+        expected["edge/text" + std::to_string(size)] =
+            text_bytes(size, static_cast<std::uint32_t>(size % 97));
+        expected["edge/noise" + std::to_string(size)] =
+            random_bytes(size, static_cast<std::uint32_t>(size % 89));
+    }
     for (const auto& [name, data] : expected)
         write_file(staging() + "/" + name, data);
     ASSERT_TRUE(pack());
