@@ -192,9 +192,12 @@ function print(label, runs) {
     (a, b) => runs.second[0].marks[a] - runs.second[0].marks[b],
   );
   if (names.length > 0) {
-    const moments = names.map(
-      (name) => `${name} ${median(runs.second.map((run) => run.marks[name] ?? NaN)).toFixed(0)}`,
-    );
+    // A moment that came after the paint in a run is missing from that run's report.
+    const moments = names.map((name) => {
+      const seen = runs.second.map((run) => run.marks[name]).filter((ms) => ms !== undefined);
+      const late = runs.second.length - seen.length;
+      return `${name} ${seen.length > 0 ? median(seen).toFixed(0) : "-"}${late > 0 ? ` (after the paint in ${late})` : ""}`;
+    });
     console.log(`  second start, page moments after launch (median ms): ${moments.join(", ")}`);
   }
   for (const [name, list] of [
