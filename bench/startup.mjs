@@ -11,10 +11,12 @@
 // settings, no caches yet) and a second start (settings stored), once for the
 // empty page started the same two ways, so that each start is compared with the
 // empty page in the same state. Every round is run on all cores and again on
-// two (taskset -c 0,1).
+// two (taskset -c with STARTUP_TWO_CORES, default 0,1; on a shared machine run
+// the whole bench under taskset and name two cores of that set).
 //
 //   node bench/startup.mjs [rounds, default 5]
 //   TESSIVAR_BINARY=path/to/tessivar node bench/startup.mjs
+//   taskset -c 2-7 env STARTUP_TWO_CORES=4,5 node bench/startup.mjs
 //
 // Without DISPLAY a private Xvfb server is started. Prints the median and the
 // range of each figure, the page's own start-up moments, and the ratios; exit
@@ -22,7 +24,7 @@
 // within 1.5x of the empty page on two.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { availableParallelism, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
@@ -32,6 +34,7 @@ const rounds = Number(process.argv[2] ?? 5);
 const runTimeoutMs = 60_000;
 const paintGoalMs = 1000;
 const twoCoreRatioGoal = 1.5;
+const twoCores = process.env.STARTUP_TWO_CORES || "0,1";
 
 const WINDOW_LINE = /Window shown (\{.*\})/;
 const PAINT_LINE = /\[firstPaint\] → (Home|Empty) page painted (\{.*\})/;
@@ -82,7 +85,7 @@ async function startXvfb() {
  * Launches the program once and waits for both moments; gives them in ms after
  * the launch, with the page's marked moments.
  */
-function startOnce({ display, home, emptyPage, twoCores }) {
+function startOnce({ display, home, emptyPage, pinned }) {
   const env = {
     ...process.env,
     DISPLAY: display,
@@ -95,7 +98,7 @@ function startOnce({ display, home, emptyPage, twoCores }) {
   delete env.WAYLAND_DISPLAY;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const program = [binary, ...(emptyPage ? ["--empty-page"] : [])];
-  const command = ["dbus-run-session", "--", ...(twoCores ? ["taskset", "-c", "0,1"] : []), ...program];
+  const command = ["dbus-run-session", "--", ...(pinned ? ["taskset", "-c", twoCores] : []), ...program];
 
   return new Promise((accept, reject) => {
     const launched = Date.now();
@@ -153,13 +156,13 @@ const median = (values) => {
 const figure = (values) =>
   `${median(values).toFixed(0).padStart(5)} ms (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
 
-async function measure(display, twoCores) {
+async function measure(display, pinned) {
   const runs = { first: [], second: [], emptyFirst: [], emptySecond: [] };
   const twice = async (emptyPage, first, second) => {
     const home = mkdtempSync(join(tmpdir(), "tessivar-startup-"));
     try {
-      first.push(await startOnce({ display, home, twoCores, emptyPage }));
-      second.push(await startOnce({ display, home, twoCores, emptyPage }));
+      first.push(await startOnce({ display, home, pinned, emptyPage }));
+      second.push(await startOnce({ display, home, pinned, emptyPage }));
     } finally {
       rmSync(home, { recursive: true, force: true });
     }
@@ -189,9 +192,12 @@ function print(label, runs) {
     (a, b) => runs.second[0].marks[a] - runs.second[0].marks[b],
   );
   if (names.length > 0) {
-    const moments = names.map(
-      (name) => `${name} ${median(runs.second.map((run) => run.marks[name] ?? NaN)).toFixed(0)}`,
-    );
+    // A moment that came after the paint in a run is missing from that run's report.
+    const moments = names.map((name) => {
+      const seen = runs.second.map((run) => run.marks[name]).filter((ms) => ms !== undefined);
+      const late = runs.second.length - seen.length;
+      return `${name} ${seen.length > 0 ? median(seen).toFixed(0) : "-"}${late > 0 ? ` (after the paint in ${late})` : ""}`;
+    });
     console.log(`  second start, page moments after launch (median ms): ${moments.join(", ")}`);
   }
   for (const [name, list] of [
@@ -222,8 +228,8 @@ const display = process.env.DISPLAY ?? xvfb.display;
 try {
   const all = await measure(display, false);
   const two = await measure(display, true);
-  print("all cores", all);
-  const twoRatios = print("two cores (taskset -c 0,1)", two);
+  print(`all cores (${availableParallelism()} allowed)`, all);
+  const twoRatios = print(`two cores (taskset -c ${twoCores})`, two);
 
   const slowest = Math.max(
     median(all.first.map((run) => run.paintMs)),

@@ -6,6 +6,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router";
 import { GlobalErrorBoundary } from "@/components/ErrorPage";
+import { beginStartup } from "@/components/layout/AppBootstrap";
 import { startErrorLayer } from "@/lib/error/handleUIError";
 import { traceRouteChange } from "@/lib/error/errorReport";
 import { markStartup } from "@/lib/startup/firstPaint";
@@ -24,6 +25,8 @@ if (window.location.pathname === "/index.html") {
 
 const router = createBrowserRouter(routes);
 router.subscribe((state) => traceRouteChange(state.location.pathname));
+// The settings and the session are read while the first render builds the page.
+beginStartup();
 
 const root = document.getElementById("root");
 if (root) {

@@ -1,7 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "@/store";
-import { AppBootstrap, resetStartupForTests, STARTUP_GRACE_MS } from "./AppBootstrap";
+import { AppBootstrap, beginStartup, resetStartupForTests, STARTUP_GRACE_MS } from "./AppBootstrap";
 
 const initial = useAppStore.getState();
 
@@ -42,6 +42,34 @@ describe("AppBootstrap", () => {
     expect(screen.queryByText("page")).toBeNull();
     expect(await screen.findByText("page")).toBeTruthy();
     expect(useAppStore.getState().language).toBe("fr");
+  });
+
+  it("runs a sequence begun before the mount once, and shows the page when it allows", async () => {
+    let settingsRead: () => void = () => undefined;
+    const loadSettings = vi.fn(
+      () =>
+        new Promise<void>((resolve) => {
+          settingsRead = resolve;
+        }),
+    );
+    const loadSession = vi.fn(() => Promise.resolve());
+    useAppStore.setState(
+      { ...initial, messages: {}, isLanguageLoaded: false, loaded: false, loadSettings, loadSession },
+      true,
+    );
+    beginStartup();
+    beginStartup();
+    expect(loadSettings).toHaveBeenCalledTimes(1);
+    render(
+      <AppBootstrap>
+        <p>page</p>
+      </AppBootstrap>,
+    );
+    expect(screen.queryByText("page")).toBeNull();
+    settingsRead();
+    expect(await screen.findByText("page")).toBeTruthy();
+    expect(loadSettings).toHaveBeenCalledTimes(1);
+    expect(loadSession).toHaveBeenCalledTimes(1);
   });
 
   it("shows the page after the grace period when a loader never answers", async () => {

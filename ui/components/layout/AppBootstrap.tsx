@@ -63,6 +63,16 @@ function runStartup(): Startup {
   return { settings, done };
 }
 
+/**
+ * Starts the start-up sequence, once, unless settings or a dictionary are already in. The page's
+ * script calls it before its first render, so that the reads run while the page is being built;
+ * a mounted `AppBootstrap` calls it too, and then only waits for the sequence.
+ */
+export function beginStartup(): void {
+  const { loaded, isLanguageLoaded } = useAppStore.getState();
+  if (!startup && !loaded && !isLanguageLoaded) startup = runStartup();
+}
+
 function blockContextMenu(event: MouseEvent): void {
   event.preventDefault();
 }
@@ -82,8 +92,7 @@ export function AppBootstrap({ children }: { children?: ReactNode }) {
 
   useEffect(() => {
     let active = true;
-    const { loaded, isLanguageLoaded: dictionaryLoaded } = useAppStore.getState();
-    if (!startup && !loaded && !dictionaryLoaded) startup = runStartup();
+    beginStartup();
     const grace = window.setTimeout(() => {
       if (!active) return;
       void ensureDictionary().catch((error: unknown) => logStartupFailure("ensureDictionary", error));
