@@ -4,10 +4,10 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
-import type { Project } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
 import { useStepsStore } from "@/store/stepsStore";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { HomePage } from "./HomePage";
 
 const initial = useAppStore.getState();

@@ -9,7 +9,7 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { markStartup, reportFirstPaint } from "@/lib/startup/firstPaint";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 import { useT } from "@/store/useT";
 import { goForward } from "@/store/wizard";
 

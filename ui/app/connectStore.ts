@@ -1,4 +1,4 @@
-import { connectSteps, connectUsageTracker } from "@/store/ports";
+import { connectSteps, connectUsageTracker } from "@/lib/ports";
 import { trackAnalytic } from "@/store/services/analytics";
 import { useStepsStore } from "@/store/stepsStore";
 

@@ -4,9 +4,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type MockIn
 import en from "@/dictionaries/en.json";
 import { installFakeBridge } from "@/ipc/fakeBridge";
 import { useAppStore } from "@/store";
-import { connectImages } from "@/store/ports";
-import { describe as describeImage, fakeImages, imageFile } from "@/store/testing/fakeImages";
-import type { Messages } from "@/store/translate";
+import { connectImages } from "@/lib/ports";
+import { describe as describeImage, fakeImages, imageFile } from "@/lib/testing/fakeImages";
+import type { Messages } from "@/lib/translate";
 import { DropZone, IMAGE_FORMATS, type DropZoneProps } from "./DropZone";
 import { toast } from "./ui/toaster";
 

@@ -13,7 +13,7 @@ import { toast } from "@/components/ui/toaster";
 import { isDesktopShell } from "@/ipc/core";
 import { pickFiles } from "@/lib/files/pickFiles";
 import { LogManager } from "@/lib/log/LogManager";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { useT } from "@/store/useT";
 
 /** The formats every image field of the program takes. */

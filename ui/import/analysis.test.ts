@@ -1,8 +1,8 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { buildZip, type ZipInput } from "@/lib/zip";
-import { getPackTypeFromAnalysis } from "@/store/model/packType";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+import { getPackTypeFromAnalysis } from "@/model/packType";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
 import { NativeArchive } from "./nativeArchive";

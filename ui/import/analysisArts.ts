@@ -1,8 +1,8 @@
 // The project's art slots as an import analysis found them.
 import { LogManager } from "@/lib/log/LogManager";
-import { createEmptyArts } from "@/store/model/defaults";
-import type { Art, Arts, PackAnalysis } from "@/store/model/types";
-import type { ArtReference, IconReference } from "@/store/model/analysis";
+import { createEmptyArts } from "@/model/defaults";
+import type { Art, Arts, PackAnalysis } from "@/model/types";
+import type { ArtReference, IconReference } from "@/model/analysis";
 
 const TAG = "|IMPORT + [processArts()]|";
 

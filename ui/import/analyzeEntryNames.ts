@@ -1,4 +1,4 @@
-import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/store/model/analysis";
+import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
 import { checkForBehaviorPack, checkForResourcePack } from "./manifestChecks";
 import { folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "./types";

@@ -1,5 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
+import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
 import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";

@@ -1,4 +1,4 @@
-import type { InitialAnalyzeResult, PackAnalysis } from "@/store/model/analysis";
+import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
 import { applyLoosePackRules, applyLooseWorldRules } from "./looseRules";
 import { folderOf, removeAll } from "./names";

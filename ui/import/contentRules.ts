@@ -1,5 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackAnalysis } from "@/store/model/analysis";
+import type { PackAnalysis } from "@/model/analysis";
 import { checkForDynamicWorld } from "./manifestChecks";
 import { segmentAfter } from "./names";
 import { MANIFEST, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";

@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackAnalysis, Project } from "@/store/model/types";
+import type { PackAnalysis, Project } from "@/model/types";
 import { createTestStore } from "@/store/testing/testStore";
-import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
-import { must } from "@/store/testing/must";
-import * as uuidService from "@/store/services/uuid";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
+import * as uuidService from "@/lib/uuid";
 import { createDefaultProject } from "./createDefaultProject";
 
 afterEach(() => vi.restoreAllMocks());

@@ -1,12 +1,12 @@
 // The project record an import fills: a new project with its own folders, or
 // the open project's identity and folders carried over.
 import { LogManager } from "@/lib/log/LogManager";
-import { CreationType } from "@/store/enums";
-import { getPackTypeFromAnalysis } from "@/store/model/packType";
-import type { InitialAnalyzeResult, PackAnalysis, Project, ProjectPaths } from "@/store/model/types";
-import { isUuid, joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
-import { getUUIDs, randomUuid } from "@/store/services/uuid";
+import { CreationType } from "@/model/enums";
+import { getPackTypeFromAnalysis } from "@/model/packType";
+import type { InitialAnalyzeResult, PackAnalysis, Project, ProjectPaths } from "@/model/types";
+import { isUuid, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
+import { ports } from "@/lib/ports";
+import { getUUIDs, randomUuid } from "@/lib/uuid";
 import { failureMessage } from "./readerResult";
 import { processArts } from "./analysisArts";
 

@@ -1,10 +1,10 @@
 // Loads the imported art and skin textures from the staging folder into the project.
 import { psdJpegName } from "@/lib/image";
 import { STEVE_SKIN } from "@/lib/skins";
-import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/store/model/types";
+import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/model/types";
 import { storeLog } from "@/store/peers";
-import { joinPath } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import { getSkinDefaultName } from "./helpers";
 import type { ImportFlags } from "./importFlags";

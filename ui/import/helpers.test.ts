@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
-import type { PackText } from "@/store/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
+import type { PackText } from "@/model/types";
 import { getDefaultLangIndex, getSkinDefaultName, readDirRecursive, unsanitizedPath } from "./helpers";
 
 const text = (packTextLanguage: string, translations: PackText["translations"] = []): PackText => ({

@@ -1,8 +1,8 @@
 // Small path and text helpers shared by the part readers, the analysis, the
 // merge and the skin editor.
-import { joinPath } from "@/store/persistence/paths";
-import { ports, type DirEntry } from "@/store/ports";
-import type { PackText } from "@/store/model/types";
+import { joinPath } from "@/model/paths";
+import { ports, type DirEntry } from "@/lib/ports";
+import type { PackText } from "@/model/types";
 
 const dropTrailingSlash = (text: string): string => (text.endsWith("/") ? text.slice(0, -1) : text);
 
@@ -46,7 +46,7 @@ export function readDirRecursive(folder: string): Promise<DirEntry[]> {
   return ports.shell().invoke<DirEntry[]>("list_folder", { path: folder });
 }
 
-export { getDefaultLangIndex } from "@/store/model/naming";
+export { getDefaultLangIndex } from "@/model/naming";
 
 /**
  * A skin's display name: its translation "skin.<pack>.<skin>" in the first

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
-import { connectStoreShell } from "@/store/ports";
-import * as uuidService from "@/store/services/uuid";
-import { fakeShell } from "@/store/testing/fakeShell";
-import { must } from "@/store/testing/must";
+import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
+import { connectStoreShell } from "@/lib/ports";
+import * as uuidService from "@/lib/uuid";
+import { fakeShell } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
 import { createImportReaderActions, type ImportReaderState } from "./importActions";
 import type { NativeArchive } from "./nativeArchive";
 import { archiveOf } from "./testArchive";

@@ -1,7 +1,7 @@
 // The import slice's actions that read one part of the analysed source.
 import type { NativeArchive } from "./nativeArchive";
-import type { PackAnalysis } from "@/store/model/analysis";
-import type { PackPart, SkinPack } from "@/store/model/types";
+import type { PackAnalysis } from "@/model/analysis";
+import type { PackPart, SkinPack } from "@/model/types";
 import {
   importBehaviorPack,
   importDynamicWorldPack,

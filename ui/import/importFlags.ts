@@ -1,4 +1,4 @@
-import type { PackAnalysis } from "@/store/model/analysis";
+import type { PackAnalysis } from "@/model/analysis";
 import type { ImportModalType } from "./types";
 
 /** Which parts of the analysed source are to be imported. */

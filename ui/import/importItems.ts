@@ -1,5 +1,5 @@
-import type { ImportStatus } from "@/store/enums";
-import type { PackAnalysis } from "@/store/model/analysis";
+import type { ImportStatus } from "@/model/enums";
+import type { PackAnalysis } from "@/model/analysis";
 import type { ImportStatusRecord } from "@/store/importSlice";
 import type { ImportFlags } from "./importFlags";
 import type { ImportModalType } from "./types";

@@ -1,10 +1,10 @@
 // The import run: the flagged parts read one after another, the project built
 // or merged and saved, the source copied into `out/`, then the art loaded.
 import { toast } from "sonner";
-import { ImportStatus } from "@/store/enums";
+import { ImportStatus } from "@/model/enums";
 import type { ImportStatusRecord } from "@/store/importSlice";
-import { copyArt } from "@/store/model/composition";
-import { createEmptyArts } from "@/store/model/defaults";
+import { copyArt } from "@/model/composition";
+import { createEmptyArts } from "@/model/defaults";
 import type {
   AddonPack,
   Art,
@@ -15,8 +15,8 @@ import type {
   Project,
   SkinPack,
   WorldPack,
-} from "@/store/model/types";
-import { ports } from "@/store/ports";
+} from "@/model/types";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import { createDefaultProject } from "./createDefaultProject";
 import type { ReaderResult } from "./readerResult";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import { parseLangText, readTextFiles } from "./langTexts";
 import { archiveOf } from "./testArchive";
 

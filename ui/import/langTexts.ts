@@ -1,6 +1,6 @@
 // The ".lang" texts of a pack: one "key=value" pair a line.
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackText } from "@/store/model/types";
+import type { PackText } from "@/model/types";
 import { readEntryText, type PartSource } from "./source";
 
 /** Skin packs also take their name from any "skinpack.*" key. */

@@ -1,6 +1,6 @@
 // Completion of read manifests and the manifests used when none can be read.
-import type { Manifest, ManifestModule } from "@/store/model/types";
-import { getUUIDs } from "@/store/services/uuid";
+import type { Manifest, ManifestModule } from "@/model/types";
+import { getUUIDs } from "@/lib/uuid";
 import { parseGameJson } from "@/lib/gameJson";
 
 /** The parts whose manifest the part reader reads. */

@@ -1,6 +1,6 @@
 // The art of a merged project: the open project's art, replaced or extended by the import's.
-import type { ArtListSlot, SingleArtSlot } from "@/store/model/artRules";
-import type { Art, Arts, Project } from "@/store/model/types";
+import type { ArtListSlot, SingleArtSlot } from "@/model/artRules";
+import type { Art, Arts, Project } from "@/model/types";
 import { storeLog } from "@/store/peers";
 import type { AppState } from "@/store/types";
 import { intoWorldTemplate } from "./worldTemplatePath";

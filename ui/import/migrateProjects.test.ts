@@ -1,14 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "@/store/enums";
-import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/store/model/analysis";
-import { buildNewProject } from "@/store/model/composition";
-import { createDefaultTexturePack } from "@/store/model/defaults";
-import type { Art, PackPart, Project } from "@/store/model/types";
-import { connectImages } from "@/store/ports";
-import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
-import { fakeImages } from "@/store/testing/fakeImages";
-import { must } from "@/store/testing/must";
+import { PackType } from "@/model/enums";
+import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultTexturePack } from "@/model/defaults";
+import type { Art, PackPart, Project } from "@/model/types";
+import { connectImages } from "@/lib/ports";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { fakeImages } from "@/lib/testing/fakeImages";
+import { must } from "@/test/must";
 import { createTestStore } from "@/store/testing/testStore";
 import type { ImportModalType } from "./types";
 

@@ -1,9 +1,9 @@
 // The pack type and parts of an import merged into the open project.
 import { LogManager } from "@/lib/log/LogManager";
-import { CreationType, PackType } from "@/store/enums";
-import { getPackTypeFromAnalysis } from "@/store/model/packType";
-import type { AddonPack, PackPart, Project, WorldPack } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import { CreationType, PackType } from "@/model/enums";
+import { getPackTypeFromAnalysis } from "@/model/packType";
+import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
+import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import type { ImportModalType } from "./types";
 import { addonPathInWorld } from "./worldTemplatePath";

@@ -2,8 +2,8 @@
 // Such an archive is read as if each nested pack were a folder of its name.
 import type { CommandInvoker } from "@/ipc/archive";
 import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
-import { joinPath } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { NativeArchive } from "./nativeArchive";
 
 const NESTED_PACK = /\.(mcpack|zip)$/i;

@@ -1,7 +1,7 @@
 import { installFakeBridge } from "@/ipc/fakeBridge";
 import { LogManager } from "@/lib/log/LogManager";
 import { ZipError, buildZip } from "@/lib/zip";
-import { getPackTypeFromAnalysis } from "@/store/model/packType";
+import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { StoredAnalysis } from "./analyzePackFile";
 import {
   NOT_VALID_PACK_KEY,

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
 import { ZipArchive } from "@/lib/zip";
-import type { AnalysisPackPaths } from "@/store/model/analysis";
-import { connectStoreShell } from "@/store/ports";
-import * as uuidService from "@/store/services/uuid";
-import { fakeShell } from "@/store/testing/fakeShell";
-import { must } from "@/store/testing/must";
+import type { AnalysisPackPaths } from "@/model/analysis";
+import { connectStoreShell } from "@/lib/ports";
+import * as uuidService from "@/lib/uuid";
+import { fakeShell } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
 import { getPackFile } from "./packFile";
 import { importBehaviorPack, importResourcePack, importWorldPack, type WorldPackPaths } from "./packReaders";
 import { archiveOf } from "./testArchive";

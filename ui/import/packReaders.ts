@@ -1,9 +1,9 @@
 // Readers of the behaviour pack, resource pack, world and dynamic world of an
 // analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
-import { ImportType } from "@/store/enums";
-import type { AnalysisPackPaths, PackAnalysis } from "@/store/model/analysis";
-import type { Manifest, PackPart } from "@/store/model/types";
+import { ImportType } from "@/model/enums";
+import type { AnalysisPackPaths, PackAnalysis } from "@/model/analysis";
+import type { Manifest, PackPart } from "@/model/types";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import {

@@ -2,9 +2,9 @@
 // source is copied into `out/`, so that nothing of the replaced part reaches
 // the package.
 import { LogManager } from "@/lib/log/LogManager";
-import { ports, type FileStore } from "@/store/ports";
-import type { PackPart, Project, SkinPack, WorldPack } from "@/store/model/types";
-import { joinPath, stagingSubfolder } from "@/store/persistence/paths";
+import { ports, type FileStore } from "@/lib/ports";
+import type { PackPart, Project, SkinPack, WorldPack } from "@/model/types";
+import { joinPath, stagingSubfolder } from "@/model/paths";
 import type { ImportedParts } from "./importPack";
 
 /** A folder of `out/` that holds one part; `except` names sub-folders that belong to other parts. */

@@ -1,4 +1,4 @@
-import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/store/model/analysis";
+import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "./types";
 

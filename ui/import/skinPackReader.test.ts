@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackAnalysis } from "@/store/model/analysis";
-import * as uuidService from "@/store/services/uuid";
-import { must } from "@/store/testing/must";
+import type { PackAnalysis } from "@/model/analysis";
+import * as uuidService from "@/lib/uuid";
+import { must } from "@/test/must";
 import { importSkinPack } from "./skinPackReader";
 import { archiveOf } from "./testArchive";
 

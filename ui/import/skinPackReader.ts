@@ -1,8 +1,8 @@
 // Reader of the skin pack of an analysed archive or folder.
 import { LogManager } from "@/lib/log/LogManager";
-import { ImportType } from "@/store/enums";
-import type { PackAnalysis } from "@/store/model/analysis";
-import type { Manifest, SkinPack, SkinsJSON } from "@/store/model/types";
+import { ImportType } from "@/model/enums";
+import type { PackAnalysis } from "@/model/analysis";
+import type { Manifest, SkinPack, SkinsJSON } from "@/model/types";
 import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";

@@ -1,7 +1,7 @@
 // The resolution of a skin texture, read from the image file's own header.
 import { readImageSize } from "@/lib/image/imageSize";
 import { LogManager } from "@/lib/log/LogManager";
-import type { SkinResolution } from "@/store/model/types";
+import type { SkinResolution } from "@/model/types";
 
 const RESOLUTIONS: Readonly<Record<number, SkinResolution>> = {
   64: "64x64",

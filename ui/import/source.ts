@@ -1,6 +1,6 @@
 // Where a part is read from: the analysed archive in memory, or a folder on disk.
-import { joinPath } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { unsanitizedPath } from "./helpers";
 import type { SourceArchive } from "./types";
 

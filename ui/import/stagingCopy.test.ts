@@ -1,16 +1,16 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 import {
   createPackAnalysis,
   emptyInitialAnalyzeResult,
   type InitialAnalyzeResult,
   type PackAnalysis,
-} from "@/store/model/analysis";
-import { buildNewProject } from "@/store/model/composition";
-import type { Project } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { fakeShell } from "@/store/testing/fakeShell";
+} from "@/model/analysis";
+import { buildNewProject } from "@/model/composition";
+import type { Project } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import { copyIntoStaging, stagingTarget } from "./stagingCopy";
 import type { ImportModalType } from "./types";
 

@@ -1,10 +1,10 @@
 // The copy of an imported archive or folder into the project's staging folder `out/`.
 import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvoker } from "@/ipc/archive";
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "@/store/enums";
-import type { Project } from "@/store/model/types";
-import { joinPath, STAGING_DIR, stagingSubfolder } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
+import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import type { ImportModalType } from "./types";
 
 /** "unzip" for an archive source, "clone" for a folder. */

@@ -1,4 +1,4 @@
-import type { Manifest } from "@/store/model/types";
+import type { Manifest } from "@/model/types";
 
 function headerOf(stored: Manifest) {
   const { name, description, uuid, pack_scope, version, min_engine_version } = stored.header;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { createDefaultAddonPack } from "@/store/model/defaults";
-import type { AddonPack, PackAnalysis, Project } from "@/store/model/types";
+import { createDefaultAddonPack } from "@/model/defaults";
+import type { AddonPack, PackAnalysis, Project } from "@/model/types";
 import { packageAddonPack } from "./addonPack";
 import { bareProject, iconArt, OUT, writerRun, type WriterRun } from "./writerTesting";
 

@@ -1,6 +1,6 @@
-import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/store/model/types";
-import { joinPath } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/model/types";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { addonBehaviorManifest, addonResourceManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import { fillEmptyPackTexts } from "./languageFiles";

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { ArtImage } from "@/lib/image";
-import { buildNewProject } from "@/store/model/composition";
-import type { Art, Project } from "@/store/model/types";
-import { APP_DATA } from "@/store/testing/fakeShell";
-import { must } from "@/store/testing/must";
+import { buildNewProject } from "@/model/composition";
+import type { Art, Project } from "@/model/types";
+import { APP_DATA } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
 import { createTestStore } from "@/store/testing/testStore";
 import { createArtFileActions } from "./artFiles";
 import { installFakeFs } from "./testing/fsBridge";

@@ -8,12 +8,12 @@ import { isDesktopShell } from "@/ipc/core";
 import { exists, mkdir, rename, writeFile } from "@/ipc/fs";
 import { appDataDir } from "@/ipc/path";
 import { dataURLToArrayBuffer, downscaleImage, type ArtImage } from "@/lib/image";
-import { PackType } from "@/store/enums";
-import { getProjectNameFormatted } from "@/store/model/naming";
-import type { Art, Arts, CheckResult, Project } from "@/store/model/types";
-import { pairScreenshots } from "@/store/model/artRules";
+import { PackType } from "@/model/enums";
+import { getProjectNameFormatted } from "@/model/naming";
+import type { Art, Arts, CheckResult, Project } from "@/model/types";
+import { pairScreenshots } from "@/model/artRules";
 import { storeLog } from "@/store/peers";
-import { joinPath, projectDir, STAGING_DIR, stagingSubfolder } from "@/store/persistence/paths";
+import { joinPath, projectDir, STAGING_DIR, stagingSubfolder } from "@/model/paths";
 import type { AppState } from "@/store/types";
 import {
   draftArtPath,

@@ -1,4 +1,4 @@
-import type { Art } from "@/store/model/types";
+import type { Art } from "@/model/types";
 
 import { MARKETING_ART_DIR, STORE_ART_DIR } from "./layout";
 

@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { ProjectAuthorsSelectedType } from "@/store/enums";
+import { ProjectAuthorsSelectedType } from "@/model/enums";
 import {
   createDefaultAddonPack,
   createDefaultSkinPack,
   createDefaultTexturePack,
   createDefaultWorldPack,
-} from "@/store/model/defaults";
-import type { Project } from "@/store/model/types";
+} from "@/model/defaults";
+import type { Project } from "@/model/types";
 import { createTestStore } from "@/store/testing/testStore";
 import { combineAuthors } from "./authorMetadata";
 

@@ -1,5 +1,5 @@
-import { ProjectAuthorsSelectedType } from "@/store/enums";
-import type { Manifest, ManifestMetadata, PackPart, Project, Settings, WorldPack } from "@/store/model/types";
+import { ProjectAuthorsSelectedType } from "@/model/enums";
+import type { Manifest, ManifestMetadata, PackPart, Project, Settings, WorldPack } from "@/model/types";
 
 export type AuthorSettings = Pick<
   Settings,

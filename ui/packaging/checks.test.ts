@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { ImportType, PackType } from "@/store/enums";
-import { must } from "@/store/testing/must";
-import type { AddonPack, Arts, PackPart, SkinPack, WorldPack } from "@/store/model/types";
+import { ImportType, PackType } from "@/model/enums";
+import { must } from "@/test/must";
+import type { AddonPack, Arts, PackPart, SkinPack, WorldPack } from "@/model/types";
 import {
   checkAddonPack,
   checkArtFiles,

@@ -2,8 +2,8 @@
 // is pure and answers the first rule that fails. Records may come from an
 // older or hand-edited `project.json`, so a missing list, text, version or
 // module counts as empty instead of throwing.
-import { ImportType, PackType } from "@/store/enums";
-import { getDefaultLangIndex } from "@/store/model/naming";
+import { ImportType, PackType } from "@/model/enums";
+import { getDefaultLangIndex } from "@/model/naming";
 import type {
   AddonPack,
   Art,
@@ -13,7 +13,7 @@ import type {
   PackText,
   SkinPack,
   WorldPack,
-} from "@/store/model/types";
+} from "@/model/types";
 
 /** Text keys that name a part and fill the {{type}} placeholder of its failures. */
 export const CheckPartType = {

@@ -1,4 +1,4 @@
-import { ports, type DirEntry } from "@/store/ports";
+import { ports, type DirEntry } from "@/lib/ports";
 import { filePath, KEPT_STAGING_ENTRIES } from "./layout";
 import type { LogWriter, PackagingErrorSetter } from "./writerResult";
 

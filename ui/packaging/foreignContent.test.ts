@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeFileStore } from "@/store/testing/fakeShell";
+import { FakeFileStore } from "@/lib/testing/fakeShell";
 import { leaveOutForeignContent } from "./foreignContent";
 
 const OUT = "/data/Projects/p/out";

@@ -1,7 +1,7 @@
 // A Marketplace package's "Content/" holds the pack folders only. Imported
 // repositories bring their tooling along (package.json, TypeScript sources,
 // licences, CI files); none of it belongs in the package.
-import type { DirEntry, FileStore } from "@/store/ports";
+import type { DirEntry, FileStore } from "@/lib/ports";
 import {
   BEHAVIOR_PACKS_DIR,
   CONTENT_DIR,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { parseLangText } from "@/import/langTexts";
-import type { PackText } from "@/store/model/types";
+import type { PackText } from "@/model/types";
 import {
   fillEmptyPackTexts,
   languageFileName,

@@ -1,6 +1,6 @@
-import { getDefaultTextLanguage } from "@/store/model/naming";
-import type { PackText } from "@/store/model/types";
-import type { FileStore } from "@/store/ports";
+import { getDefaultTextLanguage } from "@/model/naming";
+import type { PackText } from "@/model/types";
+import type { FileStore } from "@/lib/ports";
 import { filePath, safeEntryName } from "./layout";
 import { toPackageJson } from "./packageJson";
 

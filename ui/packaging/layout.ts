@@ -1,6 +1,6 @@
 import { sep } from "@/ipc/path";
-import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
-import type { FileStore } from "@/store/ports";
+import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
+import type { FileStore } from "@/lib/ports";
 
 export const CONTENT_DIR = "Content";
 export const MARKETING_ART_DIR = "Marketing Art";

@@ -1,6 +1,6 @@
-import type { Manifest } from "@/store/model/types";
-import { ports } from "@/store/ports";
-import { getUUIDs } from "@/store/services/uuid";
+import type { Manifest } from "@/model/types";
+import { ports } from "@/lib/ports";
+import { getUUIDs } from "@/lib/uuid";
 import { filePath } from "./layout";
 import { toPackageJson } from "./packageJson";
 

@@ -1,6 +1,6 @@
 // What a manifest's format requires of its header, so that a rewritten
 // manifest passes the game's validation when the input left a field out.
-import type { Manifest } from "@/store/model/types";
+import type { Manifest } from "@/model/types";
 
 /** Used when neither the world nor another pack of the project names an engine version. */
 export const FALLBACK_ENGINE_VERSION: readonly number[] = [1, 20, 0];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ManifestDependency } from "@/store/model/types";
+import type { ManifestDependency } from "@/model/types";
 import { cleanVersionText, dedupeDependencies, normalizeVersionNumbers } from "./manifestVersions";
 
 describe("normalizeVersionNumbers", () => {

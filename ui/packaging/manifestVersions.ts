@@ -1,4 +1,4 @@
-import type { ManifestDependency } from "@/store/model/types";
+import type { ManifestDependency } from "@/model/types";
 
 /** The version's text form: a list's elements joined with ",". */
 function versionText(version: unknown): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { createDefaultAddonPack, createDefaultWorldPack } from "@/store/model/defaults";
-import type { PackPart } from "@/store/model/types";
+import { createDefaultAddonPack, createDefaultWorldPack } from "@/model/defaults";
+import type { PackPart } from "@/model/types";
 import { normalizeMapPackManifests } from "./mapPackManifests";
 
 function counter() {

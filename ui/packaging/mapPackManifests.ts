@@ -1,5 +1,5 @@
-import type { Manifest, ManifestModule, PackPart } from "@/store/model/types";
-import { getUUIDs } from "@/store/services/uuid";
+import type { Manifest, ManifestModule, PackPart } from "@/model/types";
+import { getUUIDs } from "@/lib/uuid";
 import { addRequiredHeaderFields, projectEngineVersion } from "./manifestValidity";
 import { dedupeDependencies, normalizeVersionNumbers } from "./manifestVersions";
 

@@ -1,5 +1,5 @@
-import type { Art, Manifest, PackPart } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import type { Art, Manifest, PackPart } from "@/model/types";
+import { ports } from "@/lib/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "./layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";

@@ -1,6 +1,6 @@
-import { PackType } from "@/store/enums";
-import { getProjectNameFormatted } from "@/store/model/naming";
-import type { Project } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import { getProjectNameFormatted } from "@/model/naming";
+import type { Project } from "@/model/types";
 
 /** The name of a package whose project has none: "unfinished" + the type capitalised + "Pack". */
 export function unfinishedPackName(type: string): string {

@@ -1,4 +1,4 @@
-import { toIndentedJson } from "@/store/persistence/serialize";
+import { toIndentedJson } from "@/lib/serialize";
 
 /**
  * The text of a JSON file of the package: 4-space indentation, members in

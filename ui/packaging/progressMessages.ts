@@ -1,4 +1,4 @@
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 
 const keys = (group: string, names: readonly string[]): readonly string[] =>
   names.map((name) => `pack.${group}.${name}`);

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import en from "@/dictionaries/en.json";
-import { PackType } from "@/store/enums";
-import { must } from "@/store/testing/must";
-import type { Project } from "@/store/model/types";
-import { translate, type Messages, type TranslationValues } from "@/store/translate";
+import { PackType } from "@/model/enums";
+import { must } from "@/test/must";
+import type { Project } from "@/model/types";
+import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import {
   checkProjectArts,
   checkProjectParts,

@@ -1,8 +1,8 @@
 // The checks as a whole project needs them: the part checks of each pack type
 // for packaging, and the check behind each step of the wizard.
-import { PackType } from "@/store/enums";
-import type { CheckResult, Project } from "@/store/model/types";
-import type { TranslationValues } from "@/store/translate";
+import { PackType } from "@/model/enums";
+import type { CheckResult, Project } from "@/model/types";
+import type { TranslationValues } from "@/lib/translate";
 import {
   checkAddonPack,
   checkArtFiles,

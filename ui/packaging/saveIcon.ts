@@ -1,5 +1,5 @@
-import type { Art } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import type { Art } from "@/model/types";
+import { ports } from "@/lib/ports";
 import type { WriterContext } from "./writerResult";
 
 export const PACK_ICON_FILE = "pack_icon.png";

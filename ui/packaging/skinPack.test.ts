@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { createDefaultSkinPack } from "@/store/model/defaults";
+import { createDefaultSkinPack } from "@/model/defaults";
 import { formatLocalizationSkinName } from "@/lib/skins";
-import type { Skin, SkinPack, SkinsJSON } from "@/store/model/types";
-import { must } from "@/store/testing/must";
+import type { Skin, SkinPack, SkinsJSON } from "@/model/types";
+import { must } from "@/test/must";
 import { packageSkinPack } from "./skinPack";
 import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
 

@@ -6,8 +6,8 @@ import {
   skinFileNames,
   type SkinFileNames,
 } from "@/lib/skins";
-import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/model/types";
+import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { createDefaultTexturePack } from "@/store/model/defaults";
-import type { Manifest, PackPart } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { must } from "@/store/testing/must";
+import { createDefaultTexturePack } from "@/model/defaults";
+import type { Manifest, PackPart } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { must } from "@/test/must";
 import { packageTexturePack } from "./texturePack";
 import { bareProject, iconArt, OUT, writerRun, type WriterRun } from "./writerTesting";
 

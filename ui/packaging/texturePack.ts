@@ -1,6 +1,6 @@
-import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/store/model/types";
-import { joinPath } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/model/types";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,

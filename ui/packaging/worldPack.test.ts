@@ -3,8 +3,8 @@ import {
   createDefaultAddonPack,
   createDefaultDynamicWorldPack,
   createDefaultWorldPack,
-} from "@/store/model/defaults";
-import type { PackAnalysis, PackPart, PackText, Project, WorldPack } from "@/store/model/types";
+} from "@/model/defaults";
+import type { PackAnalysis, PackPart, PackText, Project, WorldPack } from "@/model/types";
 import { packageDynamicWorldPack, packageWorldPack } from "./worldPack";
 import { bareProject, iconArt, OUT, writerRun, type WriterRun } from "./writerTesting";
 

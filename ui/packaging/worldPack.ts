@@ -1,5 +1,5 @@
-import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/model/types";
+import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,

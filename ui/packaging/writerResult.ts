@@ -1,4 +1,4 @@
-import type { CheckResult } from "@/store/model/types";
+import type { CheckResult } from "@/model/types";
 
 /** A log writer of the store (`addError`, `addInfo`): the message, then values rendered after it. */
 export type LogWriter = (message: string, ...values: unknown[]) => void;

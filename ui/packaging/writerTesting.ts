@@ -1,8 +1,8 @@
 // Test helpers of the pack writers: a fake shell, recorded logs and a project.
-import { createEmptyArts, createEmptyPaths } from "@/store/model/defaults";
-import type { Art, Project } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
+import { createEmptyArts, createEmptyPaths } from "@/model/defaults";
+import type { Art, Project } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 
 export const PROJECT_UUID = "9b2f6a1e-3c4d-4e5f-8a9b-0c1d2e3f4a5b";
 export const OUT = `${APP_DATA}/Projects/${PROJECT_UUID}/out`;

@@ -1,6 +1,6 @@
-import { PackType } from "@/store/enums";
-import type { Art, CheckResult, Project } from "@/store/model/types";
-import { getProjectNameFormatted } from "@/store/model/naming";
+import { PackType } from "@/model/enums";
+import type { Art, CheckResult, Project } from "@/model/types";
+import { getProjectNameFormatted } from "@/model/naming";
 import { getTexturePackName, UNFINISHED_TEXTURE_PACK, unfinishedPackName } from "./packName";
 import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter } from "./writerResult";
 

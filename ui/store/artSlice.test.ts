@@ -1,14 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";
-import { PackType } from "./enums";
-import { buildNewProject } from "./model/composition";
-import { createDefaultSkinPack } from "./model/defaults";
-import type { Art, Project, Skin } from "./model/types";
-import { connectImages } from "./ports";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
-import { describe as describeImage, fakeImages, imageFile } from "./testing/fakeImages";
-import { must } from "./testing/must";
+import { PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultSkinPack } from "@/model/defaults";
+import type { Art, Project, Skin } from "@/model/types";
+import { connectImages } from "@/lib/ports";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { describe as describeImage, fakeImages, imageFile } from "@/lib/testing/fakeImages";
+import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));

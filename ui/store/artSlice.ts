@@ -1,7 +1,7 @@
 import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";
 import { createArtFileActions, type ArtFileActions } from "@/packaging/artFiles";
-import { PackType } from "./enums";
+import { PackType } from "@/model/enums";
 import {
   artFileOnDisk,
   ASSETS_DIR,
@@ -28,11 +28,11 @@ import {
   type ArtListSlot,
   type ArtSlotName,
   type SingleArtSlot,
-} from "./model/artRules";
-import type { Art, Arts, CheckResult, Project } from "./model/types";
+} from "@/model/artRules";
+import type { Art, Arts, CheckResult, Project } from "@/model/types";
 import { storeLog } from "./peers";
-import { joinPath } from "./persistence/paths";
-import { ports } from "./ports";
+import { joinPath } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { SliceCreator } from "./types";
 

@@ -1,4 +1,4 @@
-import type { Messages } from "./translate";
+import type { Messages } from "@/lib/translate";
 
 // Each dictionary is its own chunk, fetched the first time it is needed.
 const dictionaries: Record<string, () => Promise<{ default: unknown }>> = {

@@ -19,13 +19,13 @@ import { unpackedArchiveBytes } from "@/import/nestedPacks";
 import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
 import type { ImportModalType, ImportSource } from "@/import/types";
 import type { NativeArchive } from "@/import/nativeArchive";
-import { CreationType, ImportStatus } from "./enums";
-import { getPackTypeFromAnalysis } from "./model/packType";
-import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "./model/types";
+import { CreationType, ImportStatus } from "@/model/enums";
+import { getPackTypeFromAnalysis } from "@/model/packType";
+import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "@/model/types";
 import { storeLog } from "./peers";
 import type { SliceCreator } from "./types";
 
-export { ImportStatus } from "./enums";
+export { ImportStatus } from "@/model/enums";
 
 /** The parts whose progress an import shows. */
 export interface ImportStatusRecord {

@@ -3,7 +3,7 @@ import en from "@/dictionaries/en.json";
 import fr from "@/dictionaries/fr.json";
 import * as loader from "./dictionaryLoader";
 import { useAppStore } from "./index";
-import type { Messages } from "./translate";
+import type { Messages } from "@/lib/translate";
 
 const initial = useAppStore.getState();
 

@@ -1,6 +1,6 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { loadDictionary } from "./dictionaryLoader";
-import { translate, type Messages, type TranslationValues } from "./translate";
+import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import type { SliceCreator } from "./types";
 
 /** Languages of the user interface, in the order the language selector lists them. */

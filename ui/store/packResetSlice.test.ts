@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { ImportType, PackType } from "./enums";
-import { buildNewProject } from "./model/composition";
-import { createDefaultAddonPack, createDefaultTexturePack } from "./model/defaults";
-import type { Art, PackPart, Project } from "./model/types";
-import { connectImages } from "./ports";
-import { fakeImages } from "./testing/fakeImages";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
-import { must } from "./testing/must";
+import { ImportType, PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultAddonPack, createDefaultTexturePack } from "@/model/defaults";
+import type { Art, PackPart, Project } from "@/model/types";
+import { connectImages } from "@/lib/ports";
+import { fakeImages } from "@/lib/testing/fakeImages";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";

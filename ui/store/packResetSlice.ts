@@ -1,16 +1,16 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "./enums";
-import type { SingleArtSlot } from "./model/artRules";
+import { PackType } from "@/model/enums";
+import type { SingleArtSlot } from "@/model/artRules";
 import {
   createDefaultAddonPack,
   createDefaultDynamicWorldPack,
   createDefaultTexturePack,
   createDefaultWorldPack,
-} from "./model/defaults";
-import type { AddonPack, Arts, Project, WorldPack } from "./model/types";
+} from "@/model/defaults";
+import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
 import { storeLog } from "./peers";
-import { projectDir, stagingSubfolder } from "./persistence/paths";
-import { ports } from "./ports";
+import { projectDir, stagingSubfolder } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./types";
 
 /** The part a world or pack card empties. */

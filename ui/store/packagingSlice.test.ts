@@ -7,21 +7,21 @@ import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";
 import { createPackResetSlice } from "./packResetSlice";
-import { PackType } from "./enums";
+import { PackType } from "@/model/enums";
 import { createLanguageSlice } from "./languageSlice";
-import { buildNewProject } from "./model/composition";
-import type { Art, CheckResult, Project, Skin } from "./model/types";
+import { buildNewProject } from "@/model/composition";
+import type { Art, CheckResult, Project, Skin } from "@/model/types";
 import { packagingSliceWith } from "./packagingSlice";
-import { connectStoreShell } from "./ports";
+import { connectStoreShell } from "@/lib/ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
 import { createUpdateSlice } from "./updateSlice";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
-import type { Messages } from "./translate";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import type { Messages } from "@/lib/translate";
 import type { AppState } from "./types";
-import { must } from "./testing/must";
+import { must } from "@/test/must";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), warning: vi.fn() } }));
 

@@ -10,11 +10,11 @@ import {
 } from "@/packaging/projectChecks";
 import { showPackagingError, showPackagingSuccess, showPackagingWarning } from "@/packaging/toasts";
 import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
-import { PackType } from "./enums";
-import { isDynamicPack } from "./model/packType";
-import type { Art, Arts, CheckResult, Project } from "./model/types";
-import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "./persistence/paths";
-import { ports } from "./ports";
+import { PackType } from "@/model/enums";
+import { isDynamicPack } from "@/model/packType";
+import type { Art, Arts, CheckResult, Project } from "@/model/types";
+import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./types";
 
 /** What the package page shows of a run that failed once its files were being written. */

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { must } from "./testing/must";
-import { createDefaultDynamicWorldPack, createDefaultTexturePack } from "./model/defaults";
+import { must } from "@/test/must";
+import { createDefaultDynamicWorldPack, createDefaultTexturePack } from "@/model/defaults";
 import { flushWrites } from "./persistence/atomicWrite";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
 
 const SESSION_ID = "5d7c1e2a-9b3f-4c6d-8e1a-2b3c4d5e6f70";

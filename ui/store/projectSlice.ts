@@ -1,5 +1,5 @@
 import { applyAuthorMetadata } from "@/packaging/authorMetadata";
-import { PackType, TextType } from "./enums";
+import { PackType, TextType } from "@/model/enums";
 import {
   applyPartChange,
   buildNewProject,
@@ -8,7 +8,7 @@ import {
   planComposition,
   TYPE_OF_PART,
   type PartKey,
-} from "./model/composition";
+} from "@/model/composition";
 import {
   addLanguageText,
   addLanguageTranslation,
@@ -19,12 +19,12 @@ import {
   removeLanguageText,
   removeLanguageTranslation,
   type TextUpdate,
-} from "./model/texts";
-import type { PackPart, PackText, Project, Translation, WorldPack } from "./model/types";
+} from "@/model/texts";
+import type { PackPart, PackText, Project, Translation, WorldPack } from "@/model/types";
 import { storeLog } from "./peers";
-import { projectDir, stagingSubfolder } from "./persistence/paths";
-import { ports } from "./ports";
-import { randomUuid } from "./services/uuid";
+import { projectDir, stagingSubfolder } from "@/model/paths";
+import { ports } from "@/lib/ports";
+import { randomUuid } from "@/lib/uuid";
 import type { SliceCreator } from "./types";
 
 export interface ProjectSlice {

@@ -1,15 +1,15 @@
 import { STEVE_SKIN } from "@/lib/skins";
-import { PackType } from "./enums";
-import { hasAnyPart } from "./model/packType";
-import type { Project, Session } from "./model/types";
+import { PackType } from "@/model/enums";
+import { hasAnyPart } from "@/model/packType";
+import type { Project, Session } from "@/model/types";
 import { peers, storeLog } from "./peers";
 import { writeFileAtomic } from "./persistence/atomicWrite";
-import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "./persistence/paths";
+import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "@/model/paths";
 import { purgeOldProjects } from "./persistence/purge";
-import { toCompactJson } from "./persistence/serialize";
+import { toCompactJson } from "@/lib/serialize";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
 import type { AppState, SliceCreator } from "./types";
 

@@ -1,10 +1,10 @@
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import en from "@/dictionaries/en.json";
-import { must } from "./testing/must";
-import { translate, type Messages, type TranslationValues } from "./translate";
+import { must } from "@/test/must";
+import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import { flushWrites } from "./persistence/atomicWrite";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
 
 const SETTINGS = `${APP_DATA}/settings.json`;

@@ -1,11 +1,11 @@
 import { toast } from "sonner";
-import type { ProjectAuthorsSelectedType } from "./enums";
-import { createDefaultSettings } from "./model/defaults";
-import type { Art, Settings } from "./model/types";
-import { toVersionOptions } from "./model/versions";
+import type { ProjectAuthorsSelectedType } from "@/model/enums";
+import { createDefaultSettings } from "@/model/defaults";
+import type { Art, Settings } from "@/model/types";
+import { toVersionOptions } from "@/model/versions";
 import { peers, storeLog } from "./peers";
 import { writeFileAtomic } from "./persistence/atomicWrite";
-import { joinPath, SETTINGS_FILE } from "./persistence/paths";
+import { joinPath, SETTINGS_FILE } from "@/model/paths";
 import {
   asideName,
   parseSettingsFile,
@@ -13,7 +13,7 @@ import {
   type PurgeAgeTrust,
   type SettingsFileContent,
 } from "./persistence/settingsFile";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { fetchChangelogs } from "./services/changelog";
 import { fetchGameVersions } from "./services/gameVersions";
 import type { AppState, SliceCreator } from "./types";

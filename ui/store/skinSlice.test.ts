@@ -1,11 +1,11 @@
 import { toast } from "sonner";
 import { describe, expect, it, vi } from "vitest";
 import { ALEX_SKIN, STEVE_SKIN } from "@/lib/skins";
-import type { PackText, Skin } from "./model/types";
-import { connectStoreShell } from "./ports";
+import type { PackText, Skin } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
 import { onReorderSkins } from "./skinSlice";
-import { APP_DATA, fakeShell } from "./testing/fakeShell";
-import { must } from "./testing/must";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { must } from "@/test/must";
 import { createTestStore } from "./testing/testStore";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));

@@ -1,8 +1,8 @@
 import { formatLocalizationSkinName, STEVE_SKIN, writeSkinsJson } from "@/lib/skins";
-import type { PackText, Project, Skin, SkinPack } from "./model/types";
+import type { PackText, Project, Skin, SkinPack } from "@/model/types";
 import { storeLog } from "./peers";
-import { isInsideFolder, projectDir } from "./persistence/paths";
-import { ports } from "./ports";
+import { isInsideFolder, projectDir } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./types";
 
 /** Options of the 3D skin viewer; the preview takes its own settings. */

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { PACK_TYPES } from "./enums";
+import { PACK_TYPES } from "@/model/enums";
 import { findStepIndex, getSidebarSteps, stepBackward, stepForward, useStepsStore } from "./stepsStore";
 
 const ART = ["project.art", "/project/art/"];

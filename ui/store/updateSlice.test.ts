@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
 import { create } from "zustand";
 import type { DownloadEvent, Update } from "@/ipc/updater";
-import { connectStoreShell, connectUpdates } from "./ports";
+import { connectStoreShell, connectUpdates } from "@/lib/ports";
 import { createUpdateSlice, UPDATE_DOWNLOAD_TOAST_ID, type UpdateSlice } from "./updateSlice";
 
 vi.mock("sonner", () => ({ toast: { info: vi.fn(), loading: vi.fn(), success: vi.fn(), error: vi.fn() } }));

@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { ports } from "./ports";
+import { ports } from "@/lib/ports";
 import { peers } from "./peers";
 import type { SliceCreator } from "./types";
 

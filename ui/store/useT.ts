@@ -1,6 +1,6 @@
 import { useCallback } from "react";
 import { useAppStore } from "./index";
-import { translate, type TranslationValues } from "./translate";
+import { translate, type TranslationValues } from "@/lib/translate";
 
 /**
  * The text lookup for components. Subscribes to the loaded dictionary, so every

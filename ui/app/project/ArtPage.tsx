@@ -2,7 +2,7 @@ import { ArtSlot } from "@/components/art/ArtSlot";
 import { MarketingArtGrid } from "@/components/art/MarketingArtGrid";
 import { PanoramaField } from "@/components/art/PanoramaField";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 
 /** The project's marketing images: key and partner art, and for packs other than skins the rest. */
 export function ArtPage() {

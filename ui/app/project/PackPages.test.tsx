@@ -3,11 +3,11 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
-import { ImportType, PackType } from "@/store/enums";
-import { buildNewProject } from "@/store/model/composition";
-import type { AddonPack, PackPart, Project } from "@/store/model/types";
-import { must } from "@/store/testing/must";
-import type { Messages } from "@/store/translate";
+import { ImportType, PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import type { AddonPack, PackPart, Project } from "@/model/types";
+import { must } from "@/test/must";
+import type { Messages } from "@/lib/translate";
 import { AddonPage } from "./AddonPage";
 import { TexturePackPage } from "./TexturePackPage";
 

@@ -3,11 +3,11 @@ import { MemoryRouter, Route, Routes } from "react-router";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
-import { buildNewProject } from "@/store/model/composition";
-import { connectUsageTracker } from "@/store/ports";
-import { must } from "@/store/testing/must";
-import type { Messages } from "@/store/translate";
+import { PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import { connectUsageTracker } from "@/lib/ports";
+import { must } from "@/test/must";
+import type { Messages } from "@/lib/translate";
 import { PackagePage } from "./PackagePage";
 
 const initial = useAppStore.getState();

@@ -6,8 +6,8 @@ import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
 import type { PackagingFailure } from "@/store/packagingSlice";
-import { getProjectNameFormatted } from "@/store/model/naming";
-import { ports } from "@/store/ports";
+import { getProjectNameFormatted } from "@/model/naming";
+import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
 

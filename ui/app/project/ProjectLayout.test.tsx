@@ -5,10 +5,10 @@ import { StepsProvider } from "@/components/layout/StepsProvider";
 import en from "@/dictionaries/en.json";
 import { namedSkinPack, projectOf } from "@/packaging/testing/checkFixtures";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
-import type { Project } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
 import { useStepsStore } from "@/store/stepsStore";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { ProjectLayout } from "./ProjectLayout";
 
 const initial = useAppStore.getState();

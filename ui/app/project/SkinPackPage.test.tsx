@@ -13,12 +13,12 @@ import { open } from "@/ipc/dialog";
 import { pngHeader } from "@/lib/image/testImages";
 import { STEVE_SKIN } from "@/lib/skins";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
-import { createDefaultSkinPack, createEmptyArts, createEmptyPaths } from "@/store/model/defaults";
-import type { PackText, Project, Skin, SkinPack } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
-import type { Messages } from "@/store/translate";
+import { PackType } from "@/model/enums";
+import { createDefaultSkinPack, createEmptyArts, createEmptyPaths } from "@/model/defaults";
+import type { PackText, Project, Skin, SkinPack } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
+import type { Messages } from "@/lib/translate";
 import { reorderSkins, SkinPackPage } from "./SkinPackPage";
 
 interface FakePart extends PreviewPart {

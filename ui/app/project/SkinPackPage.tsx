@@ -21,8 +21,8 @@ import { TwoOptionSwitch } from "@/components/ui/TwoOptionSwitch";
 import { ALEX_SKIN, getWidth, STEVE_SKIN } from "@/lib/skins";
 import { useAppStore } from "@/store";
 import { onReorderSkins } from "@/store/skinSlice";
-import type { Skin, SkinModel, SkinPrice } from "@/store/model/types";
-import { ports } from "@/store/ports";
+import type { Skin, SkinModel, SkinPrice } from "@/model/types";
+import { ports } from "@/lib/ports";
 import { useT } from "@/store/useT";
 
 export const BACKGROUND_COLOURS = ["#FFFFFF", "#40B4D2", "#24326A", "#000000"] as const;

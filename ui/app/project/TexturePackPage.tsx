@@ -6,10 +6,10 @@ import { CARD_BUTTON, cardClass, fieldClass, labelClass } from "@/components/pac
 import { Button } from "@/components/ui/button";
 import { InputField } from "@/components/ui/input";
 import { useAppStore } from "@/store";
-import { ImportType } from "@/store/enums";
-import { getDefaultTextLanguage } from "@/store/model/naming";
-import type { PackPart } from "@/store/model/types";
-import { newestGameVersion, parseVersionText } from "@/store/model/versions";
+import { ImportType } from "@/model/enums";
+import { getDefaultTextLanguage } from "@/model/naming";
+import type { PackPart } from "@/model/types";
+import { newestGameVersion, parseVersionText } from "@/model/versions";
 import { useT } from "@/store/useT";
 
 interface TextureForm {

@@ -3,12 +3,12 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
-import { ImportType, PackType } from "@/store/enums";
-import { buildNewProject } from "@/store/model/composition";
-import { createDefaultAddonPack } from "@/store/model/defaults";
-import type { Project, WorldPack } from "@/store/model/types";
-import { must } from "@/store/testing/must";
-import type { Messages } from "@/store/translate";
+import { ImportType, PackType } from "@/model/enums";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultAddonPack } from "@/model/defaults";
+import type { Project, WorldPack } from "@/model/types";
+import { must } from "@/test/must";
+import type { Messages } from "@/lib/translate";
 import { DynamicWorldPage, WorldPage } from "./WorldPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";

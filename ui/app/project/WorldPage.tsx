@@ -2,9 +2,9 @@ import { useEffect, useState } from "react";
 import { BehaviorPackCard, ResourcePackCard } from "@/components/packs/PackCards";
 import { WorldPackCard, type WorldCardKind } from "@/components/packs/WorldPackCard";
 import { useAppStore } from "@/store";
-import { applyDefaultValues } from "@/store/model/packForms";
-import type { Project, WorldPack } from "@/store/model/types";
-import { newestGameVersion } from "@/store/model/versions";
+import { applyDefaultValues } from "@/model/packForms";
+import type { Project, WorldPack } from "@/model/types";
+import { newestGameVersion } from "@/model/versions";
 
 const CONTAINER = { WORLD: "worldPack", DYNAMIC_WORLD: "dynamicWorldPack" } as const;
 

@@ -3,7 +3,7 @@ import { DropZone, IMAGE_FORMATS } from "@/components/DropZone";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { useAppStore } from "@/store";
-import type { Art } from "@/store/model/types";
+import type { Art } from "@/model/types";
 import { useT } from "@/store/useT";
 import { ArtTip } from "./ArtTip";
 import { artSource, HEADING, PANEL, showArtRefusal } from "./common";

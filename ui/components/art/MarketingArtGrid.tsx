@@ -17,8 +17,8 @@ import { cn } from "@/components/ui/cn";
 import { Spinner } from "@/components/ui/spinner";
 import { toast } from "@/components/ui/toaster";
 import { useAppStore } from "@/store";
-import { MAX_FAVOURITE_SCREENSHOTS } from "@/store/model/artRules";
-import type { Art } from "@/store/model/types";
+import { MAX_FAVOURITE_SCREENSHOTS } from "@/model/artRules";
+import type { Art } from "@/model/types";
 import { useT } from "@/store/useT";
 import { artSource, HEADING, PANEL, showArtRefusal } from "./common";
 

@@ -1,5 +1,5 @@
 import { toast } from "@/components/ui/toaster";
-import type { Art, CheckResult } from "@/store/model/types";
+import type { Art, CheckResult } from "@/model/types";
 
 export const PANEL =
   "flex flex-col gap-3 border-[3px] border-black bg-night-skye/85 p-4 shadow-[6px_6px_0_0_rgb(12_22_36)]";

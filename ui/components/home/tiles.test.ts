@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 import { getTileState, HOME_TILES, tileFrameUrl, type TileProject } from "./tiles";
 
 const part = {};

@@ -1,5 +1,5 @@
-import { PackType } from "@/store/enums";
-import type { Project } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
 
 /** One pack-type tile of the home page. */
 export interface HomeTile {

@@ -15,7 +15,7 @@ import { Switch } from "@/components/ui/switch";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { cn } from "@/components/ui/cn";
 import type { ImportItem, ImportItemKey } from "@/import/importItems";
-import { ImportStatus } from "@/store/enums";
+import { ImportStatus } from "@/model/enums";
 import { useT } from "@/store/useT";
 
 const ICONS: Record<ImportItemKey, LucideIcon> = {

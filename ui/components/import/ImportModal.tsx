@@ -13,7 +13,7 @@ import { importInfoKey, importItemsFor } from "@/import/importItems";
 import { ZipBombError } from "@/lib/zipError";
 import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
 import { useAppStore } from "@/store";
-import { PackType } from "@/store/enums";
+import { PackType } from "@/model/enums";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
 import { ImportItemRow } from "./ImportItemRow";

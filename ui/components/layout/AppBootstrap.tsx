@@ -4,7 +4,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { loadMasks } from "@/lib/skins";
 import { markStartup } from "@/lib/startup/firstPaint";
 import { useAppStore } from "@/store";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { languageFromLocale } from "@/store/settingsSlice";
 
 /**

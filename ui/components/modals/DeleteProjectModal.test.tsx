@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import en from "@/dictionaries/en.json";
 import { useAppStore, type AppState } from "@/store";
-import type { Project } from "@/store/model/types";
-import type { Messages } from "@/store/translate";
+import type { Project } from "@/model/types";
+import type { Messages } from "@/lib/translate";
 import { ModalProvider } from "./ModalProvider";
 import { modalsProbe } from "./modalsProbe";
 

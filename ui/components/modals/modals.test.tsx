@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import en from "@/dictionaries/en.json";
 import { TagsInput } from "@/components/ui/tags-input";
 import { useAppStore } from "@/store";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { Modal } from "./Modal";
 import { ModalProvider } from "./ModalProvider";
 import { useModals } from "./modalContext";

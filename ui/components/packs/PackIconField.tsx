@@ -6,9 +6,9 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
-import { PackType, type PackCardKind } from "@/store/enums";
-import { packOf } from "@/store/model/packForms";
-import type { Art, Project } from "@/store/model/types";
+import { PackType, type PackCardKind } from "@/model/enums";
+import { packOf } from "@/model/packForms";
+import type { Art, Project } from "@/model/types";
 import { useT } from "@/store/useT";
 import { CARD_BUTTON } from "./styles";
 

@@ -1,10 +1,10 @@
 import { useModals } from "@/components/modals/modalContext";
 import { Button } from "@/components/ui/button";
 import { useAppStore } from "@/store";
-import { TextType } from "@/store/enums";
-import { getDefaultTextLanguage } from "@/store/model/naming";
-import { isPackLoaded, packOf, withHeader, withPack } from "@/store/model/packForms";
-import { formatVersionText, parseVersionText } from "@/store/model/versions";
+import { TextType } from "@/model/enums";
+import { getDefaultTextLanguage } from "@/model/naming";
+import { isPackLoaded, packOf, withHeader, withPack } from "@/model/packForms";
+import { formatVersionText, parseVersionText } from "@/model/versions";
 import { useT } from "@/store/useT";
 import { CardDescription, CardEngineVersion, CardInput, editText } from "./fields";
 import { PackIconField } from "./PackIconField";

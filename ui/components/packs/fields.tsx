@@ -1,7 +1,7 @@
 import { useId, useMemo, type ReactNode } from "react";
 import { Input } from "@/components/ui/input";
 import { useAppStore } from "@/store";
-import { TextActionError } from "@/store/model/texts";
+import { TextActionError } from "@/model/texts";
 import { isVersionInDanger, SelectInput } from "./SelectInput";
 import { fieldClass, labelClass } from "./styles";
 import { TextArea } from "./TextArea";

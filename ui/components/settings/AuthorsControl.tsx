@@ -1,6 +1,6 @@
 import { TagsInput } from "@/components/ui/tags-input";
 import { useAppStore } from "@/store";
-import { ProjectAuthorsSelectedType } from "@/store/enums";
+import { ProjectAuthorsSelectedType } from "@/model/enums";
 import { useT } from "@/store/useT";
 import { SlidingSwitch } from "./SlidingSwitch";
 

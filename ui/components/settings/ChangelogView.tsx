@@ -3,7 +3,7 @@ import remarkEmoji from "remark-emoji";
 import remarkGfm from "remark-gfm";
 import { cn } from "@/components/ui/cn";
 import { useAppStore } from "@/store";
-import type { ChangelogEntry } from "@/store/model/types";
+import type { ChangelogEntry } from "@/model/types";
 import { useT } from "@/store/useT";
 import { cleanChangelogBody, isRunningVersion, isShownRelease, remarkLinksToText } from "./changelogText";
 

@@ -4,7 +4,7 @@ import { toast } from "@/components/ui/toaster";
 import { convertPsdToJpeg } from "@/lib/image";
 import { sniffImageFormat } from "@/lib/image/imageSize";
 import { useAppStore } from "@/store";
-import type { CheckResult } from "@/store/model/types";
+import type { CheckResult } from "@/model/types";
 import { useT } from "@/store/useT";
 
 export const INVALID_FORMAT = "project.views.art.errors.imageInvalidFormat";

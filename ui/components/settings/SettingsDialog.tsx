@@ -3,7 +3,7 @@ import { getVersion } from "@/ipc/app";
 import { Modal } from "@/components/modals/Modal";
 import { ModalCloseButton } from "@/components/modals/ModalParts";
 import { useModals } from "@/components/modals/modalContext";
-import { ports } from "@/store/ports";
+import { ports } from "@/lib/ports";
 import { useT } from "@/store/useT";
 import { GeneralTab } from "./GeneralTab";
 import { ProjectTab } from "./ProjectTab";

@@ -2,8 +2,8 @@ import { act, render, screen } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
-import type { ChangelogEntry } from "@/store/model/types";
-import type { Messages } from "@/store/translate";
+import type { ChangelogEntry } from "@/model/types";
+import type { Messages } from "@/lib/translate";
 import { ChangelogBody, ChangelogView } from "./ChangelogView";
 import { cleanChangelogBody, isRunningVersion, isShownRelease } from "./changelogText";
 

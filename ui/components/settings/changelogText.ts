@@ -1,4 +1,4 @@
-import type { ChangelogEntry } from "@/store/model/types";
+import type { ChangelogEntry } from "@/model/types";
 
 /** Release notes older than this were written for another program and are not shown. */
 export const FIRST_SHOWN_RELEASE = Date.parse("2023-05-20T00:00:30Z");

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { connectStoreShell } from "@/store/ports";
-import { APP_DATA, fakeShell, type FakeShell } from "@/store/testing/fakeShell";
+import { connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 import { clearProjectsCache, deleteSavedProjects, openProjectsFolder } from "./maintenance";
 
 const OPEN = "0b6f4a8e-2c1d-4e5f-9a7b-3c2d1e0f9a8b";

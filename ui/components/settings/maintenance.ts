@@ -1,6 +1,6 @@
 import { appLocalDataDir } from "@/ipc/path";
-import { joinPath, PROJECTS_DIR, projectDir, STAGING_DIR } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { joinPath, PROJECTS_DIR, projectDir, STAGING_DIR } from "@/model/paths";
+import { ports } from "@/lib/ports";
 
 const LOGS_DIR = "logs";
 

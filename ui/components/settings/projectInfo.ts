@@ -1,5 +1,5 @@
-import { PackType } from "@/store/enums";
-import type { PackAnalysis, PackPart, Project, SkinPack } from "@/store/model/types";
+import { PackType } from "@/model/enums";
+import type { PackAnalysis, PackPart, Project, SkinPack } from "@/model/types";
 
 /** One label and value line of the project tab; `valueKey` is a dictionary key to show instead of `value`. */
 export interface InfoRow {

@@ -4,7 +4,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { cn } from "@/components/ui/cn";
-import type { Skin } from "@/store/model/types";
+import type { Skin } from "@/model/types";
 
 /** Height of one row in pixels; the list scrolls by it. */
 const ROW_HEIGHT = 40;

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import type { Skin } from "@/store/model/types";
+import type { Skin } from "@/model/types";
 import { EXPLODED_ZOOM, explode, setLayerVisible, setTPose, STANDING_ZOOM } from "./pose";
 import type { PreviewViewer } from "./skinViewer";
 

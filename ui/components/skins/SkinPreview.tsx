@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { useAppStore } from "@/store";
-import type { Skin } from "@/store/model/types";
+import type { Skin } from "@/model/types";
 import { STANDING_ZOOM } from "./pose";
 import { createPreviewViewer, type PreviewViewer } from "./skinViewer";
 

@@ -3,9 +3,9 @@ import { getSkinResolution } from "@/import/skinResolution";
 import { loadImage } from "@/lib/image";
 import { detectSkinType, formatLocalizationSkinName, SKIN_PACK_PATH } from "@/lib/skins";
 import { useAppStore } from "@/store";
-import type { Skin, SkinResolution } from "@/store/model/types";
-import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import type { Skin, SkinResolution } from "@/model/types";
+import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
+import { ports } from "@/lib/ports";
 
 export const SKIN_FILE_TYPES = ["image/png", "image/jpeg", "image/jpg"] as const;
 export const SKIN_SIZE_TOAST_ID = "skin-image-too-small";

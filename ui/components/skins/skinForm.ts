@@ -1,5 +1,5 @@
-import { getDefaultTextLanguage } from "@/store/model/naming";
-import type { SkinModel, SkinPack, SkinPrice } from "@/store/model/types";
+import { getDefaultTextLanguage } from "@/model/naming";
+import type { SkinModel, SkinPack, SkinPrice } from "@/model/types";
 
 export interface SkinFormValues {
   skinPackName: string;

@@ -1,5 +1,5 @@
 import { SkinViewer } from "skinview3d";
-import type { SkinModel } from "@/store/model/types";
+import type { SkinModel } from "@/model/types";
 
 export const PART_NAMES = ["head", "body", "leftArm", "rightArm", "leftLeg", "rightLeg"] as const;
 export type PartName = (typeof PART_NAMES)[number];

@@ -7,11 +7,11 @@ import { toast } from "@/components/ui/toaster";
 import en from "@/dictionaries/en.json";
 import { installFakeBridge } from "@/ipc/fakeBridge";
 import { useAppStore } from "@/store";
-import type { PackType } from "@/store/enums";
-import type { Project } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
+import type { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
 import { useStepsStore } from "@/store/stepsStore";
-import type { Messages } from "@/store/translate";
+import type { Messages } from "@/lib/translate";
 import { WindowBar } from "./WindowBar";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";

@@ -1,4 +1,4 @@
-import type { SkinModel } from "@/store/model/types";
+import type { SkinModel } from "@/model/types";
 
 const NOT_NAME_CHARACTER = /[^A-Za-z0-9_.-]/g;
 // Characters that would let a name leave the skin folder or break the file name.

@@ -1,4 +1,4 @@
-import type { Skin } from "@/store/model/types";
+import type { Skin } from "@/model/types";
 
 function placeholder(fields: Pick<Skin, "file_name" | "name" | "file_path" | "model">): Readonly<Skin> {
   return Object.freeze({ ...fields, url_blob_path: fields.file_path, file: null, price: "paid" });

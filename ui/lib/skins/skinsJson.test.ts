@@ -1,9 +1,9 @@
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createDefaultSkinPack } from "@/store/model/defaults";
-import type { Project, Skin } from "@/store/model/types";
-import { connectStoreShell } from "@/store/ports";
-import { APP_DATA, fakeShell } from "@/store/testing/fakeShell";
+import { createDefaultSkinPack } from "@/model/defaults";
+import type { Project, Skin } from "@/model/types";
+import { connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { formatLocalizationSkinName, formatSkinFilePath } from "./names";
 import { getWidth } from "./preview";
 import { buildSkinsJson, writeSkinsJson } from "./skinsJson";

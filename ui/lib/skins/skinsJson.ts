@@ -1,9 +1,9 @@
 import { toast } from "sonner";
 import { LogManager } from "@/lib/log/LogManager";
-import { getProjectNameFormatted } from "@/store/model/naming";
-import type { Project, Skin, SkinsJSON, SkinsJsonEntry } from "@/store/model/types";
-import { joinPath, projectDir, STAGING_DIR } from "@/store/persistence/paths";
-import { ports } from "@/store/ports";
+import { getProjectNameFormatted } from "@/model/naming";
+import type { Project, Skin, SkinsJSON, SkinsJsonEntry } from "@/model/types";
+import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
+import { ports } from "@/lib/ports";
 import { skinFileNames, type SkinFileNames } from "./names";
 
 /** The skin pack's folder below the staging folder. */

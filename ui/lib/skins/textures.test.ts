@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RgbaPixels } from "@/lib/image/psd";
 import type { Raster, RasterBackend } from "@/lib/image/raster";
 import { readRgbaPng } from "@/lib/image/testImages";
-import { must } from "@/store/testing/must";
+import { must } from "@/test/must";
 import { applySkinMask, buildSkinMask, getMask, loadMasks, unloadMasksForTests } from "./masks";
 import { createSkinTextureRules, skinTypeOfPixels, type SkinImage } from "./textures";
 

@@ -1,5 +1,5 @@
 // Parts that pass every check, for tests to break one field at a time.
-import { ImportType, PackType } from "@/store/enums";
+import { ImportType, PackType } from "@/model/enums";
 import {
   createDefaultAddonPack,
   createDefaultSkinPack,
@@ -7,7 +7,7 @@ import {
   createDefaultWorldPack,
   createEmptyArts,
   createEmptyPaths,
-} from "@/store/model/defaults";
+} from "@/model/defaults";
 import type {
   AddonPack,
   Art,
@@ -18,7 +18,7 @@ import type {
   Skin,
   SkinPack,
   WorldPack,
-} from "@/store/model/types";
+} from "@/model/types";
 
 export const art = (name = "art"): Art => ({ url_blob_path: name, file: null, path: "", virtual_path: "" });
 

@@ -1,5 +1,5 @@
 import { installFakeBridge } from "@/ipc/fakeBridge";
-import { APP_DATA, FakeFileStore } from "@/store/testing/fakeShell";
+import { APP_DATA, FakeFileStore } from "@/lib/testing/fakeShell";
 
 const text = (value: unknown): string => {
   if (typeof value !== "string") throw new TypeError(`expected a path, got ${String(value)}`);

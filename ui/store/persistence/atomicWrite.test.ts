@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeFileStore } from "../testing/fakeShell";
+import { FakeFileStore } from "@/lib/testing/fakeShell";
 import { flushWrites, writeFileAtomic } from "./atomicWrite";
 
 const PATH = "/data/settings.json";

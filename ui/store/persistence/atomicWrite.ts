@@ -1,4 +1,4 @@
-import type { FileStore } from "../ports";
+import type { FileStore } from "@/lib/ports";
 
 // Writes to one path run one after another, in call order.
 const queues = new Map<string, Promise<void>>();

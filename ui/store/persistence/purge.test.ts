@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeFileStore } from "../testing/fakeShell";
+import { FakeFileStore } from "@/lib/testing/fakeShell";
 import { purgeOldProjects } from "./purge";
 
 const DAY = 86_400_000;

@@ -1,5 +1,5 @@
-import type { FileStore } from "../ports";
-import { joinPath } from "./paths";
+import type { FileStore } from "@/lib/ports";
+import { joinPath } from "@/model/paths";
 
 const DAY_MS = 86_400_000;
 

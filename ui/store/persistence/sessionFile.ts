@@ -1,5 +1,5 @@
-import type { Project, Session } from "../model/types";
-import { parseJsonObject, toIndentedJson, type Replacer } from "./serialize";
+import type { Project, Session } from "@/model/types";
+import { parseJsonObject, toIndentedJson, type Replacer } from "@/lib/serialize";
 
 /** The record as loaded, keys in their order, with `project` set last. */
 export function serializeSession(record: Session, project: Project | null, extra?: Replacer): string {

@@ -1,6 +1,6 @@
-import { isProjectAuthorsSelectedType, type ProjectAuthorsSelectedType } from "../enums";
-import type { Art, Settings } from "../model/types";
-import { parseJsonObject, toCompactJson } from "./serialize";
+import { isProjectAuthorsSelectedType, type ProjectAuthorsSelectedType } from "@/model/enums";
+import type { Art, Settings } from "@/model/types";
+import { parseJsonObject, toCompactJson } from "@/lib/serialize";
 
 /** The settings fields written to `settings.json`. */
 export type StoredSettings = Omit<Settings, "changelogs" | "loaded">;

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushWrites } from "./atomicWrite";
 import { INLINE_TRANSLATIONS, TRANSLATIONS_DIR } from "./translationFiles";
-import type { PackText, Project } from "../model/types";
-import { must } from "../testing/must";
-import { APP_DATA, fakeShell } from "../testing/fakeShell";
+import type { PackText, Project } from "@/model/types";
+import { must } from "@/test/must";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "../testing/testStore";
 
 const SESSION_ID = "5d7c1e2a-9b3f-4c6d-8e1a-2b3c4d5e6f70";

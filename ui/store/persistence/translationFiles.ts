@@ -3,10 +3,10 @@
 // inline, every save of one changed field rewrote them all, twice. Each long
 // list is written once, to a file of its own in the project folder named after
 // its content, and again only when the list itself changes.
-import type { FileStore } from "../ports";
-import type { Translation } from "../model/types";
+import type { FileStore } from "@/lib/ports";
+import type { Translation } from "@/model/types";
 import { writeFileAtomic } from "./atomicWrite";
-import { joinPath } from "./paths";
+import { joinPath } from "@/model/paths";
 
 /** The project folder's sub-folder of translation files. */
 export const TRANSLATIONS_DIR = "translations";

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEVICE_ID_KEY, getDeviceNativeId, trackAnalytic, type AnalyticsDeps } from "./analytics";
-import { createMakerApi, HttpError } from "./http";
+import { createMakerApi, HttpError } from "@/lib/http";
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const values = new Map(Object.entries(initial));

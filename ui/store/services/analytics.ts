@@ -3,8 +3,8 @@ import { getVersion } from "@/ipc/app";
 import * as os from "@/ipc/os";
 import { reportError } from "@/lib/error/errorReport";
 import { LogManager } from "@/lib/log/LogManager";
-import { createMakerApi, HttpError } from "./http";
-import { randomUuid } from "./uuid";
+import { createMakerApi, HttpError } from "@/lib/http";
+import { randomUuid } from "@/lib/uuid";
 
 /** Where the device identifier is kept once found; never cleared. */
 export const DEVICE_ID_KEY = "device_native_id";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { APP_DATA, fakeShell } from "../testing/fakeShell";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "../testing/testStore";
 import { CHANGELOG_PATH, fetchChangelogs, parseChangelogReply } from "./changelog";
 

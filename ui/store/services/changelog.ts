@@ -1,4 +1,4 @@
-import type { ChangelogEntry } from "../model/types";
+import type { ChangelogEntry } from "@/model/types";
 import { getFromMakerService, type MakerServiceOptions } from "./makerService";
 
 export const CHANGELOG_PATH = "/update/changelog";

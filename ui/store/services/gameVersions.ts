@@ -1,8 +1,8 @@
-import { toVersionOptions } from "../model/versions";
-import type { VersionOption } from "../model/types";
-import type { StoreShell } from "../ports";
-import { baseAddress, getText, HttpError } from "./http";
-import { parseJsonObject } from "../persistence/serialize";
+import { toVersionOptions } from "@/model/versions";
+import type { VersionOption } from "@/model/types";
+import type { StoreShell } from "@/lib/ports";
+import { baseAddress, getText, HttpError } from "@/lib/http";
+import { parseJsonObject } from "@/lib/serialize";
 
 export const GAME_VERSIONS_PATH = "/Bedrock-OSS/BDS-Versions/main/versions.json";
 const TIMEOUT_MS = 15000;

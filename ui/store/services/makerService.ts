@@ -1,4 +1,4 @@
-import { createMakerApi, type MakerApiOptions } from "./http";
+import { createMakerApi, type MakerApiOptions } from "@/lib/http";
 
 export type MakerServiceOptions = MakerApiOptions;
 

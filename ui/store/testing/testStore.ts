@@ -6,10 +6,10 @@ import { createProjectSlice } from "../projectSlice";
 import { createSessionSlice } from "../sessionSlice";
 import { createSettingsSlice } from "../settingsSlice";
 import { createSkinSlice } from "../skinSlice";
-import { connectStoreShell, connectSteps, connectUsageTracker, type StepsPort } from "../ports";
-import type { PackType } from "../enums";
+import { connectStoreShell, connectSteps, connectUsageTracker, type StepsPort } from "@/lib/ports";
+import type { PackType } from "@/model/enums";
 import type { AppState } from "../types";
-import { fakeShell, type FakeShell } from "./fakeShell";
+import { fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 
 export interface TestLogLine {
   level: "ERROR" | "INFO" | "WARN" | "DEBUG";

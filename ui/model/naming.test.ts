@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { must } from "../testing/must";
+import { must } from "@/test/must";
 import { buildNewProject } from "./composition";
 import {
   getDefaultLangIndex,
@@ -8,7 +8,7 @@ import {
   getProjectNameFormatted,
 } from "./naming";
 import type { Art, PackAnalysis, PackText, Project } from "./types";
-import type { PackType } from "../enums";
+import type { PackType } from "./enums";
 
 const text = (packTextLanguage: string, packName: string): PackText => ({
   packTextLanguage,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { ImportType, PackType } from "../enums";
-import { must } from "../testing/must";
+import { ImportType, PackType } from "./enums";
+import { must } from "@/test/must";
 import { buildNewProject } from "./composition";
 import { createDefaultAddonPack } from "./defaults";
 import { applyDefaultValues, isPackLoaded, withPack } from "./packForms";

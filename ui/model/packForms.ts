@@ -1,4 +1,4 @@
-import { ImportType, type PackCardKind } from "../enums";
+import { ImportType, type PackCardKind } from "./enums";
 import { createDefaultWorldPack } from "./defaults";
 import type { AddonPack, Manifest, PackPart, Project, WorldPack } from "./types";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { must } from "../testing/must";
+import { must } from "@/test/must";
 import { buildNewProject } from "./composition";
 import { createDefaultTexturePack } from "./defaults";
 import {

@@ -1,4 +1,4 @@
-import { ImportType, ProjectAuthorsSelectedType } from "../enums";
+import { ImportType, ProjectAuthorsSelectedType } from "./enums";
 import type {
   AddonPack,
   Arts,

@@ -1,4 +1,4 @@
-import { isInsideFolder, joinPath, PROJECTS_DIR, STAGING_DIR } from "../persistence/paths";
+import { isInsideFolder, joinPath, PROJECTS_DIR, STAGING_DIR } from "./paths";
 import type { Art, Arts, CheckResult } from "./types";
 
 /** The slots of `Arts` that hold one image. */

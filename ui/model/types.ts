@@ -1,4 +1,4 @@
-import type { CreationType, ImportType, PackType, ProjectAuthorsSelectedType } from "../enums";
+import type { CreationType, ImportType, PackType, ProjectAuthorsSelectedType } from "./enums";
 import type { InitialAnalyzeResult, PackAnalysis } from "./analysis";
 
 export type { InitialAnalyzeResult, PackAnalysis } from "./analysis";

@@ -1,4 +1,4 @@
-import { TextType } from "../enums";
+import { TextType } from "./enums";
 import { createDefaultText } from "./defaults";
 import type { PackPart, PackText, Project, SkinPack, Translation, WorldPack } from "./types";
 

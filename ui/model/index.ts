@@ -11,4 +11,3 @@ export {
 } from "./naming";
 export { compareVersions, normalizeVersion, parseVersion, toVersionOptions } from "./versions";
 export { TextActionError } from "./texts";
-export { getUUIDs, randomUuid } from "../services/uuid";

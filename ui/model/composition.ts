@@ -1,4 +1,4 @@
-import { CreationType, PackType } from "../enums";
+import { CreationType, PackType } from "./enums";
 import {
   createDefaultAddonPack,
   createDefaultDynamicWorldPack,

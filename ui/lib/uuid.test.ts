@@ -2,9 +2,9 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { fetchGameVersions } from "./gameVersions";
+import { fetchGameVersions } from "@/store/services/gameVersions";
 import { getUUIDs, parseUuidReply } from "./uuid";
-import { fakeShell } from "../testing/fakeShell";
+import { fakeShell } from "./testing/fakeShell";
 
 const V1 = ["6fa459ea-ee8a-11ed-a05b-0242ac120003", "6fa45c42-ee8a-11ed-a05b-0242ac120003"];
 const V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { must } from "../testing/must";
-import { PackType } from "../enums";
+import { must } from "@/test/must";
+import { PackType } from "./enums";
 import { applyPartChange, buildNewProject, copyArt, isLastPart, planComposition } from "./composition";
 import { createDefaultDynamicWorldPack, DEFAULT_SKIN_PACK } from "./defaults";
 import { derivePackType, getPackTypeFromAnalysis } from "./packType";

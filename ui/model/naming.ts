@@ -1,4 +1,4 @@
-import { PackType } from "../enums";
+import { PackType } from "./enums";
 import type { Art, PackText, Project } from "./types";
 
 interface HasTexts {

@@ -1,4 +1,4 @@
-import { PackType } from "../enums";
+import { PackType } from "./enums";
 import type { PackAnalysis, PackPart, Project, SkinPack, WorldPack } from "./types";
 
 /** The four parts the type is derived from; add-ons are never derived. */

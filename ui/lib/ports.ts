@@ -9,7 +9,7 @@ import { convertPsdToJpeg, convertToJpg, convertToPng, downscaleImage, loadImage
 import { LogManager } from "@/lib/log/LogManager";
 // From its own module: the skins index reaches back to this one through its skins.json writer.
 import { detectSkinType } from "@/lib/skins/textures";
-import type { PackType } from "./enums";
+import type { PackType } from "@/model/enums";
 
 /** One entry of a folder listing. */
 export interface DirEntry {
