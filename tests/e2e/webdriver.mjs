@@ -208,6 +208,17 @@ export class Session {
     await this.waitFor("[data-testid=panorama-strip] img", 15000);
   }
 
+  /** On a world or dynamic-world page: waits until the world card of `kind` has its world loaded. */
+  async waitForWorldCard(kind, timeoutMs = 15000) {
+    await waitUntil(
+      async () =>
+        (await this.execute(
+          `return document.querySelector('[data-testid=world-card-${kind}]')?.dataset.loaded;`,
+        )) === "true",
+      { what: `the ${kind} card loaded`, timeoutMs },
+    );
+  }
+
   /**
    * On a world or dynamic-world page (`kind` "WORLD" or "DYNAMIC_WORLD"):
    * waits for the world card to be loaded and its icon shown, and answers
@@ -215,13 +226,7 @@ export class Session {
    * icon's size.
    */
   async readWorldPage(kind) {
-    await waitUntil(
-      async () =>
-        (await this.execute(
-          `return document.querySelector('[data-testid=world-card-${kind}]')?.dataset.loaded;`,
-        )) === "true",
-      { what: `the ${kind} card loaded`, timeoutMs: 15000 },
-    );
+    await this.waitForWorldCard(kind);
     const icon = await waitUntil(
       () =>
         this.execute(`
