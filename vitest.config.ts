@@ -1,5 +1,4 @@
 import { defineConfig } from "vitest/config";
-import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 
 const uiRoot = fileURLToPath(new URL("./ui", import.meta.url));
@@ -16,8 +15,5 @@ export default defineConfig({
     // times slower than a quiet one; a tight limit would fail them there.
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    // One worker per core: the default keeps a core back for the main process,
-    // which leaves a single worker on a two-core machine.
-    maxWorkers: availableParallelism(),
   },
 });
