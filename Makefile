@@ -1,5 +1,5 @@
 # Entry points: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
-.PHONY: all setup ui native build run test test-native test-ui test-e2e lint format bench clean
+.PHONY: all setup typecheck ui native build run test test-native test-ui test-e2e lint format bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -13,8 +13,12 @@ all: build
 setup:
 	@scripts/setup.sh
 
-ui: setup
-	npm run build
+typecheck: setup
+	npm run typecheck
+
+# The page is type-checked once per make run, for the build and the tests alike.
+ui: typecheck
+	npx vite build
 
 native: setup
 	cmake --preset release $(CMAKE_SETTINGS) >/dev/null
@@ -30,8 +34,7 @@ test-native: setup
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-test-ui: setup
-	npm run typecheck
+test-ui: typecheck
 	npm run lint
 	npm run format:check
 	npm run test:ui

@@ -2,6 +2,7 @@
 
 #include "core/MainLoop.h"
 #include "core/WorkerPool.h"
+#include "log/Log.h"
 #include "platform/Executable.h"
 #include "platform/Launcher.h"
 #include "schemes/AppScheme.h"
@@ -80,7 +81,25 @@ Application::Application(const config::ApplicationContext& context, Builder& bui
 }
 
 Application::~Application() {
+    if (m_automation_session)
+        g_object_weak_unref(G_OBJECT(m_automation_session), on_automation_session_gone, this);
     m_main.reset();
+}
+
+void Application::follow_automation_session(WebKitAutomationSession* session) {
+    if (m_automation_session)
+        g_object_weak_unref(G_OBJECT(m_automation_session), on_automation_session_gone, this);
+    m_automation_session = session;
+    g_object_weak_ref(G_OBJECT(session), on_automation_session_gone, this);
+}
+
+void Application::on_automation_session_gone(gpointer data, GObject*) {
+    // The driver's session ended or its connection dropped: a program started
+    // for a driver has nobody left to serve, and must not outlive its driver.
+    auto* self = static_cast<Application*>(data);
+    self->m_automation_session = nullptr;
+    log::info("shell", "automation session ended; the program ends");
+    self->exit(0);
 }
 
 int Application::run() {
@@ -170,6 +189,7 @@ void Application::setup_web_context() {
                                  static_cast<guint64>(self->m_context.package_version.patch));
                              webkit_automation_session_set_application_info(session, info);
                              webkit_application_info_unref(info);
+                             self->follow_automation_session(session);
                              g_signal_connect(
                                  session, "create-web-view",
                                  G_CALLBACK(+[](WebKitAutomationSession*, gpointer inner) -> WebKitWebView* {

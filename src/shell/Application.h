@@ -95,6 +95,9 @@ private:
     void on_startup();
     void on_activate();
     void setup_web_context();
+    // Ends the program when the driving session goes (started with --automation).
+    void follow_automation_session(WebKitAutomationSession* session);
+    static void on_automation_session_gone(gpointer data, GObject* session);
 
     const config::ApplicationContext& m_context;
     Builder& m_builder;
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<FileChannel> m_file_channel;
     EventHub m_events;
     std::unique_ptr<MainWindow> m_main;
+    WebKitAutomationSession* m_automation_session{nullptr}; // weakly held
     int m_exit_code{0};
     bool m_activated{false};
 };

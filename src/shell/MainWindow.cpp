@@ -45,6 +45,11 @@ MainWindow::MainWindow(GtkApplication* application, const config::WindowConfig& 
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_web_view, "user-message-received", G_CALLBACK(on_user_message), this);
+    // A driver closing the window (WebDriver's close, or its session's end) asks
+    // the view; the window goes with it, and with the last window the program.
+    // Without a driver the view's close request is not taken.
+    if (options.controlled_by_automation)
+        g_signal_connect(m_web_view, "close", G_CALLBACK(on_close), this);
 
     m_window = GTK_WINDOW(gtk_application_window_new(application));
     gtk_window_set_title(m_window, config.title.c_str());
@@ -154,6 +159,12 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
         self->m_app_committed = true;
     if (event == WEBKIT_LOAD_STARTED && self->m_options.on_page_reset)
         self->m_options.on_page_reset();
+}
+
+void MainWindow::on_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (self->m_window)
+        gtk_window_destroy(self->m_window);
 }
 
 gboolean MainWindow::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {

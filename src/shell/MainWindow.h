@@ -53,6 +53,7 @@ private:
                                      gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer);
+    static void on_close(WebKitWebView*, gpointer);
     static void on_map(GtkWidget*, gpointer);
     static void on_after_paint(GdkFrameClock*, gpointer);
 

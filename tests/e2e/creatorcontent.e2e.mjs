@@ -271,13 +271,7 @@ async function worldRoad() {
         page: "/project/world/",
         shots: "creator-world",
         onPage: async () => {
-          await waitUntil(
-            async () =>
-              (await session.execute(
-                "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
-              )) === "true",
-            { what: "the world card loaded", timeoutMs: 15000 },
-          );
+          await session.waitForWorldCard("WORLD");
           assert.equal(
             await session.execute("return document.querySelector('[data-testid=world-card-name]').value;"),
             "Battle Blox",

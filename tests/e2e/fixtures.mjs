@@ -47,21 +47,34 @@ export function zipFolder(root, zipPath) {
   execFileSync("python3", ["-c", zipper, root, zipPath]);
 }
 
+/** A 64 × 64 skin texture of one colour, opaque where any skin model has pixels. */
+export const skinPng = (colour) => flatPng(64, 64, colour);
+
+/** A skin pack's language file: the pack's name and one line per [id, display name] skin. */
+export const skinPackLang = (pack, skins) =>
+  [`skinpack.${pack}=${pack}`, ...skins.map(([id, name]) => `skin.${pack}.${id}=${name}`)].join("\n") + "\n";
+
 /**
- * Writes a skin pack named "Knights" into the folder `pack` (a package's
- * "Content/skin_pack"): manifest, skins.json, the English texts and one
- * texture per skin, `skins` holding [id, display name, PNG bytes].
+ * Writes a skin pack into the folder `pack` (a package's "Content/skin_pack"):
+ * manifest, skins.json, texts and one texture per skin, `skins` holding
+ * [id, display name, PNG bytes]. By default the pack is named "Knights" with
+ * paid skins and English texts only; `texts` (language file → content) adds
+ * "texts/languages.json" and replaces them, `extra` (file name → content)
+ * lies beside, and `comment` and `version` shape the manifest as a creator's
+ * tool may write it (a leading `//` line, a string version).
  */
-export function writeSkinPackFolder(pack, skins) {
+export function writeSkinPackFolder(
+  pack,
+  skins,
+  { name = "Knights", type = "paid", comment, version = [1, 0, 0], texts, extra = {} } = {},
+) {
   mkdirSync(join(pack, "texts"), { recursive: true });
-  writeFileSync(
-    join(pack, "manifest.json"),
-    JSON.stringify({
-      format_version: 1,
-      header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version: [1, 0, 0] },
-      modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
-    }),
-  );
+  const manifest = JSON.stringify({
+    format_version: 1,
+    header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version },
+    modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
+  });
+  writeFileSync(join(pack, "manifest.json"), comment === undefined ? manifest : `// ${comment}\n${manifest}`);
   writeFileSync(
     join(pack, "skins.json"),
     JSON.stringify({
@@ -69,14 +82,22 @@ export function writeSkinPackFolder(pack, skins) {
         localization_name: id,
         geometry: "geometry.humanoid.custom",
         texture: `${id}.png`,
-        type: "paid",
+        type,
       })),
-      serialize_name: "Knights",
-      localization_name: "Knights",
+      serialize_name: name,
+      localization_name: name,
     }),
   );
-  const lang = ["skinpack.Knights=Knights", ...skins.map(([id, name]) => `skin.Knights.${id}=${name}`)];
-  writeFileSync(join(pack, "texts/en_US.lang"), `${lang.join("\n")}\n`);
+  if (texts === undefined) {
+    writeFileSync(join(pack, "texts/en_US.lang"), skinPackLang(name, skins));
+  } else {
+    writeFileSync(
+      join(pack, "texts/languages.json"),
+      JSON.stringify(Object.keys(texts).map((file) => file.slice(0, -5))),
+    );
+    for (const [file, content] of Object.entries(texts)) writeFileSync(join(pack, "texts", file), content);
+  }
+  for (const [file, content] of Object.entries(extra)) writeFileSync(join(pack, file), content);
   for (const [id, , png] of skins) writeFileSync(join(pack, `${id}.png`), png);
 }
 

@@ -2,8 +2,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { encodePng } from "../../scripts/png.mjs";
-import { writeSkinPackFolder, zipFolder } from "./fixtures.mjs";
+import { skinPng, writeSkinPackFolder, zipFolder } from "./fixtures.mjs";
 import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -16,18 +15,6 @@ const SKINS = [
   ["grey_wolf", "Grey Wolf", [120, 120, 130]],
   ["pink_bard", "Pink Bard", [230, 120, 190]],
 ];
-
-/** A 64 × 64 skin texture of one colour, opaque where a classic skin has pixels. */
-function skinPng([r, g, b]) {
-  const rgba = new Uint8Array(64 * 64 * 4);
-  for (let y = 0; y < 64; y++) {
-    for (let x = 0; x < 64; x++) {
-      const i = (y * 64 + x) * 4;
-      rgba.set([r, g, b, 255], i);
-    }
-  }
-  return encodePng(64, 64, rgba);
-}
 
 /** Writes a skin pack laid out as a Marketplace package into a zip at `zipPath`. */
 function writeSkinPackZip(work, zipPath) {

@@ -84,13 +84,7 @@ async function combinedRoad({ type, tiles, texture }) {
     await session.click("[data-testid=open-file-button]");
     await session.waitFor("[data-testid=import-item-worldPack]", 15000);
     await session.click("[data-testid=import-button]");
-    await waitUntil(
-      async () =>
-        (await session.execute(
-          "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
-        )) === "true",
-      { what: "the world card loaded", timeoutMs: 20000 },
-    );
+    await session.waitForWorldCard("WORLD", 20000);
     assert.equal(
       await session.execute("return document.querySelector('[data-testid=world-card-name]')?.value;"),
       "Castle Keep",

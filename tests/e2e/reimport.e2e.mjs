@@ -1,63 +1,29 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { encodePng } from "../../scripts/png.mjs";
-import { zipEntries, zipFolder } from "./fixtures.mjs";
+import { skinPackLang, skinPng, writeSkinPackFolder, zipEntries, zipFolder } from "./fixtures.mjs";
 import { chooseMenuItem, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 const settle = () => new Promise((done) => setTimeout(done, 600));
 
-function skinPng([r, g, b]) {
-  const rgba = new Uint8Array(64 * 64 * 4);
-  for (let i = 0; i < rgba.length; i += 4) rgba.set([r, g, b, 255], i);
-  return encodePng(64, 64, rgba);
-}
-
 /**
- * A skin pack zipped as a Marketplace package: `skins` as [id, name, colour],
- * `texts` as language file → content, `extra` as file name → content beside them.
+ * A skin pack zipped as a Marketplace package, its manifest as a creator's
+ * tool writes it: `skins` as [id, name, colour], `texts` as language file →
+ * content, `extra` as file name → content beside them.
  */
-function writeSkinPackZip(work, name, { skins, texts, extra = {} }) {
+function writeSkinPackZip(work, name, { skins, texts, extra }) {
   const root = join(work, name);
-  const pack = join(root, "Content/skin_pack");
-  mkdirSync(join(pack, "texts"), { recursive: true });
-  writeFileSync(
-    join(pack, "manifest.json"),
-    `// made by a creator's tool\n${JSON.stringify({
-      format_version: 1,
-      header: { name: "pack.name", uuid: "4f1c2d3e-5a6b-4c7d-8e9f-0a1b2c3d4e5f", version: "1.0.0" },
-      modules: [{ type: "skin_pack", uuid: "9e8d7c6b-5a4f-4e3d-2c1b-0a9f8e7d6c5b", version: [1, 0, 0] }],
-    })}`,
+  writeSkinPackFolder(
+    join(root, "Content/skin_pack"),
+    skins.map(([id, skin, colour]) => [id, skin, skinPng(colour)]),
+    { name, type: "free", comment: "made by a creator's tool", version: "1.0.0", texts, extra },
   );
-  writeFileSync(
-    join(pack, "skins.json"),
-    JSON.stringify({
-      skins: skins.map(([id]) => ({
-        localization_name: id,
-        geometry: "geometry.humanoid.custom",
-        texture: `${id}.png`,
-        type: "free",
-      })),
-      serialize_name: name,
-      localization_name: name,
-    }),
-  );
-  writeFileSync(
-    join(pack, "texts/languages.json"),
-    JSON.stringify(Object.keys(texts).map((f) => f.slice(0, -5))),
-  );
-  for (const [file, content] of Object.entries(texts)) writeFileSync(join(pack, "texts", file), content);
-  for (const [file, content] of Object.entries(extra)) writeFileSync(join(pack, file), content);
-  for (const [id, , colour] of skins) writeFileSync(join(pack, `${id}.png`), skinPng(colour));
   const zip = join(work, `${name}.zip`);
   zipFolder(root, zip);
   return zip;
 }
-
-const lang = (pack, skins) =>
-  [`skinpack.${pack}=${pack}`, ...skins.map(([id, name]) => `skin.${pack}.${id}=${name}`)].join("\n") + "\n";
 
 const KNIGHTS = [
   ["red_knight", "Red Knight", [200, 40, 40]],
@@ -101,12 +67,15 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const knights = writeSkinPackZip(home, "Knights", {
         skins: KNIGHTS,
-        texts: { "en_US.lang": lang("Knights", KNIGHTS), "de_DE.lang": lang("Knights", KNIGHTS) },
+        texts: {
+          "en_US.lang": skinPackLang("Knights", KNIGHTS),
+          "de_DE.lang": skinPackLang("Knights", KNIGHTS),
+        },
         extra: { "credits.txt": "Drawn by the knights' painter\n" },
       });
       const mages = writeSkinPackZip(home, "Mages", {
         skins: MAGES,
-        texts: { "en_US.lang": lang("Mages", MAGES) },
+        texts: { "en_US.lang": skinPackLang("Mages", MAGES) },
       });
       const zip = join(home, "downloads", "Mages Package.zip");
       const answers = [
@@ -169,7 +138,7 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const knights = writeSkinPackZip(home, "Knights", {
         skins: KNIGHTS,
-        texts: { "en_US.lang": lang("Knights", KNIGHTS) },
+        texts: { "en_US.lang": skinPackLang("Knights", KNIGHTS) },
       });
       const answers = [
         { dialog: "open", answer: knights },

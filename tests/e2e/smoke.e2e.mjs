@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { startSession, waitUntil } from "./webdriver.mjs";
+import { programsOf, startSession, waitForProgramsOf, waitUntil } from "./webdriver.mjs";
 
 /** Starts a session, runs a body, and always ends the program. */
 async function withSession(body) {
@@ -60,6 +60,29 @@ export const tests = [
         const shrunk = await session.setWindowRect({ width: 900, height: 600 }).catch(() => null);
         const after = shrunk ?? (await session.windowRect());
         assert.ok(after.width >= 1280 && after.height >= 800, `shrank to ${after.width} × ${after.height}`);
+      }),
+  },
+  {
+    // Nobody else ends the program here: with its driver gone, it must end by itself.
+    name: "the program ends by itself when its driver goes away",
+    run: () =>
+      withSession(async (session) => {
+        const program = programsOf(session.home, session.driver.pid).filter(({ command }) =>
+          command.includes("--automation"),
+        );
+        assert.equal(program.length, 1, JSON.stringify(program));
+        const exited = new Promise((done) => session.driver.once("exit", done));
+        session.driver.kill("SIGKILL");
+        await exited;
+        assert.deepEqual(await waitForProgramsOf(session.home), []);
+      }),
+  },
+  {
+    name: "closing the window over WebDriver ends the program",
+    run: () =>
+      withSession(async (session) => {
+        await session.command("DELETE", "/window");
+        assert.deepEqual(await waitForProgramsOf(session.home, session.driver.pid), []);
       }),
   },
 ];

@@ -208,6 +208,17 @@ export class Session {
     await this.waitFor("[data-testid=panorama-strip] img", 15000);
   }
 
+  /** On a world or dynamic-world page: waits until the world card of `kind` has its world loaded. */
+  async waitForWorldCard(kind, timeoutMs = 15000) {
+    await waitUntil(
+      async () =>
+        (await this.execute(
+          `return document.querySelector('[data-testid=world-card-${kind}]')?.dataset.loaded;`,
+        )) === "true",
+      { what: `the ${kind} card loaded`, timeoutMs },
+    );
+  }
+
   /**
    * On a world or dynamic-world page (`kind` "WORLD" or "DYNAMIC_WORLD"):
    * waits for the world card to be loaded and its icon shown, and answers
@@ -215,13 +226,7 @@ export class Session {
    * icon's size.
    */
   async readWorldPage(kind) {
-    await waitUntil(
-      async () =>
-        (await this.execute(
-          `return document.querySelector('[data-testid=world-card-${kind}]')?.dataset.loaded;`,
-        )) === "true",
-      { what: `the ${kind} card loaded`, timeoutMs: 15000 },
-    );
+    await this.waitForWorldCard(kind);
     const icon = await waitUntil(
       () =>
         this.execute(`
@@ -321,45 +326,98 @@ export class Session {
     writeFileSync(path, Buffer.from(data, "base64"));
   }
 
+  /**
+   * Ends the session: deleting it closes the window, and the program ends
+   * with it. Then the driver's whole process group is ended. A program of this
+   * session's home that is still running after all that is ended too, and
+   * fails the test: a leftover program would burn a core for every later test.
+   */
   async close({ keepHome = false } = {}) {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" });
+      await fetch(`${this.base}/session/${this.id}`, {
+        method: "DELETE",
+        signal: AbortSignal.timeout(30000 * patience),
+      });
     } catch {
       // The driver may already be gone.
     }
-    if (this.driver.exitCode === null) {
-      const exited = new Promise((done) => this.driver.once("exit", done));
-      this.driver.kill("SIGTERM");
-      await Promise.race([exited, sleep(5000)]);
-    }
     // The program may still be finishing a write as it goes down: wait for it
     // to leave before its folders are removed.
-    await waitForProgramsOf(this.home);
-    if (keepHome) return;
-    try {
-      rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    } catch (error) {
-      console.warn(`e2e: left ${this.home} behind: ${error.message}`);
+    const outlived = await waitForProgramsOf(this.home, this.driver.pid);
+    await endProcessGroup(this.driver);
+    const left = await waitForProgramsOf(this.home, undefined, 5000);
+    for (const { pid } of left) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // gone meanwhile
+      }
+    }
+    if (!keepHome) {
+      try {
+        rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (error) {
+        console.warn(`e2e: left ${this.home} behind: ${error.message}`);
+      }
+    }
+    const leftovers = [...outlived, ...left];
+    if (leftovers.length > 0) {
+      const list = leftovers.map(({ pid, command }) => `${pid} ${command}`).join("; ");
+      throw new WebDriverError(`the program outlived its session (ended now): ${list}`);
     }
   }
 }
 
-/** Waits (up to 40 s) until no process runs with `home` as its HOME. */
-async function waitForProgramsOf(home) {
+/** The processes (other than this one and `except`) that run with `home` as their HOME. */
+export function programsOf(home, except) {
   const marker = `HOME=${home}\0`;
-  const deadline = Date.now() + 10000 * patience;
-  while (Date.now() < deadline) {
-    const running = readdirSync("/proc").some((pid) => {
-      if (!/^\d+$/.test(pid) || Number(pid) === process.pid) return false;
-      try {
-        return readFileSync(`/proc/${pid}/environ`, "latin1").includes(marker);
-      } catch {
-        return false; // gone, or not ours to read
-      }
-    });
-    if (!running) return;
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    const pid = Number(entry);
+    if (!/^\d+$/.test(entry) || pid === process.pid || pid === except) continue;
+    try {
+      if (!readFileSync(`/proc/${pid}/environ`, "latin1").includes(marker)) continue;
+      const command = readFileSync(`/proc/${pid}/cmdline`, "latin1").replaceAll("\0", " ").trim();
+      found.push({ pid, command });
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
+}
+
+/**
+ * Waits (up to `timeoutMs`, stretched) until no process but `except` runs
+ * with `home` as its HOME; answers those still running then.
+ */
+export async function waitForProgramsOf(home, except, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs * patience;
+  for (;;) {
+    const running = programsOf(home, except);
+    if (running.length === 0 || Date.now() > deadline) return running;
     await sleep(100);
   }
+}
+
+/**
+ * Ends a driver with its process group (it leads one: see `startSession`),
+ * so that nothing it started outlives it: SIGTERM, then SIGKILL.
+ */
+async function endProcessGroup(driver) {
+  const signalGroup = (signal) => {
+    try {
+      process.kill(-driver.pid, signal);
+    } catch {
+      // The group is empty already.
+    }
+  };
+  const exited =
+    driver.exitCode !== null || driver.signalCode !== null
+      ? Promise.resolve()
+      : new Promise((done) => driver.once("exit", done));
+  signalGroup("SIGTERM");
+  await Promise.race([exited, sleep(5000 * patience)]);
+  signalGroup("SIGKILL");
 }
 
 /**
@@ -392,9 +450,12 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
     env = { ...env, TESSIVAR_TEST_DIALOG_RESPONSES: answers };
   }
   const port = await freePort();
+  // The driver leads a process group of its own, which the program it starts
+  // joins: ending the group ends everything of the session.
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: programEnvironment(home, env),
     stdio: ["ignore", "inherit", "inherit"],
+    detached: true,
   });
   const base = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 15000 * patience;
@@ -406,26 +467,32 @@ export async function startSession({ home, env = {}, binary = programPath, dialo
       // not listening yet
     }
     if (Date.now() > deadline) {
-      driver.kill("SIGTERM");
+      await endProcessGroup(driver);
       throw new WebDriverError("WebKitWebDriver did not start");
     }
     await sleep(100);
   }
-  const response = await fetch(`${base}/session`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({
-      capabilities: {
-        alwaysMatch: {
-          "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+  let response;
+  try {
+    response = await fetch(`${base}/session`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+          },
         },
-      },
-    }),
-    signal: AbortSignal.timeout(60000 * patience),
-  });
+      }),
+      signal: AbortSignal.timeout(60000 * patience),
+    });
+  } catch (error) {
+    await endProcessGroup(driver);
+    throw error;
+  }
   const json = await response.json();
   if (!response.ok) {
-    driver.kill("SIGTERM");
+    await endProcessGroup(driver);
     throw new WebDriverError(`session: ${JSON.stringify(json.value)}`);
   }
   const session = new Session(base, json.value.sessionId, driver, home);

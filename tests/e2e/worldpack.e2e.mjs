@@ -153,21 +153,7 @@ export const tests = [
         // Toasts sit over the step bar's right end: the side arrows move between pages.
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/world/", "the world page");
-        await waitUntil(
-          async () =>
-            (await session.execute(
-              "return document.querySelector('[data-testid=world-card-WORLD]')?.dataset.loaded;",
-            )) === "true",
-          { what: "the world card loaded", timeoutMs: 15000 },
-        );
-        const world = await session.execute(`
-          const value = (id) => document.querySelector("[data-testid=" + id + "]")?.value ?? null;
-          return {
-            name: value("world-card-name"),
-            version: value("world-card-version"),
-            description: value("world-card-description"),
-            cards: [...document.querySelector("[data-testid=page-world]").children].map((card) => [card.dataset.testid, card.dataset.loaded]),
-          };`);
+        const world = await session.readWorldPage("WORLD");
         assert.equal(world.name, "Castle Keep");
         assert.equal(world.description, "A keep on a cliff above the sea.");
         assert.match(world.version, /^1\.0\.0$/);
@@ -176,14 +162,7 @@ export const tests = [
           ["bp-card-WORLD", "true"],
           ["rp-card-WORLD", "true"],
         ]);
-        const icon = await waitUntil(
-          () =>
-            session.execute(`
-              const image = document.querySelector("[data-testid=pack-icon-worldIcon] img");
-              return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`),
-          { what: "the imported world icon", timeoutMs: 15000 },
-        );
-        assert.deepEqual(icon, [800, 450]);
+        assert.deepEqual(world.icon, [800, 450]);
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-imported.png"));
 
