@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace tessivar::config;
@@ -47,8 +48,10 @@ int main(int argc, char** argv) try {
         if (!item.is_regular_file())
             continue;
         auto data = read_file(item.path());
-        files.push_back(
-            {"/" + fs::relative(item.path(), root).generic_string(), brotli_compress(data), data.size()});
+        // Appended rather than "/" + name: GCC 12 at -O3 reads that as an overlapping copy (-Wrestrict).
+        std::string key = "/";
+        key += fs::relative(item.path(), root).generic_string();
+        files.push_back({std::move(key), brotli_compress(data), data.size()});
     }
     std::sort(files.begin(), files.end(),
               [](const BuiltAsset& a, const BuiltAsset& b) { return a.key < b.key; });
