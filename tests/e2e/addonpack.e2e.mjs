@@ -4,8 +4,8 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
-import { flatPng, writeArtPictures, zipFolder } from "./fixtures.mjs";
-import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { flatPng, langFile, packManifest, writeArtPictures, zipFolder } from "./fixtures.mjs";
+import { roadAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -14,24 +14,12 @@ const BP_UUIDS = ["3c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f", "4d2e3f4a-5b6c-4d7e-9f
 const RP_UUIDS = ["5e3f4a5b-6c7d-4e8f-8a9b-1c2d3e4f5a6b", "6f4a5b6c-7d8e-4f9a-9b0c-2d3e4f5a6b7c"];
 
 const manifest = (uuids, type, dependsOn) =>
-  JSON.stringify(
-    {
-      format_version: 2,
-      header: {
-        name: "pack.name",
-        description: "pack.description",
-        uuid: uuids[0],
-        version: [1, 2, 0],
-        min_engine_version: [1, 21, 0],
-      },
-      modules: [{ type, uuid: uuids[1], version: [1, 2, 0] }],
-      dependencies: [{ uuid: dependsOn, version: [1, 2, 0] }],
-    },
-    null,
-    2,
+  packManifest(
+    uuids,
+    type,
+    { min_engine_version: [1, 21, 0] },
+    { version: [1, 2, 0], dependencies: [{ uuid: dependsOn, version: [1, 2, 0] }] },
   );
-
-const lang = (name, description) => `pack.name=${name}\npack.description=${description}\n`;
 
 const GOLEM = JSON.stringify({
   format_version: "1.21.0",
@@ -48,11 +36,11 @@ function writeAddon(work, archivePath, wrapper) {
   const files = {
     "EmberfallBP/manifest.json": manifest(BP_UUIDS, "data", RP_UUIDS[0]),
     "EmberfallBP/pack_icon.png": flatPng(256, 256, [160, 60, 30]),
-    "EmberfallBP/texts/en_US.lang": lang("Emberfall Behaviour", "Golems that walk the embers."),
+    "EmberfallBP/texts/en_US.lang": langFile("Emberfall Behaviour", "Golems that walk the embers."),
     "EmberfallBP/entities/ember_golem.json": GOLEM,
     "EmberfallRP/manifest.json": manifest(RP_UUIDS, "resources", BP_UUIDS[0]),
     "EmberfallRP/pack_icon.png": flatPng(256, 256, [30, 60, 160]),
-    "EmberfallRP/texts/en_US.lang": lang("Emberfall Resources", "Glowing ore and golem skins."),
+    "EmberfallRP/texts/en_US.lang": langFile("Emberfall Resources", "Glowing ore and golem skins."),
     "EmberfallRP/textures/blocks/ember_ore.png": ORE,
   };
   for (const [name, content] of Object.entries(files)) {
@@ -171,11 +159,7 @@ export const tests = ROADS.map((road) => ({
     writeAddon(home, source, road.wrapper);
     const pictures = writeArtPictures(home, [180, 70, 20]);
     const zip = join(home, "downloads", "Emberfall Package.zip");
-    const answers = [
-      { dialog: "open", answer: source },
-      ...artPageAnswers(pictures, ADDON_ART_SLOTS),
-      { dialog: "save", answer: zip },
-    ];
+    const answers = roadAnswers(source, pictures, [zip], ADDON_ART_SLOTS);
 
     const session = await startSession({ home, dialogAnswers: answers });
     try {

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import { fakeBinary, flatJpeg, flatPng, writeArtPictures, zipFolder } from "./fixtures.mjs";
-import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { roadAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -162,20 +162,6 @@ async function checkAgainstInput(zip, input, packs) {
   return files;
 }
 
-/** Opens the source from the home page's import dialog and imports everything it offers. */
-async function importFromHome(session, folder, firstItem) {
-  await session.click("[data-testid=home-import]");
-  await session.waitFor("[data-testid=import-dialog]");
-  await session.click(`[data-testid=${folder ? "open-folder-button" : "open-file-button"}]`);
-  await session.waitFor(`[data-testid=import-item-${firstItem}]`, 20000);
-  const items = await session.execute(
-    "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
-  );
-  await session.click("[data-testid=import-button]");
-  await session.waitForPath("/project/art/", "the art page after the import");
-  return items;
-}
-
 /** The art page filled, the pack page checked by `onPage`, then packaged into the saved zip. */
 async function packageFromArt(session, { slots, page, onPage, shots }) {
   await session.fillArtPage(slots);
@@ -254,17 +240,13 @@ async function worldRoad() {
   writeTree(source, input);
   const pictures = writeArtPictures(home, [90, 40, 140]);
   const zip = join(home, "downloads", "Battle Blox.zip");
-  const answers = [
-    { dialog: "open", answer: source },
-    ...artPageAnswers(pictures),
-    { dialog: "save", answer: zip },
-  ];
+  const answers = roadAnswers(source, pictures, [zip]);
   await withSession(
     answers,
     "creator-world",
     home,
     async (session) => {
-      const items = await importFromHome(session, true, "worldPack");
+      const items = await session.importFromHome("worldPack", { folder: true });
       assert.ok(items.includes("import-item-worldPack"), items.join(", "));
       await packageFromArt(session, {
         slots: ["keyArt", "partnerArt"],
@@ -335,28 +317,14 @@ async function texturePackRoad() {
   zipFolder(join(home, "glow"), source);
   const pictures = writeArtPictures(home, [230, 180, 60]);
   const zip = join(home, "downloads", "Glow Blocks Package.zip");
-  const answers = [
-    { dialog: "open", answer: source },
-    { dialog: "open", answer: [pictures.keyArt] },
-    { dialog: "open", answer: [pictures.partnerArt] },
-    { dialog: "open", answer: pictures.shots },
-    { dialog: "open", answer: [pictures.packIcon] },
-    { dialog: "save", answer: zip },
-  ];
+  const answers = roadAnswers(source, pictures, [zip], ["keyArt", "partnerArt"], "packIcon");
   await withSession(
     answers,
     "creator-texture",
     home,
     async (session) => {
-      await importFromHome(session, false, "texturePack");
-      for (const slot of ["keyArt", "partnerArt"]) {
-        await session.press(`[data-testid=art-slot-${slot}-button]`);
-        await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
-      }
-      await session.press("#marketing-dropzone");
-      await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
-      await session.press("[data-testid=art-slot-packIcon-button]");
-      await session.waitFor("[data-testid=art-slot-packIcon] img", 15000);
+      await session.importFromHome("texturePack");
+      await session.fillArtPage(["keyArt", "partnerArt"], "packIcon");
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/texture-pack/", "the texture page");
       const icon = await waitUntil(
@@ -458,17 +426,13 @@ async function addonRoad(form) {
   const pictures = writeArtPictures(home, [160, 60, 30]);
   const zip = join(home, "downloads", "Sky Forge.zip");
   const slots = ["keyArt", "partnerArt", "packIcon"];
-  const answers = [
-    { dialog: "open", answer: source },
-    ...artPageAnswers(pictures, slots),
-    { dialog: "save", answer: zip },
-  ];
+  const answers = roadAnswers(source, pictures, [zip], slots);
   await withSession(
     answers,
     `creator-addon-${form}`,
     home,
     async (session) => {
-      const items = await importFromHome(session, form === "folder", "behaviorPack");
+      const items = await session.importFromHome("behaviorPack", { folder: form === "folder" });
       assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
       assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
       await packageFromArt(session, {

@@ -16,7 +16,7 @@ import {
   writeWorldTemplateZip,
   zipEntries,
 } from "./fixtures.mjs";
-import { artPageAnswers, repoRoot, startSession } from "./webdriver.mjs";
+import { roadAnswers, repoRoot, startSession } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -168,12 +168,7 @@ export const tests = [
       const pictures = writeArtPictures(home, [40, 140, 180]);
       const zip = join(home, "downloads", "Drift Isles Package.zip");
       const again = join(home, "downloads", "Drift Isles Again.zip");
-      const answers = [
-        { dialog: "open", answer: source },
-        ...artPageAnswers(pictures, ART_SLOTS),
-        { dialog: "save", answer: zip },
-        { dialog: "save", answer: again },
-      ];
+      const answers = roadAnswers(source, pictures, [zip, again], ART_SLOTS);
 
       const session = await startSession({ home, dialogAnswers: answers });
       try {

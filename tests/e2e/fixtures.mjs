@@ -1,10 +1,11 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
 import { execFile, execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import { encodePng } from "../../scripts/png.mjs";
-import { repoRoot } from "./webdriver.mjs";
+import { repoRoot, roadAnswers } from "./webdriver.mjs";
 
 /** An opaque PNG of one colour. */
 export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
@@ -105,8 +106,11 @@ export function writeSkinPackFolder(
 export const fakeBinary = (seed, length) =>
   Buffer.from(Array.from({ length }, (_, i) => (seed * 31 + i * 7) & 0xff));
 
-/** A pack manifest naming itself through its language files, with one module of `type`. */
-export const packManifest = (uuids, type, extra = {}) =>
+/**
+ * A pack manifest naming itself through its language files, with one module
+ * of `type`; `extra` adds header fields, `dependencies` the manifest's own.
+ */
+export const packManifest = (uuids, type, extra = {}, { version = [1, 0, 0], dependencies } = {}) =>
   JSON.stringify(
     {
       format_version: 2,
@@ -114,10 +118,11 @@ export const packManifest = (uuids, type, extra = {}) =>
         name: "pack.name",
         description: "pack.description",
         uuid: uuids[0],
-        version: [1, 0, 0],
+        version,
         ...extra,
       },
-      modules: [{ type, uuid: uuids[1], version: [1, 0, 0] }],
+      modules: [{ type, uuid: uuids[1], version }],
+      dependencies,
     },
     null,
     2,
@@ -283,6 +288,19 @@ export function writeWorldZip(work, zipPath) {
     // The game's backup of level.dat: a package leaves it out.
     "level.dat_old": fakeBinary(2, 900),
   });
+}
+
+/**
+ * A fresh home holding the Castle Keep world zip and the art pictures, and
+ * the dialog answers of its road: one saved zip per name in `saves`.
+ */
+export function castleKeepHome(saves) {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const source = join(home, "Castle Keep.zip");
+  writeWorldZip(home, source);
+  const pictures = writeArtPictures(home, [30, 50, 120]);
+  const zips = saves.map((name) => join(home, "downloads", `Castle Keep ${name}.zip`));
+  return { home, zips, answers: roadAnswers(source, pictures, zips) };
 }
 
 /** Writes a skin picture for each name into `folder`, Steve and Alex in turn, and answers their paths. */

@@ -1,9 +1,8 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { writeArtPictures, writeWorldZip } from "./fixtures.mjs";
-import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { castleKeepHome } from "./fixtures.mjs";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 
@@ -45,16 +44,11 @@ export const tests = [
     name: "a package run whose world manifest cannot be written ends in the failure view, without a zip",
     run: async () => {
       mkdirSync(screenshots, { recursive: true });
-      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-      const source = join(home, "Castle Keep.zip");
-      writeWorldZip(home, source);
-      const pictures = writeArtPictures(home, [30, 50, 120]);
-      const zip = join(home, "downloads", "Castle Keep Package.zip");
-      const answers = [
-        { dialog: "open", answer: source },
-        ...artPageAnswers(pictures),
-        { dialog: "save", answer: zip },
-      ];
+      const {
+        home,
+        zips: [zip],
+        answers,
+      } = castleKeepHome(["Package"]);
       const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);

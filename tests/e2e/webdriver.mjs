@@ -43,15 +43,33 @@ export class WebDriverError extends Error {
 
 const ART_SLOTS = ["keyArt", "partnerArt"];
 
+// The art page's last picker: a world's panorama, or a pack's icon.
+const LAST_PICKERS = {
+  panorama: ["[data-testid=panorama-button]", "[data-testid=panorama-strip] img"],
+  packIcon: ["[data-testid=art-slot-packIcon-button]", "[data-testid=art-slot-packIcon] img"],
+};
+
 /**
- * The open-dialog answers `fillArtPage(slots)` uses, in its order: one
- * picture per slot, then the screenshots and the panorama.
+ * The open-dialog answers `fillArtPage(slots, last)` uses, in its order: one
+ * picture per slot, then the screenshots and the last picker's picture.
  */
-export function artPageAnswers(pictures, slots = ART_SLOTS) {
+export function artPageAnswers(pictures, slots = ART_SLOTS, last = "panorama") {
   return [
     ...slots.map((slot) => ({ dialog: "open", answer: [pictures[slot]] })),
     { dialog: "open", answer: pictures.shots },
-    { dialog: "open", answer: [pictures.panorama] },
+    { dialog: "open", answer: [pictures[last]] },
+  ];
+}
+
+/**
+ * The dialog answers of a whole road: the source the import opens, the art
+ * page's pictures, then one save answer per packaging run.
+ */
+export function roadAnswers(source, pictures, zips, slots = ART_SLOTS, last = "panorama") {
+  return [
+    { dialog: "open", answer: source },
+    ...artPageAnswers(pictures, slots, last),
+    ...zips.map((zip) => ({ dialog: "save", answer: zip })),
   ];
 }
 
@@ -176,14 +194,14 @@ export class Session {
 
   /**
    * On the home page: opens the import dialog, lets the open dialog pick the
-   * source, waits for the row `firstItem` and imports. Answers the rows the
-   * dialog offered, once the art page is shown.
+   * source (a file, or a folder with `folder`), waits for the row `firstItem`
+   * and imports. Answers the rows the dialog offered, once the art page is shown.
    */
-  async importFromHome(firstItem) {
+  async importFromHome(firstItem, { folder = false } = {}) {
     await this.click("[data-testid=home-import]");
     await this.waitFor("[data-testid=import-dialog]");
-    await this.click("[data-testid=open-file-button]");
-    await this.waitFor(`[data-testid=import-item-${firstItem}]`, 15000);
+    await this.click(`[data-testid=${folder ? "open-folder-button" : "open-file-button"}]`);
+    await this.waitFor(`[data-testid=import-item-${firstItem}]`, 20000);
     const items = await this.execute(
       "return [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid);",
     );
@@ -195,17 +213,17 @@ export class Session {
     return items;
   }
 
-  /** On the art page: fills the single slots, then the five screenshots and the panorama, each from the open dialog. */
   /** Fills the art page through its pickers, answered in the order of `artPageAnswers`. */
-  async fillArtPage(slots = ART_SLOTS) {
+  async fillArtPage(slots = ART_SLOTS, last = "panorama") {
     for (const slot of slots) {
       await this.press(`[data-testid=art-slot-${slot}-button]`);
-      await this.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
+      await this.waitFor(`[data-testid=art-slot-${slot}] img`, 30000);
     }
     await this.press("#marketing-dropzone");
-    await this.waitFor("[data-testid=marketing-tile-5] img", 20000);
-    await this.press("[data-testid=panorama-button]");
-    await this.waitFor("[data-testid=panorama-strip] img", 15000);
+    await this.waitFor("[data-testid=marketing-tile-5] img", 30000);
+    const [button, shown] = LAST_PICKERS[last];
+    await this.press(button);
+    await this.waitFor(shown, 30000);
   }
 
   /** On a world or dynamic-world page: waits until the world card of `kind` has its world loaded. */

@@ -1,18 +1,10 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import {
-  WORLD_FILES,
-  unzipBytes,
-  unzipText,
-  writeArtPictures,
-  writeWorldZip,
-  zipEntries,
-} from "./fixtures.mjs";
-import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { WORLD_FILES, castleKeepHome, unzipBytes, unzipText, zipEntries } from "./fixtures.mjs";
+import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -130,18 +122,11 @@ export const tests = [
     name: "a world zip imported on the home page is shown on the world page and packaged with its art",
     run: async () => {
       mkdirSync(screenshots, { recursive: true });
-      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-      const source = join(home, "Castle Keep.zip");
-      writeWorldZip(home, source);
-      const pictures = writeArtPictures(home, [30, 50, 120]);
-      const zip = join(home, "downloads", "Castle Keep Package.zip");
-      const again = join(home, "downloads", "Castle Keep Again.zip");
-      const answers = [
-        { dialog: "open", answer: source },
-        ...artPageAnswers(pictures),
-        { dialog: "save", answer: zip },
-        { dialog: "save", answer: again },
-      ];
+      const {
+        home,
+        zips: [zip, again],
+        answers,
+      } = castleKeepHome(["Package", "Again"]);
 
       const session = await startSession({ home, dialogAnswers: answers });
       try {
