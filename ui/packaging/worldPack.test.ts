@@ -156,6 +156,35 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(worldOf(target).world.manifest).toEqual(before);
   });
 
+  it("never lets a world's packed part put back the manifests its packs were linked by", async () => {
+    // The world's packed part still holds the packs as imported, and it is the slowest to extract.
+    const imported = { "manifest.json": "{}" };
+    const test = writerRun({
+      decompress_zip_file: async (args) => {
+        const { filePath, fileTargetPath } = args as { filePath: string; fileTargetPath: string };
+        test.shell.files.nodes.delete(filePath);
+        if (fileTargetPath !== `${TEMPLATE}/`) return true;
+        await new Promise((done) => setTimeout(done, 20));
+        for (const [name, content] of Object.entries(imported)) {
+          test.shell.files.file(`${RP}/${name}`, content);
+          test.shell.files.file(`${BP}/${name}`, content);
+        }
+        return true;
+      },
+    });
+    const target = project(kind);
+
+    expect(await run(kind, test, target)).toEqual({ success: true });
+
+    const { resourcePack, behaviorPack } = worldOf(target);
+    expect(test.json(`${RP}/manifest.json`)).toEqual(resourcePack?.manifest);
+    expect(test.json(`${BP}/manifest.json`)).toEqual(behaviorPack?.manifest);
+    expect(test.json(`${RP}/manifest.json`).dependencies).toContainEqual({
+      uuid: behaviorPack?.manifest.header.uuid,
+      version: [2, 1, 0],
+    });
+  });
+
   it("keeps every pack the world attaches, in its order, with its own version", async () => {
     const lists = {
       "world_behavior_packs.json": `// two packs

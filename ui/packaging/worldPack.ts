@@ -253,7 +253,10 @@ async function packageWorldGroup(
   addInfo(step("Fixing Map Pack Manifests"));
 
   const run: WorldRun = { variant, context, group, world, template };
-  const worldGroup = saveWorldGroup(run, worldIcon);
+  // A dynamic world's packed part holds its packs' folders as they were imported: it lands
+  // before the packs are written, so that it never puts back a manifest they have linked.
+  const worldFilesSaved = await saveWorldFiles(run);
+  const worldGroup = saveWorldGroup(run, worldIcon, worldFilesSaved);
   const resourceGroup = resourcePack
     ? savePackGroup(
         templatePackKind(variant, "Resource Pack"),
@@ -298,15 +301,19 @@ async function packageWorldGroup(
   return writerFailure(failure);
 }
 
-/** The world's packed part, then its icon, manifest and texts at once. */
-async function saveWorldGroup(run: WorldRun, icon: Art | null): Promise<boolean> {
-  const { variant, context, world, template } = run;
-  const { writer, dynamic } = variant;
-  const step = (text: string) => progress(writer, text);
-  const messages = packedPartMessages(writer, "Map Pack", "Map Pack File");
+/** Extracts the world's packed part into the template folder. */
+async function saveWorldFiles({ variant, context, world, template }: WorldRun): Promise<boolean> {
+  const messages = packedPartMessages(variant.writer, "Map Pack", "Map Pack File");
   context.addInfo(messages.saving);
   // A world read from a folder has no packed part: the import copied its files already.
-  const filesSaved = world.file ? await savePackedPart(world.file, template, messages, context) : true;
+  return world.file ? savePackedPart(world.file, template, messages, context) : true;
+}
+
+/** The world's icon, manifest and texts at once, over its extracted files. */
+async function saveWorldGroup(run: WorldRun, icon: Art | null, filesSaved: boolean): Promise<boolean> {
+  const { variant, context } = run;
+  const { writer, dynamic } = variant;
+  const step = (text: string) => progress(writer, text);
   const results = await settleSteps(
     [saveWorldIcon(run, icon), saveWorldManifest(run), saveWorldTexts(run)],
     (reason) => context.addError(step("Unexpected error while saving the World Files | "), reason),
