@@ -179,7 +179,7 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     const { resourcePack, behaviorPack } = worldOf(target);
     expect(test.json(`${RP}/manifest.json`)).toEqual(resourcePack?.manifest);
     expect(test.json(`${BP}/manifest.json`)).toEqual(behaviorPack?.manifest);
-    expect(test.json(`${RP}/manifest.json`).dependencies).toContainEqual({
+    expect(resourcePack?.manifest.dependencies).toContainEqual({
       uuid: behaviorPack?.manifest.header.uuid,
       version: [2, 1, 0],
     });
