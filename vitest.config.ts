@@ -7,7 +7,8 @@ export default defineConfig({
   resolve: { alias: { "@": uiRoot } },
   test: {
     root: uiRoot,
-    environment: "jsdom",
+    // Tests that need a DOM name jsdom in their first line; the rest start in half the time without one.
+    environment: "node",
     globals: true,
     include: ["**/*.test.{ts,tsx}"],
     setupFiles: ["./test/setup.ts"],

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { invoke, isDesktopShell } from "@/ipc/core";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { installFakeBridge } from "@/ipc/fakeBridge";
 import { LogManager } from "@/lib/log/LogManager";
 import { ZipError, buildZip } from "@/lib/zip";

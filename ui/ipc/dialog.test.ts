@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import * as dialog from "./dialog";
 import { installFakeBridge } from "./fakeBridge";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import type { ArtImage } from "@/lib/image";
 import { buildNewProject } from "@/model/composition";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";

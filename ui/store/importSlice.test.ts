@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { writePsd } from "ag-psd";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";

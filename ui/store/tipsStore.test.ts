@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { TIPS_STORAGE_KEY, useTipsStore } from "./tipsStore";
 

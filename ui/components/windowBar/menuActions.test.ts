@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { handleShortcut, runMenuAction, type WindowBarActions } from "./menuActions";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { writePsd } from "ag-psd";
 import { ImageError } from "./ImageError";
 import { createImageHelpers, dataURLToArrayBuffer } from "./imageHelpers";

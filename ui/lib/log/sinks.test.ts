@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { installFakeBridge } from "@/ipc/fakeBridge";
 import { createLogFileSink, ipcLogFileSink, ipcNativeLogSink, type LogFolderAccess } from "./sinks";
 
