@@ -188,10 +188,7 @@ describe("part readers from an archive", () => {
       lock_template_options: true,
     });
 
-    const loose = getPackFile(archive, "Content/world_template", [
-      "resource_packs/",
-      "behavior_packs/",
-    ]);
+    const loose = getPackFile(archive, "Content/world_template", ["resource_packs/", "behavior_packs/"]);
     expect(Object.keys(entriesOf(archive, loose))).toContain("_extra/x.txt");
   });
 });

@@ -70,7 +70,10 @@ export async function savePackedPart(
   addInfo(messages.saving);
   let archive: string;
   try {
-    archive = filePath(folder, safeEntryName(file instanceof Blob ? file.name : PART_ARCHIVE, "Archive name"));
+    archive = filePath(
+      folder,
+      safeEntryName(file instanceof Blob ? file.name : PART_ARCHIVE, "Archive name"),
+    );
     await writePartArchive(file, archive);
   } catch (error) {
     addError(messages.saveFailed, error);
