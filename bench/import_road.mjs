@@ -256,6 +256,11 @@ const ratio = (value, ref, name) => `${ms(value)} vs ${name} ${ms(ref)}: ${(valu
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
+/** The longest frame gaps of an import's two steps, and its peak memory against twice `input` plus 300 MB. */
+function gapAndMemoryLines(what, run, input) {
+  gapAndMemoryLines(what, run, input);
+}
+
 console.log(
   `import and package road, ${files} files, ${totalMiB} MiB (the import from choosing the source to the art page):`,
 );
@@ -266,22 +271,7 @@ for (const [what, run, ref, name, goal] of [
   const total = run.analysis.ms + run.import.ms;
   line(`${what} analysis`, ms(run.analysis.ms), "≤ 1500 ms", run.analysis.ms <= 1500);
   line(`${what} import`, ratio(total, ref, name), `≤ ${goal}x`, total / ref <= goal);
-  for (const phase of ["analysis", "import"]) {
-    line(
-      `${what} ${phase} longest frame gap`,
-      ms(run[phase].gap),
-      `≤ ${GOALS.gapMs} ms`,
-      run[phase].gap <= GOALS.gapMs,
-    );
-  }
-  const input = inputBytes(what === "folder" ? folder : zip);
-  const limit = 2 * input + 300 * MiB;
-  line(
-    `${what} import peak memory`,
-    `${mib(run.peak)} (${mib(run.baseline)} before)`,
-    `≤ ${mib(limit)} (2x ${mib(input)} + 300 MiB)`,
-    run.peak <= limit,
-  );
+  gapAndMemoryLines(what, run, inputBytes(what === "folder" ? folder : zip));
   for (const [record, bytes] of Object.entries(run.afterImport)) {
     line(`${what} ${record}.json after import`, kib(bytes), "< 1 MiB", bytes < GOALS.recordBytes);
   }
@@ -308,21 +298,7 @@ for (const [what, run, input] of [
 ]) {
   line(`${what} analysis`, ms(run.analysis.ms), "(no goal)", true);
   line(`${what} import`, ms(run.import.ms), "(no goal)", true);
-  for (const phase of ["analysis", "import"]) {
-    line(
-      `${what} ${phase} longest frame gap`,
-      ms(run[phase].gap),
-      `≤ ${GOALS.gapMs} ms`,
-      run[phase].gap <= GOALS.gapMs,
-    );
-  }
-  const limit = 2 * input + 300 * MiB;
-  line(
-    `${what} import peak memory`,
-    `${mib(run.peak)} (${mib(run.baseline)} before)`,
-    `≤ ${mib(limit)} (2x ${mib(input)} + 300 MiB)`,
-    run.peak <= limit,
-  );
+  gapAndMemoryLines(what, run, input);
 }
 console.log(`goals: ${met ? "met" : "NOT met"}`);
 process.exitCode = met ? 0 : 1;

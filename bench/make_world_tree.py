@@ -7,21 +7,14 @@ most of the size, and a behaviour pack and a resource pack attached to it.
 """
 
 import json
-import os
 import random
 import struct
 import sys
 
+from make_pack_tree import write
+
 BP_UUID, BP_MODULE = '5a0b4b1e-4c3a-4f7e-9f2d-0b7f6c1d2e31', '0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0'
 RP_UUID, RP_MODULE = '9c8b7a69-5847-4e36-a251-403f2e1d0c9b', '1a2b3c4d-5e6f-4a8b-9cad-beef01234567'
-
-
-def write(root, path, data):
-    full = os.path.join(root, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'wb') as f:
-        f.write(data)
-    return len(data)
 
 
 def manifest(name, uuid, module, kind):
