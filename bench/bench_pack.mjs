@@ -14,6 +14,20 @@ export function timed(command, args, options = {}) {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
+/** The world folder "BigWorld" and its "BigWorld.mcworld" of `totalMiB` MiB in all, with two packs attached. */
+export function benchWorld(totalMiB) {
+  const cache = join(repoRoot, "build/bench", `world-v1-${totalMiB}`);
+  const world = join(cache, "BigWorld.mcworld");
+  if (!existsSync(world)) {
+    rmSync(cache, { recursive: true, force: true });
+    mkdirSync(cache, { recursive: true });
+    timed("python3", [join(repoRoot, "bench/make_world_tree.py"), join(cache, "BigWorld"), totalMiB]);
+    // A world file holds the world's own files at its top, as the game exports it.
+    timed("zip", ["-r", "-q", "-6", world, "."], { cwd: join(cache, "BigWorld") });
+  }
+  return { folder: join(cache, "BigWorld"), zip: world };
+}
+
 /** The folder "BigPack" and its zip "BigPack.zip" of `files` files and `totalMiB` MiB in all. */
 export function benchPack(totalMiB, files) {
   // "v2": the pack icon became a real PNG, which the texture writer decodes.

@@ -6,7 +6,8 @@
 // against `zip -r -6` of the staged content; the longest gap between animation
 // frames in each step; the peak memory of the program and all its processes
 // (web, network) during each import; the saved records' sizes after the import
-// and after one changed field.
+// and after one changed field. Then a world of the same size (bench/make_world_tree.py),
+// its folder and its ".mcworld", imported the same way: its frame gaps and peak memory.
 // Exit status 1 when a goal is missed.
 //
 //   node bench/import_road.mjs [total MiB, default 300] [files, default 18000]
@@ -17,7 +18,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } fr
 import { join } from "node:path";
 import { writeArtPictures } from "../tests/e2e/fixtures.mjs";
 import { repoRoot, startSession } from "../tests/e2e/webdriver.mjs";
-import { benchPack, timed } from "./bench_pack.mjs";
+import { benchPack, benchWorld, timed } from "./bench_pack.mjs";
 
 const totalMiB = process.argv[2] ?? "300";
 const files = process.argv[3] ?? "18000";
@@ -155,11 +156,11 @@ const inputBytes = (path) =>
   Number(spawnSync("du", ["-sb", path], { encoding: "utf8" }).stdout.split("\t")[0]);
 
 /**
- * One import from the home page: `source` chosen through `button`, the
- * texture pack row awaited, imported; then, with `pack`, the art page filled
- * and the package road walked. The figures of each step.
+ * One import from the home page: `source` chosen through `button`, the row
+ * of `item` awaited, imported; then, with `pack`, the art page filled and the
+ * package road walked. The figures of each step.
  */
-async function road(source, button, { pack }) {
+async function road(source, button, { pack, item = "texturePack" }) {
   const home = join(repoRoot, "build/bench", `road-${process.pid}`);
   rmSync(home, { recursive: true, force: true });
   mkdirSync(home, { recursive: true });
@@ -189,7 +190,7 @@ async function road(source, button, { pack }) {
     figures.analysis = await step(
       session,
       `[data-testid=${button}]`,
-      `${shown("[data-testid=import-item-texturePack]")} && !${shown("[data-testid=import-button]")}.disabled`,
+      `${shown(`[data-testid=import-item-${item}]`)} && !${shown("[data-testid=import-button]")}.disabled`,
     );
     figures.import = await step(session, "[data-testid=import-button]", pathIs("/project/art/"));
     figures.peak = memory.stop();
@@ -239,6 +240,9 @@ const { folder, zip } = benchPack(totalMiB, files);
 const work = join(repoRoot, "build/bench/road-reference");
 const folderRun = await road(folder, "open-folder-button", { pack: true });
 const zipRun = await road(zip, "open-file-button", { pack: false });
+const world = benchWorld(totalMiB);
+const worldFolderRun = await road(world.folder, "open-folder-button", { pack: false, item: "worldPack" });
+const worldZipRun = await road(world.zip, "open-file-button", { pack: false, item: "worldPack" });
 const cpMs = reference("cp", (target) => ["-r", folder, target], work);
 const unzipMs = reference("unzip", (target) => ["-q", zip, "-d", target], work);
 
@@ -252,6 +256,11 @@ const ratio = (value, ref, name) => `${ms(value)} vs ${name} ${ms(ref)}: ${(valu
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
+/** The longest frame gaps of an import's two steps, and its peak memory against twice `input` plus 300 MB. */
+function gapAndMemoryLines(what, run, input) {
+  gapAndMemoryLines(what, run, input);
+}
+
 console.log(
   `import and package road, ${files} files, ${totalMiB} MiB (the import from choosing the source to the art page):`,
 );
@@ -262,22 +271,7 @@ for (const [what, run, ref, name, goal] of [
   const total = run.analysis.ms + run.import.ms;
   line(`${what} analysis`, ms(run.analysis.ms), "≤ 1500 ms", run.analysis.ms <= 1500);
   line(`${what} import`, ratio(total, ref, name), `≤ ${goal}x`, total / ref <= goal);
-  for (const phase of ["analysis", "import"]) {
-    line(
-      `${what} ${phase} longest frame gap`,
-      ms(run[phase].gap),
-      `≤ ${GOALS.gapMs} ms`,
-      run[phase].gap <= GOALS.gapMs,
-    );
-  }
-  const input = inputBytes(what === "folder" ? folder : zip);
-  const limit = 2 * input + 300 * MiB;
-  line(
-    `${what} import peak memory`,
-    `${mib(run.peak)} (${mib(run.baseline)} before)`,
-    `≤ ${mib(limit)} (2x ${mib(input)} + 300 MiB)`,
-    run.peak <= limit,
-  );
+  gapAndMemoryLines(what, run, inputBytes(what === "folder" ? folder : zip));
   for (const [record, bytes] of Object.entries(run.afterImport)) {
     line(`${what} ${record}.json after import`, kib(bytes), "< 1 MiB", bytes < GOALS.recordBytes);
   }
@@ -296,6 +290,15 @@ line(
 );
 for (const [record, bytes] of Object.entries(folderRun.afterChange)) {
   line(`${record}.json after a changed field`, kib(bytes), "< 1 MiB", bytes < GOALS.recordBytes);
+}
+console.log(`a world of ${totalMiB} MiB (db/ files of a few MB, two packs attached):`);
+for (const [what, run, input] of [
+  ["world folder", worldFolderRun, inputBytes(world.folder)],
+  ["world .mcworld", worldZipRun, inputBytes(world.zip)],
+]) {
+  line(`${what} analysis`, ms(run.analysis.ms), "(no goal)", true);
+  line(`${what} import`, ms(run.import.ms), "(no goal)", true);
+  gapAndMemoryLines(what, run, input);
 }
 console.log(`goals: ${met ? "met" : "NOT met"}`);
 process.exitCode = met ? 0 : 1;

@@ -16,10 +16,11 @@ static constexpr std::array<ArgSpec, 2> texts_args{{
     {"path", ArgType::String},
     {"names", ArgType::StringList},
 }};
-static constexpr std::array<ArgSpec, 3> part_args{{
+static constexpr std::array<ArgSpec, 4> part_args{{
     {"path", ArgType::String},
     {"partPath", ArgType::String},
     {"exclusions", ArgType::StringList, Presence::Optional},
+    {"targetPath", ArgType::String},
 }};
 
 // The reply of a reading, or the refusal of the path or the reading's error.
@@ -56,8 +57,13 @@ std::span<const CommandSpec> archive_command_table() {
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              const auto& part_path = args.string(1);
              auto exclusions = args.optional_string_list(2).value_or(std::vector<std::string>{});
-             return read_scoped(context.scope, args.string(0), [&](const std::string& path) {
-                 return pack_archive_part(path, part_path, exclusions);
+             // The file to write need not exist yet, and a link in its place is not followed.
+             auto target = context.scope.check(args.string(3), plugins::FollowLast::No);
+             if (target.is_error())
+                 return ipc::Rejection{target.error().message()};
+             return read_scoped(context.scope, args.string(0), [&](const std::string& path) -> ErrorOr<Json> {
+                 TRY(pack_archive_part(path, part_path, exclusions, target.value().string()));
+                 return Json(true);
              });
          }},
     }};

@@ -5,6 +5,7 @@
 #include "archive/ZipWriter.h"
 #include "plugins/fs/FileIo.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,34 +104,32 @@ static ErrorOr<void> copy_into(const archive::ZipReader& zip, std::size_t index,
     }
 }
 
-ErrorOr<Bytes> pack_archive_part(const std::string& path, const std::string& part_path,
-                                 const std::vector<std::string>& exclusions) {
+ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,
+                                const std::vector<std::string>& exclusions, const std::string& target) {
     auto zip = TRY(archive::ZipReader::open_file(path));
-    // An unnamed file that goes away with the descriptor; the writer needs one to seek in.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> scratch(std::tmpfile(), std::fclose);
-    if (!scratch)
-        return archive::errno_error("cannot create a temporary file", errno);
-    const int fd = fileno(scratch.get());
-    auto writer = TRY(archive::ZipWriter::create(fd));
-    std::vector<std::uint8_t> buffer(256 * 1024);
-    for (std::size_t index = 0; index < zip->entry_count(); ++index) {
-        auto name = listed_name(zip->entry(index));
-        if (!selected(name, part_path, exclusions))
-            continue;
-        auto copied =
-            copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
-        if (copied.is_error())
-            return Error(name + ": " + copied.error().message());
-    }
-    TRY(writer->finish());
-
-    archive::FileHandle handle(::dup(fd));
-    auto size = TRY(handle.size());
-    Bytes bytes(static_cast<std::size_t>(size));
-    auto got = TRY(handle.read_at(0, bytes));
-    if (got != bytes.size())
-        return Error("the part's archive could not be read back");
-    return bytes;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return archive::errno_error("cannot create " + target, errno);
+    archive::FileHandle handle(fd);
+    auto written = [&]() -> ErrorOr<void> {
+        auto writer = TRY(archive::ZipWriter::create(handle.fd()));
+        std::vector<std::uint8_t> buffer(256 * 1024);
+        for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+            auto name = listed_name(zip->entry(index));
+            if (!selected(name, part_path, exclusions))
+                continue;
+            auto copied = copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()),
+                                    buffer);
+            if (copied.is_error())
+                return Error(name + ": " + copied.error().message());
+        }
+        TRY(writer->finish());
+        return handle.close();
+    }();
+    // A half-written part must never be taken for the whole one.
+    if (written.is_error())
+        ::unlink(target.c_str());
+    return written;
 }
 
 // Deeper than any real pack; a chain of folders this long is refused rather than walked.

@@ -28,13 +28,14 @@ ErrorOr<Json> list_archive(const std::string& path);
 // past its declared size. Of entries sharing a name, the last one counts.
 ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names);
 
-// A new archive of the entries below `part_path` that contain none of
-// `exclusions`, in archive order and folder entries included, each named
-// without `part_path` (the part's own folder entry is left out). Entries are
-// deflated at level 1: the archive only carries the part to the packaging,
-// which unpacks it again.
-ErrorOr<Bytes> pack_archive_part(const std::string& path, const std::string& part_path,
-                                 const std::vector<std::string>& exclusions);
+// Writes to `target` a new archive of the entries below `part_path` that
+// contain none of `exclusions`, in archive order and folder entries included,
+// each named without `part_path` (the part's own folder entry is left out).
+// Entries are deflated at level 1: the archive only carries the part to the
+// packaging, which unpacks it again. The bytes never pass through the page; a
+// failed write leaves no file behind.
+ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,
+                                const std::vector<std::string>& exclusions, const std::string& target);
 
 // Every file and folder below `path` as the fs plugin's read_dir lists one
 // folder ({"name", "isDirectory", "isFile", "isSymlink"}), named relative to

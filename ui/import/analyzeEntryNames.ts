@@ -1,3 +1,4 @@
+import { taskSlicer } from "@/lib/taskSlices";
 import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
 import { checkForBehaviorPack, checkForResourcePack } from "./manifestChecks";
 import { folderOf, lastSegment } from "./names";
@@ -27,8 +28,11 @@ export async function analyzeEntryNames(
   basePath: string,
 ): Promise<InitialAnalyzeResult> {
   const result = emptyInitialAnalyzeResult();
+  // Tens of thousands of names: the window keeps drawing meanwhile.
+  const slice = taskSlicer();
 
   for (const name of names) {
+    await slice();
     if (name.includes("Content/")) {
       result.hasContent = true;
       if (name.includes("Content/skin_pack/")) result.hasSkinPackFormat = true;

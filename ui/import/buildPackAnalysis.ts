@@ -1,3 +1,4 @@
+import { taskSlicer } from "@/lib/taskSlices";
 import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
 import { applyLoosePackRules, applyLooseWorldRules } from "./looseRules";
@@ -60,7 +61,9 @@ export async function buildPackAnalysis(
 ): Promise<PackAnalysis> {
   let contentFiles = false;
   const manifestFolders = manifestFoldersOf(names);
+  const slice = taskSlicer();
   for (const name of names) {
+    await slice();
     if (!analysis.pathToReplace) {
       const prefix = findPrefix(name);
       if (prefix !== null) analysis.pathToReplace = prefix;

@@ -1,7 +1,7 @@
 // An archive source as the native side reads it in place: the page holds the
 // central directory's names and only the few texts the analysis and the part
 // readers ask for, never the archive itself.
-import { listArchive, packArchivePart, readArchiveTexts, type CommandInvoker } from "@/ipc/archive";
+import { listArchive, readArchiveTexts, type CommandInvoker } from "@/ipc/archive";
 import { invoke } from "@/ipc/core";
 import { ZipBombError, ZipError } from "@/lib/zipError";
 
@@ -57,13 +57,5 @@ export class NativeArchive {
     if (!this.has(name)) return null;
     await this.preload([name]);
     return this.texts.get(name)?.replace(/^\uFEFF/, "") ?? null;
-  }
-
-  /**
-   * The entries below `partPath` holding none of the exclusions, as an
-   * archive of their own named without `partPath`, built natively.
-   */
-  packPart(partPath: string, exclusions: readonly string[]): Promise<Uint8Array> {
-    return packArchivePart(this.path, partPath, exclusions, this.call);
   }
 }

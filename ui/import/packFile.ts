@@ -1,4 +1,5 @@
 // A part of an archive packed again on its own, as the packaging restores it.
+import type { ArchivePart } from "@/model/types";
 import type { ManifestPart } from "./manifests";
 import type { NativeArchive } from "./nativeArchive";
 
@@ -14,14 +15,13 @@ export const PART_EXCLUSIONS: Readonly<Record<ManifestPart, readonly string[]>> 
  * The entries that begin with the part path and contain none of the
  * exclusions, in archive order (folder entries too, the part's own folder
  * entry left out), each under its name without the part path, as "pack.zip".
- * The native side builds it from the archive on disk: nothing is inflated or
- * compressed on the page.
+ * Only the reference is kept: the packaging has the native side pack it from
+ * the archive on disk, so a part of hundreds of megabytes never sits in the page.
  */
-export async function getPackFile(
+export function getPackFile(
   archive: NativeArchive,
   partPath: string,
   exclusions: readonly string[],
-): Promise<File> {
-  const bytes = await archive.packPart(partPath, exclusions);
-  return new File([bytes as Uint8Array<ArrayBuffer>], "pack.zip", { type: "application/zip" });
+): ArchivePart {
+  return { archivePath: archive.path, partPath, exclusions: [...exclusions] };
 }

@@ -8,7 +8,9 @@ import { fakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import { getPackFile } from "./packFile";
 import { importBehaviorPack, importResourcePack, importWorldPack, type WorldPackPaths } from "./packReaders";
-import { archiveOf } from "./testArchive";
+import type { PackPart } from "@/model/types";
+import type { NativeArchive } from "./nativeArchive";
+import { archiveOf, packedPart } from "./testArchive";
 
 let errors: ReturnType<typeof vi.spyOn>;
 
@@ -34,8 +36,10 @@ function bpPaths(overrides: Partial<AnalysisPackPaths> = {}): AnalysisPackPaths 
   };
 }
 
-async function entriesOf(file: File | null): Promise<Record<string, string>> {
-  const archive = ZipArchive.open(new Uint8Array(await must(file).arrayBuffer()));
+/** The entries of the part's "pack.zip" as the native side packs it. */
+function entriesOf(source: NativeArchive, part: PackPart["file"]): Record<string, string> {
+  if (!part || part instanceof Blob) throw new Error("no archive part");
+  const archive = ZipArchive.open(packedPart(source, part));
   return Object.fromEntries(archive.names.map((name) => [name, archive.readText(name) ?? ""]));
 }
 
@@ -71,7 +75,7 @@ describe("part readers from an archive", () => {
     expect(part.texts[0]).toMatchObject({ packTextLanguage: "en_US.lang", packName: "Behaviour" });
     expect(part).toMatchObject({ importType: "FILE", filePath: BP, folderName: "MyBP" });
     // Entries with the prefix begin with the part path only once the prefix is back.
-    expect(await entriesOf(part.file)).toEqual({});
+    expect(entriesOf(archive, part.file)).toEqual({});
   });
 
   it("packs the entries below the part path without it", async () => {
@@ -84,8 +88,9 @@ describe("part readers from an archive", () => {
     });
     const result = await importBehaviorPack(archive, bpPaths(), null, "/d/pack.zip");
     const file = must(must(result.response).file);
-    expect([file.name, file.type]).toEqual(["pack.zip", "application/zip"]);
-    expect(await entriesOf(file)).toEqual({
+    // Only where the part lies travels with the project; its bytes stay on disk.
+    expect(file).toEqual({ archivePath: archive.path, partPath: BP, exclusions: [] });
+    expect(entriesOf(archive, file)).toEqual({
       "manifest.json": manifestText,
       "scripts/": "",
       "scripts/main.js": "run()",
@@ -177,17 +182,14 @@ describe("part readers from an archive", () => {
       path: "Content/world_template/",
     };
     const part = must((await importWorldPack(archive, world, null, "/d/w.zip")).response);
-    expect(Object.keys(await entriesOf(part.file))).toEqual(["manifest.json", "db/CURRENT"]);
+    expect(Object.keys(entriesOf(archive, part.file))).toEqual(["manifest.json", "db/CURRENT"]);
     expect(part.manifest.header).toMatchObject({
       base_game_version: [1, 20, 0],
       lock_template_options: true,
     });
 
-    const loose = await getPackFile(archive, "Content/world_template", [
-      "resource_packs/",
-      "behavior_packs/",
-    ]);
-    expect(Object.keys(await entriesOf(loose))).toContain("_extra/x.txt");
+    const loose = getPackFile(archive, "Content/world_template", ["resource_packs/", "behavior_packs/"]);
+    expect(Object.keys(entriesOf(archive, loose))).toContain("_extra/x.txt");
   });
 });
 

@@ -3,7 +3,7 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { ImportType } from "@/model/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/model/analysis";
-import type { Manifest, PackPart } from "@/model/types";
+import type { ArchivePart, Manifest, PackPart } from "@/model/types";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import {
@@ -85,7 +85,7 @@ async function readManifest(
 interface PartCommon {
   manifest: Manifest;
   texts: PackPart["texts"];
-  file: File | null;
+  file: ArchivePart | null;
   importType: ImportType;
   defaultLangIndex: number;
 }
@@ -111,9 +111,7 @@ async function readPart(
   const manifest = await readManifest(spec, source, paths.manifest, uuids);
   hooks.beforeTexts?.(paths, source);
   const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile);
-  const file = source.archive
-    ? await getPackFile(source.archive, paths.path, PART_EXCLUSIONS[spec.part])
-    : null;
+  const file = source.archive ? getPackFile(source.archive, paths.path, PART_EXCLUSIONS[spec.part]) : null;
   return {
     manifest,
     texts,

@@ -2,6 +2,7 @@
 // commands as the program answers them for an archive on disk.
 import type { CommandInvoker } from "@/ipc/archive";
 import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
+import type { ArchivePart } from "@/model/types";
 import { NativeArchive } from "./nativeArchive";
 
 /** The bytes of an archive of the given entries, in their order. */
@@ -9,7 +10,8 @@ export const zipOf = (entries: Record<string, string | Uint8Array>): Uint8Array 
   buildZip(Object.entries(entries).map(([name, data]): ZipInput => ({ name, data })));
 
 /**
- * The answer of an archive command over the archive `bytesOf(path)` gives;
+ * The answer of an archive command over the archive `bytesOf(path)` gives
+ * (for "pack_archive_part", the bytes the native side writes to its target);
  * undefined for any other command. Rejects like the native side for bytes
  * that are no archive.
  */
@@ -64,9 +66,20 @@ export function archiveInvoker(files: Record<string, Uint8Array>): CommandInvoke
   };
 }
 
+const openedBytes = new WeakMap<NativeArchive, Uint8Array>();
+
 /** An opened archive of the given bytes, as if it lay at `path`. */
-export function openArchive(bytes: Uint8Array, path = "/home/u/pack.zip"): Promise<NativeArchive> {
-  return NativeArchive.open(path, archiveInvoker({ [path]: bytes }));
+export async function openArchive(bytes: Uint8Array, path = "/home/u/pack.zip"): Promise<NativeArchive> {
+  const archive = await NativeArchive.open(path, archiveInvoker({ [path]: bytes }));
+  openedBytes.set(archive, bytes);
+  return archive;
+}
+
+/** The archive the native side packs for `part` from the opened test archive it refers to. */
+export function packedPart(archive: NativeArchive, part: ArchivePart): Uint8Array {
+  const bytes = openedBytes.get(archive);
+  if (!bytes || part.archivePath !== archive.path) throw new Error(`${part.archivePath} is not this archive`);
+  return answerArchiveCommand("pack_archive_part", { ...part }, () => bytes) as Uint8Array;
 }
 
 /** An opened archive of the given entries, in their order. */

@@ -66,17 +66,16 @@ export function readArchiveTexts(path: string, names: readonly string[], call: C
 }
 
 /**
- * A new archive of the entries below `partPath` holding none of the
- * exclusions, named without `partPath`; built natively from the archive on disk.
+ * Writes to `targetPath` a new archive of the entries below `partPath`
+ * holding none of the exclusions, named without `partPath`; built natively
+ * from the archive on disk, so the bytes never pass through the page.
  */
 export async function packArchivePart(
   path: string,
   partPath: string,
   exclusions: readonly string[],
+  targetPath: string,
   call: CommandInvoker = viaShell,
-): Promise<Uint8Array> {
-  const answer = await call<unknown>("pack_archive_part", { path, partPath, exclusions: [...exclusions] });
-  if (answer instanceof Uint8Array) return answer;
-  if (answer instanceof ArrayBuffer) return new Uint8Array(answer);
-  throw new TypeError(`pack_archive_part answered ${typeof answer} instead of bytes`);
+): Promise<void> {
+  await call<unknown>("pack_archive_part", { path, partPath, exclusions: [...exclusions], targetPath });
 }

@@ -106,10 +106,23 @@ export interface Manifest {
   [key: string]: unknown;
 }
 
+/**
+ * A part of an archive on disk, packed natively into the package folder when
+ * the package is written: a large part's bytes never enter the page.
+ */
+export interface ArchivePart {
+  /** The archive as the user chose it. */
+  archivePath: string;
+  /** The entries below this path make up the part, named without it. */
+  partPath: string;
+  /** Entries whose names contain one of these stay out. */
+  exclusions: string[];
+}
+
 /** One world, behaviour pack, resource pack or texture pack. */
 export interface PackPart {
   /** The part's packed content; null for parts made here. */
-  file: InMemoryFile | null;
+  file: InMemoryFile | ArchivePart | null;
   /** The part's folder relative to the staging folder; empty for parts made here. */
   filePath: string;
   defaultLangIndex: number;

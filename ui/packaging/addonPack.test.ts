@@ -229,6 +229,37 @@ describe("packageAddonPack", () => {
     expect(test.shell.invoked).toEqual(["decompress_zip_file"]);
   });
 
+  it("has the native side pack a part kept on disk into the folder, and fails when the archive is gone", async () => {
+    const packed: unknown[] = [];
+    const extracted: unknown[] = [];
+    const test = writerRun({
+      pack_archive_part: (args) => {
+        packed.push(args);
+        if (String(args?.path).endsWith("gone.zip")) throw new Error("cannot open gone.zip");
+        return true;
+      },
+      decompress_zip_file: (args) => extracted.push(args) > 0,
+    });
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    pack.resourcePack.file = { archivePath: "/d/in.zip", partPath: "RP/", exclusions: [] };
+    pack.behaviorPack.file = { archivePath: "/d/gone.zip", partPath: "BP/", exclusions: ["x/"] };
+
+    expect(await run(test, target)).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveBehaviorPackFile",
+    });
+    expect(packed).toEqual([
+      { path: "/d/in.zip", partPath: "RP/", exclusions: [], targetPath: `${RP}/pack.zip` },
+      { path: "/d/gone.zip", partPath: "BP/", exclusions: ["x/"], targetPath: `${BP}/pack.zip` },
+    ]);
+    // Only the part that was packed is unpacked.
+    expect(extracted).toEqual([{ filePath: `${RP}/pack.zip`, fileTargetPath: `${RP}/`, deleteFile: true }]);
+    expect(test.errors[0][0]).toBe(
+      "[saveFile] [packageAddonPack] → Failed to save the Behavior Pack World File",
+    );
+  });
+
   it("needs the desktop shell, an analysis and an add-on part", async () => {
     const isNull = { success: false, message: "Project or Addon Pack is null" };
     const test = writerRun();

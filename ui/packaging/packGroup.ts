@@ -1,4 +1,5 @@
-import type { Art, Manifest, PackPart } from "@/model/types";
+import { packArchivePart } from "@/ipc/archive";
+import type { ArchivePart, Art, Manifest, PackPart } from "@/model/types";
 import { ports } from "@/lib/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "./layout";
@@ -39,12 +40,27 @@ export function packedPartMessages(
   };
 }
 
+/** The name of an imported part's archive while it is unpacked into its folder. */
+const PART_ARCHIVE = "pack.zip";
+
+/** Writes the imported archive to `archive`: bytes held in the page, or a part the native side packs from disk. */
+async function writePartArchive(file: File | ArchivePart, archive: string): Promise<void> {
+  const shell = ports.shell();
+  if (file instanceof Blob) {
+    await shell.files.writeFile(archive, new Uint8Array(await file.arrayBuffer()));
+    return;
+  }
+  await packArchivePart(file.archivePath, file.partPath, file.exclusions, archive, (command, args) =>
+    shell.invoke(command, args),
+  );
+}
+
 /**
  * Writes the imported archive into the folder and lets the shell extract it
  * there (and delete it); false when either failed, which is logged and flagged.
  */
 export async function savePackedPart(
-  file: File,
+  file: File | ArchivePart,
   folder: string,
   messages: PackedPartMessages,
   context: WriterContext,
@@ -54,8 +70,11 @@ export async function savePackedPart(
   addInfo(messages.saving);
   let archive: string;
   try {
-    archive = filePath(folder, safeEntryName(file.name, "Archive name"));
-    await shell.files.writeFile(archive, new Uint8Array(await file.arrayBuffer()));
+    archive = filePath(
+      folder,
+      safeEntryName(file instanceof Blob ? file.name : PART_ARCHIVE, "Archive name"),
+    );
+    await writePartArchive(file, archive);
   } catch (error) {
     addError(messages.saveFailed, error);
     setPackagingError(true);

@@ -76,17 +76,17 @@ TEST_F(ArchiveReading, WhatIsNoArchiveIsAnError) {
     write_file(archive(), "Rar!\x1a\x07\x00 not a zip");
     EXPECT_TRUE(commands::list_archive(archive()).is_error());
     EXPECT_TRUE(commands::read_archive_texts(archive(), {"a"}).is_error());
-    EXPECT_TRUE(commands::pack_archive_part(archive(), "", {}).is_error());
+    EXPECT_TRUE(commands::pack_archive_part(archive(), "", {}, dir / "pack.zip").is_error());
+    // Nothing half-written stays behind to be taken for the part.
+    EXPECT_FALSE(std::filesystem::exists(dir / "pack.zip"));
     EXPECT_TRUE(commands::list_archive(dir / "absent.zip").is_error());
 }
 
 TEST_F(ArchiveReading, APartIsPackedWithoutItsPrefixAndItsExclusions) {
     write_world();
-    auto part = commands::pack_archive_part(archive(), "world/", {"behavior_packs/", "db/"});
-    ASSERT_FALSE(part.is_error()) << part.error().message();
     const std::string packed = dir / "pack.zip";
-    write_file(packed,
-               std::string_view(reinterpret_cast<const char*>(part.value().data()), part.value().size()));
+    auto part = commands::pack_archive_part(archive(), "world/", {"behavior_packs/", "db/"}, packed);
+    ASSERT_FALSE(part.is_error()) << part.error().message();
     auto entries = read_zip(packed);
     std::vector<std::string> names;
     for (const auto& [name, data] : entries)
@@ -102,15 +102,23 @@ TEST_F(ArchiveReading, FolderEntriesTravelWithThePart) {
     write_zip(archive(), {{"bp/", "", ZipMethod::Stored, true},
                           {"bp/functions/", "", ZipMethod::Stored, true},
                           {"bp/manifest.json", "{}"}});
-    auto part = commands::pack_archive_part(archive(), "bp/", {});
-    ASSERT_FALSE(part.is_error());
     const std::string packed = dir / "pack.zip";
-    write_file(packed,
-               std::string_view(reinterpret_cast<const char*>(part.value().data()), part.value().size()));
+    // A file already there is replaced whole.
+    write_file(packed, std::string(100000, 'x'));
+    auto part = commands::pack_archive_part(archive(), "bp/", {}, packed);
+    ASSERT_FALSE(part.is_error());
     auto entries = read_zip(packed);
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries.contains("functions/"));
     EXPECT_EQ(entries["manifest.json"], "{}");
+}
+
+TEST_F(ArchiveReading, APartIsNeverWrittenThroughALink) {
+    write_zip(archive(), {{"bp/manifest.json", "{}"}});
+    write_file(dir / "elsewhere.txt", "keep");
+    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "pack.zip");
+    EXPECT_TRUE(commands::pack_archive_part(archive(), "bp/", {}, dir / "pack.zip").is_error());
+    EXPECT_EQ(read_file(dir / "elsewhere.txt"), "keep");
 }
 
 TEST(ListFolder, ListsTheTreeInOneCallWithoutFollowingLinks) {

@@ -4,6 +4,7 @@
 // list is written once, to a file of its own in the project folder named after
 // its content, and again only when the list itself changes.
 import { mapInFlight } from "@/lib/mapInFlight";
+import { nextTask } from "@/lib/taskSlices";
 import type { FileStore } from "@/lib/ports";
 import type { Translation } from "@/model/types";
 import { writeFileAtomic } from "./atomicWrite";
@@ -73,15 +74,37 @@ export async function withTranslationsApart(
 ): Promise<string> {
   const state = folderState(folder);
   const pending = new Map<string, { list: Translation[]; text: string }>();
+  const fresh = new Map<readonly Translation[], string>();
+  /** The file the list is in, or is written to by this save; undefined when it needs one. */
+  const savedName = (list: readonly Translation[]): string | undefined => {
+    const named = fresh.get(list);
+    if (named !== undefined) return named;
+    const name = state.names.get(list);
+    return name === undefined || state.removed.has(name) ? undefined : name;
+  };
+  const nameNew = (list: Translation[]): string => {
+    const listText = JSON.stringify(list);
+    const name = contentName(listText);
+    pending.set(name, { list, text: listText });
+    fresh.set(list, name);
+    return name;
+  };
+  // A first pass only finds the lists not on disk yet; each is then written
+  // out in a task of its own, since thirty languages in one go froze the window.
+  const unsaved = new Set<Translation[]>();
+  serialize((_key, value) => {
+    if (!isLongText(value)) return value;
+    if (savedName(value.translations) === undefined) unsaved.add(value.translations);
+    return null;
+  });
+  for (const list of unsaved) {
+    await nextTask();
+    nameNew(list);
+  }
   const text = serialize((_key, value) => {
     if (!isLongText(value)) return value;
     const list = value.translations;
-    let name = state.names.get(list);
-    if (name === undefined || state.removed.has(name)) {
-      const listText = JSON.stringify(list);
-      name = contentName(listText);
-      pending.set(name, { list, text: listText });
-    }
+    const name = savedName(list) ?? nameNew(list);
     const reference: SavedTextReference = {
       translations: [],
       translationsFile: `${TRANSLATIONS_DIR}/${name}`,
