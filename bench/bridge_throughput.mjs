@@ -7,6 +7,7 @@
 // write, a dd that flushes to disk as the bridge does.
 //
 //   node bench/bridge_throughput.mjs [size in MiB, default 256]
+//   BENCH_RUNS=5 node bench/bridge_throughput.mjs   (rounds, best taken; default 3)
 //   TESSIVAR_BINARY=build/fs-release/tessivar node bench/bridge_throughput.mjs
 //
 // Needs a display: run it through scripts/with-display.sh.
@@ -18,7 +19,7 @@ import { bundleForPage } from "../tests/e2e/pageBundle.mjs";
 
 const sizeMiB = Number(process.argv[2] ?? 256);
 const size = sizeMiB * 1024 * 1024;
-const rounds = 3;
+const rounds = Number(process.env.BENCH_RUNS ?? 3);
 const goal = 1 / 3;
 const binary = process.env.TESSIVAR_BINARY ? resolve(process.env.TESSIVAR_BINARY) : programPath;
 

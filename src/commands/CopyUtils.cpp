@@ -9,15 +9,21 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sched.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -81,21 +87,28 @@ struct ClosedDirectory {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-static ErrorOr<void> copy_file_content(int in, int out) {
+// Copies the bytes of `in` (`size` of them as it was opened) into `out`.
+static ErrorOr<void> copy_file_content(int in, int out, std::uint64_t size) {
     // The kernel copies (or shares extents) without the data passing through here.
-    for (;;) {
+    // A file that claims no size may still have content (some special file systems).
+    std::uint64_t copied = 0;
+    while (size == 0 || copied < size) {
         ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
         if (n == 0)
             return {};
-        if (n > 0)
+        if (n > 0) {
+            copied += static_cast<std::uint64_t>(n);
             continue;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
             break; // not on this file system: copy through a buffer
         return errno_error("copy", errno);
     }
-    std::vector<std::uint8_t> buffer(1024 * 1024);
+    if (copied >= size && size != 0)
+        return {};
+    thread_local std::vector<std::uint8_t> buffer(1024 * 1024);
     for (;;) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n == 0)
@@ -109,29 +122,123 @@ static ErrorOr<void> copy_file_content(int in, int out) {
     }
 }
 
-static ErrorOr<void> copy_file(const std::string& source, TargetFolder& target, const std::string& relative) {
+namespace {
+
+// One file to copy: what the walk decided, for a copying thread to carry out.
+struct FileJob {
+    std::string source;
+    std::shared_ptr<const archive::FileHandle> folder; // the destination's folder, already checked
+    std::string name;                                  // the destination's name in it
+    std::string shown;                                 // the destination's path, for errors
+};
+
+ErrorOr<void> copy_file(const FileJob& job) {
     // Non-blocking, so a named pipe cannot stall the copy; only regular files are
     // copied, and never through a link (a link is resolved and checked first).
-    archive::FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    archive::FileHandle in(::open(job.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!in.is_open())
-        return errno_error(source, errno);
+        return errno_error(job.source, errno);
     struct stat st {};
     if (::fstat(in.fd(), &st) != 0)
-        return errno_error(source, errno);
+        return errno_error(job.source, errno);
     if (!S_ISREG(st.st_mode))
-        return Error(source + ": not a regular file");
-    ::fcntl(in.fd(), F_SETFL, 0);
+        return Error(job.source + ": not a regular file");
 
-    auto out = TRY(target.create_file(relative));
-    const std::string destination = join(target.root(), relative);
-    auto copied = copy_file_content(in.fd(), out.fd());
-    if (copied.is_error())
-        return Error(destination + ": " + copied.error().message());
-    auto closed = out.close();
-    if (closed.is_error())
-        return Error(destination + ": " + closed.error().message());
+    auto out = TRY(TargetFolder::create_file_in(job.folder->fd(), job.name, job.shown));
+    auto copied = copy_file_content(in.fd(), out.fd(), static_cast<std::uint64_t>(st.st_size));
+    if (!copied.is_error())
+        copied = out.close();
+    if (copied.is_error()) {
+        // A file cut off half-way is not left behind as if it had been copied.
+        ::unlinkat(job.folder->fd(), job.name.c_str(), 0);
+        return Error(job.shown + ": " + copied.error().message());
+    }
     return {};
 }
+
+std::size_t usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Copies files on a few threads while the walk goes on. The walk alone decides
+// what is copied and where, in listing order; the threads only move bytes. The
+// first failure stops the rest: nothing queued after it starts.
+class FileCopiers {
+public:
+    FileCopiers() : m_thread_count(std::clamp<std::size_t>(usable_cores(), 1, max_threads)) {}
+    ~FileCopiers() { static_cast<void>(finish()); }
+    FileCopiers(const FileCopiers&) = delete;
+    FileCopiers& operator=(const FileCopiers&) = delete;
+
+    // Queues a copy, waiting while the queue is full; false once a copy has failed.
+    bool add(FileJob job) {
+        std::unique_lock lock(m_mutex);
+        if (m_threads.size() < m_thread_count)
+            m_threads.emplace_back([this] { run(); });
+        m_room.wait(lock, [&] { return m_jobs.size() < max_queued || m_failure; });
+        if (m_failure)
+            return false;
+        m_jobs.push_back(std::move(job));
+        m_wake.notify_one();
+        return true;
+    }
+
+    // Waits for every queued copy; the first failure, if there was one.
+    ErrorOr<void> finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+        if (m_failure)
+            return *m_failure;
+        return {};
+    }
+
+private:
+    static constexpr std::size_t max_threads = 8;
+    static constexpr std::size_t max_queued = 4096;
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_jobs.empty() || m_closed || m_failure; });
+            if (m_failure || m_jobs.empty())
+                return;
+            FileJob job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_room.notify_one();
+            lock.unlock();
+            auto copied = copy_file(job);
+            job = {}; // lets go of the folder before the lock is taken
+            lock.lock();
+            if (copied.is_error() && !m_failure) {
+                m_failure = copied.error();
+                m_jobs.clear();
+                m_wake.notify_all();
+                m_room.notify_all();
+            }
+        }
+    }
+
+    const std::size_t m_thread_count;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_room;
+    std::deque<FileJob> m_jobs;
+    bool m_closed{false};
+    std::optional<Error> m_failure;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
 
 namespace {
 
@@ -142,6 +249,8 @@ public:
 
     // Copies folder `source` into the target's folder `relative` ("" for the target itself).
     ErrorOr<void> copy_level(const std::string& source, const std::string& relative, FolderId id);
+    // Waits for the files still being copied; the first failure among them.
+    ErrorOr<void> finish_copies() { return m_copiers.finish(); }
     void remember_destination(const std::string& relative) {
         if (auto id = folder_id(join(m_target.root(), relative)))
             m_destinations.insert(*id);
@@ -162,6 +271,9 @@ private:
     TargetFolder m_target;
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
     std::set<FolderId> m_destinations; // folders this copy writes into
+    // The destination folder of each level being listed, once a file needed it.
+    std::vector<std::shared_ptr<const archive::FileHandle>> m_level_folders;
+    FileCopiers m_copiers;
 };
 
 } // namespace
@@ -175,6 +287,7 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
     if (!directory)
         return errno_error(source, errno);
     m_ancestors.push_back(id);
+    m_level_folders.emplace_back();
     for (;;) {
         errno = 0;
         dirent* item = ::readdir(directory.get());
@@ -188,6 +301,7 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
             continue;
         TRY(copy_entry(source, relative, item->d_name, item->d_type));
     }
+    m_level_folders.pop_back();
     m_ancestors.pop_back();
     return {};
 }
@@ -267,19 +381,25 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
     }
 
     auto slash = destination_relative.rfind('/');
-    if (slash != std::string::npos) {
-        auto parent = destination_relative.substr(0, slash);
+    const std::string parent = slash == std::string::npos ? "" : destination_relative.substr(0, slash);
+    std::shared_ptr<const archive::FileHandle>& level = m_level_folders.back();
+    std::shared_ptr<const archive::FileHandle> folder = parent == relative ? level : nullptr;
+    if (!folder) {
         auto made = m_target.make_folders(parent);
         if (made.is_error())
-            copy_log_error("Error creating parent directory " + join(m_target.root(), parent) + ": " +
+            copy_log_error("Error creating parent directory " +
+                           (parent.empty() ? m_target.root() : join(m_target.root(), parent)) + ": " +
                            made.error().message());
-    } else {
-        auto made = m_target.make_folders("");
-        if (made.is_error())
-            copy_log_error("Error creating parent directory " + m_target.root() + ": " +
-                           made.error().message());
+        folder = TRY(m_target.open_folder(parent, destination_relative));
+        // Most files of a level land in its own folder, which later levels leave.
+        if (parent == relative)
+            level = folder;
     }
-    return copy_file(source_path, m_target, destination_relative);
+    if (!m_copiers.add(FileJob{std::move(source_path), std::move(folder),
+                               destination_relative.substr(slash == std::string::npos ? 0 : slash + 1),
+                               destination_path}))
+        return Error("the copy stopped at an earlier file");
+    return {};
 }
 
 // True when `inner` is `outer` or lies below it, both already absolute and normal.
@@ -316,7 +436,11 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name}, real_source,
                     destination);
     copy.remember_destination("");
-    TRY(copy.copy_level(source, "", *id));
+    auto walked = copy.copy_level(source, "", *id);
+    // A copy that failed came from an entry listed before anything the walk stopped at.
+    TRY(copy.finish_copies());
+    if (walked.is_error())
+        return walked.error();
     return true;
 }
 

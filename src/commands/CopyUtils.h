@@ -15,6 +15,8 @@ namespace tessivar::commands {
 // lies inside the source; every other link is left out (and logged). Nothing is
 // written through a link inside the destination. A folder is never entered
 // again while it is being copied, and a destination inside the source is refused.
+// The walk decides everything in listing order; the files' bytes move on a few
+// threads meanwhile, and a file cut off by a failure is removed, not left half-written.
 // Success with false when the source does not exist; an error at the first
 // failure other than a folder that cannot be created (logged, and the copy goes on).
 ErrorOr<bool> copy_folder(const std::string& source, const std::string& destination,

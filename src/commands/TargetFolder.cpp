@@ -22,9 +22,9 @@ static std::string joined(const std::string& root, std::string_view relative) {
     return root + (root.ends_with('/') ? "" : "/") + std::string(relative);
 }
 
-ErrorOr<int> TargetFolder::folder(std::string_view relative, bool create) {
-    if (m_cached.is_open() && m_cached_path == relative)
-        return m_cached.fd();
+ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::folder(std::string_view relative, bool create) {
+    if (m_cached && m_cached_path == relative)
+        return m_cached;
     FileHandle current(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current.is_open() && errno == ENOENT && create) {
         // The destination itself, and the folders above it, are the caller's choice.
@@ -58,14 +58,27 @@ ErrorOr<int> TargetFolder::folder(std::string_view relative, bool create) {
         }
         current = std::move(next);
     }
-    m_cached = std::move(current);
+    m_cached = std::make_shared<const FileHandle>(std::move(current));
     m_cached_path = std::string(relative);
-    return m_cached.fd();
+    return m_cached;
 }
 
 ErrorOr<void> TargetFolder::make_folders(std::string_view relative) {
     TRY(folder(relative, true));
     return {};
+}
+
+ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::open_folder(std::string_view relative,
+                                                                     std::string_view for_file) {
+    auto opened = folder(relative, false);
+    if (opened.is_error() && !for_file.empty()) {
+        // Named after the file asked for; the reason is the folder's (errno texts hold no ": ").
+        const std::string& message = opened.error().message();
+        auto colon = message.rfind(": ");
+        return Error(joined(m_root, for_file) + ": " +
+                     (colon == std::string::npos ? message : message.substr(colon + 2)));
+    }
+    return opened;
 }
 
 ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
@@ -75,28 +88,31 @@ ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (name.empty() || name == "." || name == "..")
         return Error(joined(m_root, relative) + ": not a file name");
-    auto opened = folder(parent, false);
-    if (opened.is_error()) {
-        // Named after the file asked for; the reason is the folder's (errno texts hold no ": ").
-        const std::string& message = opened.error().message();
-        auto colon = message.rfind(": ");
-        return Error(joined(m_root, relative) + ": " +
-                     (colon == std::string::npos ? message : message.substr(colon + 2)));
+    auto dir = TRY(open_folder(parent, relative));
+    return create_file_in(dir->fd(), name, joined(m_root, relative));
+}
+
+ErrorOr<FileHandle> TargetFolder::create_file_in(int dir, const std::string& name, const std::string& shown) {
+    // Non-blocking, so a named pipe at that name cannot stall the copy.
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    FileHandle file(::openat(dir, name.c_str(), flags, 0666));
+    if (!file.is_open() && errno == ELOOP) {
+        // A link standing at that name is removed, never written through.
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
+            ::unlinkat(dir, name.c_str(), 0) == 0)
+            file = FileHandle(::openat(dir, name.c_str(), flags, 0666));
+        else
+            errno = ELOOP;
     }
-    int dir = opened.value();
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        ::unlinkat(dir, name.c_str(), 0);
-    FileHandle file(::openat(dir, name.c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
     if (!file.is_open())
-        return errno_error(joined(m_root, relative), errno);
-    // A named pipe or device at that name is not a file to fill.
+        return errno_error(shown, errno);
+    // A device at that name is not a file to fill.
+    struct stat st {};
     if (::fstat(file.fd(), &st) != 0)
-        return errno_error(joined(m_root, relative), errno);
+        return errno_error(shown, errno);
     if (!S_ISREG(st.st_mode))
-        return Error(joined(m_root, relative) + ": not a regular file");
-    ::fcntl(file.fd(), F_SETFL, 0);
+        return Error(shown + ": not a regular file");
     return file;
 }
 

@@ -40,8 +40,14 @@ using namespace tessivar;
 WebKitWebProcessExtension* g_extension = nullptr;
 std::string g_app_origin;
 
-// Bytes copied out of the page per main-loop turn: the page stays responsive while a large file goes out.
+// A write's buffers, and the bytes copied out of the page into one of them; at
+// most two are filled per main-loop turn, so the page stays responsive while a
+// large file goes out.
+constexpr int write_buffers = 4;
 constexpr std::size_t write_slice = 16 * 1024 * 1024;
+constexpr int slices_per_turn = 2;
+// How long the buffers of a write are kept for the next one.
+constexpr guint keep_buffers_seconds = 10;
 // Files from this size on are read by several threads, which also share the page faults.
 constexpr std::uint64_t parallel_read_from = 32 * 1024 * 1024;
 constexpr unsigned read_threads = 4;
@@ -53,17 +59,61 @@ bool is_app_page(const char* uri) {
     return text == g_app_origin || text.starts_with(g_app_origin + "/");
 }
 
-// A write in progress. The page's bytes are copied, a slice per main-loop turn,
-// into two buffers of the extension's own, and a thread writes one while the next
-// is filled: the disk may make a writer wait, but never the page. Copying on the
-// main loop only also means the page's array is never touched while it may run.
+using Buffer = std::unique_ptr<std::uint8_t[]>;
+
+// Buffers of writes that ended, kept a little while (main loop only). Memory
+// never touched costs a page fault for every 4 KiB, far more in a virtual
+// machine, and a page that writes one large file often writes another.
+std::vector<Buffer> g_spare_buffers;
+guint g_spare_release = 0;
+
+Buffer take_buffer() {
+    if (g_spare_buffers.empty())
+        return Buffer(new std::uint8_t[write_slice]);
+    Buffer buffer = std::move(g_spare_buffers.back());
+    g_spare_buffers.pop_back();
+    return buffer;
+}
+
+void give_back(Buffer buffer) {
+    if (!buffer || g_spare_buffers.size() >= write_buffers)
+        return;
+    g_spare_buffers.push_back(std::move(buffer));
+    if (g_spare_release)
+        g_source_remove(g_spare_release);
+    g_spare_release = g_timeout_add_seconds(
+        keep_buffers_seconds,
+        [](gpointer) -> gboolean {
+            g_spare_buffers.clear();
+            g_spare_release = 0;
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+// A write in progress. The page's bytes are copied, a slice at a time on the main
+// loop, into buffers of the extension's own, and a thread writes the filled ones
+// while the others are filled: the disk may make a writer wait, but never the
+// page. The writer takes every buffer filled so far at once, so that a hand-over
+// between the threads, slow on a busy machine, is paid per batch and not per
+// slice. Copying on the main loop only also means the page's array is never
+// touched while it may run.
 struct WriteSlices {
-    std::unique_ptr<std::uint8_t[]> buffers[2];
-    std::uint64_t offsets[2]{};
-    std::size_t lengths[2]{};
+    WriteSlices() = default;
+    WriteSlices(const WriteSlices&) = delete;
+    WriteSlices& operator=(const WriteSlices&) = delete;
+    ~WriteSlices() {
+        for (auto& buffer : buffers)
+            give_back(std::move(buffer));
+    }
+
+    Buffer buffers[write_buffers];
+    std::uint64_t offsets[write_buffers]{};
+    std::size_t lengths[write_buffers]{};
+    bool busy[write_buffers]{}; // filled, or with the writer
+    std::vector<int> filled;    // filled and not yet with the writer, in file order
+    bool writing{false};
     std::uint64_t copied{0};
-    int pending{-1}; // a filled buffer not yet handed to the writer
-    int writing{-1}; // the buffer the writer has
     std::string error;
 };
 
@@ -333,33 +383,40 @@ void finish_write(PageCall* call, const char* error) {
 void write_step(PageCall* call);
 
 struct SliceJob {
+    struct Piece {
+        int index;
+        const std::uint8_t* bytes;
+        std::uint64_t offset;
+        std::size_t length;
+    };
     int fd;
-    const std::uint8_t* bytes;
-    std::uint64_t offset;
-    std::size_t length;
+    std::vector<Piece> pieces;
     std::string error;
 };
 
 void write_slice_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<SliceJob*>(data);
-    std::size_t done = 0;
-    while (done < job->length) {
-        ssize_t written =
-            ::pwrite(job->fd, job->bytes + done, job->length - done, static_cast<off_t>(job->offset + done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            job->error = std::string("cannot write: ") + std::strerror(written < 0 ? errno : EIO);
-            break;
+    for (const auto& piece : job->pieces) {
+        std::size_t done = 0;
+        while (done < piece.length) {
+            ssize_t written = ::pwrite(job->fd, piece.bytes + done, piece.length - done,
+                                       static_cast<off_t>(piece.offset + done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                job->error = std::string("cannot write: ") + std::strerror(written < 0 ? errno : EIO);
+                break;
+            }
+            done += static_cast<std::size_t>(written);
         }
-        done += static_cast<std::size_t>(written);
-    }
-    // The program flushes the file to disk before it replaces the target; starting
-    // each slice on its way now leaves that flush only the tail to wait for. A hint:
-    // when it fails, the flush does it all.
-    if (job->error.empty())
-        ::sync_file_range(job->fd, static_cast<off_t>(job->offset), static_cast<off_t>(job->length),
+        if (!job->error.empty())
+            break;
+        // The program flushes the file to disk before it replaces the target; starting
+        // each slice on its way now leaves that flush only the tail to wait for. A hint:
+        // when it fails, the flush does it all.
+        ::sync_file_range(job->fd, static_cast<off_t>(piece.offset), static_cast<off_t>(piece.length),
                           SYNC_FILE_RANGE_WRITE);
+    }
     g_task_return_boolean(task, job->error.empty());
 }
 
@@ -369,7 +426,9 @@ void on_slice_written(GObject*, GAsyncResult* result, gpointer data) {
     WriteSlices& slices = *call->slices;
     if (!job->error.empty() && slices.error.empty())
         slices.error = job->error;
-    slices.writing = -1;
+    for (const auto& piece : job->pieces)
+        slices.busy[piece.index] = false;
+    slices.writing = false;
     write_step(call);
 }
 
@@ -377,11 +436,15 @@ void free_slice_job(gpointer data) {
     delete static_cast<SliceJob*>(data);
 }
 
-void start_slice(PageCall* call, int index) {
+// Hands every filled buffer to the writer.
+void start_writer(PageCall* call) {
     WriteSlices& slices = *call->slices;
-    slices.writing = index;
-    auto* job =
-        new SliceJob{call->fd, slices.buffers[index].get(), slices.offsets[index], slices.lengths[index], {}};
+    auto* job = new SliceJob{call->fd, {}, {}};
+    for (int index : slices.filled)
+        job->pieces.push_back(
+            {index, slices.buffers[index].get(), slices.offsets[index], slices.lengths[index]});
+    slices.filled.clear();
+    slices.writing = true;
     g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_slice_written, call);
     g_task_set_task_data(task, job, free_slice_job);
     g_task_run_in_thread(task, write_slice_in_thread);
@@ -398,10 +461,8 @@ bool copy_slice(PageCall* call, int index) {
         return false;
     }
     auto& buffer = slices.buffers[index];
-    if (!buffer) {
-        buffer.reset(new std::uint8_t[write_slice]);
-        ask_for_large_pages(buffer.get(), write_slice);
-    }
+    if (!buffer)
+        buffer = take_buffer();
     const auto length =
         static_cast<std::size_t>(std::min<std::uint64_t>(write_slice, call->size - slices.copied));
     std::memcpy(buffer.get(), bytes + slices.copied, length);
@@ -411,30 +472,33 @@ bool copy_slice(PageCall* call, int index) {
     return true;
 }
 
-// Moves the write on as far as it can go now: hands a filled buffer to the writer,
-// fills the free one, and ends the write once nothing is left or something failed.
+// Moves the write on as far as it can go now: hands the filled buffers to an idle
+// writer, fills free ones, and ends the write once nothing is left or something failed.
 void write_step(PageCall* call) {
     WriteSlices& slices = *call->slices;
+    int copies = 0;
     for (;;) {
-        if (slices.writing < 0 && slices.pending >= 0 && slices.error.empty()) {
-            start_slice(call, std::exchange(slices.pending, -1));
+        if (!slices.writing && !slices.filled.empty() && slices.error.empty()) {
+            start_writer(call);
             continue;
         }
-        if (slices.pending < 0 && slices.error.empty() && slices.copied < call->size) {
-            const int free = slices.writing == 0 ? 1 : 0;
-            if (copy_slice(call, free)) {
-                slices.pending = free;
-                continue;
-            }
+        const int free = static_cast<int>(std::find(std::begin(slices.busy), std::end(slices.busy), false) -
+                                          std::begin(slices.busy));
+        if (free < write_buffers && copies < slices_per_turn && slices.error.empty() &&
+            slices.copied < call->size && copy_slice(call, free)) {
+            ++copies;
+            slices.busy[free] = true;
+            slices.filled.push_back(free);
+            continue;
         }
         break;
     }
-    if (slices.writing >= 0)
+    if (slices.writing)
         return;
     if (!slices.error.empty()) {
         std::string error = slices.error;
         finish_write(call, error.c_str());
-    } else if (slices.copied == call->size && slices.pending < 0) {
+    } else if (slices.copied == call->size && slices.filled.empty()) {
         finish_write(call, nullptr);
     }
 }

@@ -30,13 +30,29 @@ static std::string new_token() {
     return token;
 }
 
+// Lets go of the cached pages of the content about to be replaced (a hint; pages
+// not yet on disk stay). The new content then reuses that memory instead of
+// taking as much again, which is slow to come by on a busy machine, markedly in
+// a virtual one: this is what truncating the file in place would do, without
+// losing the old content should the write fail.
+static void release_cached_content(const std::filesystem::path& target) {
+    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target, std::uint64_t size) {
     if (size > file_io::max_file_size)
         return Error("file too large: " + target.string());
     // Folders, pipes and devices are not replaced by a rename; the ordinary write handles them.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    const bool replaces = ::stat(target.c_str(), &existing) == 0;
+    if (replaces && !S_ISREG(existing.st_mode))
         return Error("not a regular file: " + target.string());
+    if (replaces)
+        release_cached_content(target);
 
     auto write = std::make_shared<Write>();
     write->target = target;

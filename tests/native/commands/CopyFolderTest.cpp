@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tessivar;
@@ -240,6 +243,71 @@ TEST_F(CopyFolder, ExistingFilesAreReplacedAndLinksInTheWayAreNotFollowed) {
     EXPECT_EQ(read_file(target() + "/a.txt"), "new");
     EXPECT_EQ(read_file(dir / "outside.txt"), "untouched");
     EXPECT_EQ(read_file(target() + "/link.txt"), "not through the link");
+}
+
+// Many files in many folders, copied on several threads: each arrives whole,
+// byte for byte, in the folder the walk chose for it, and nothing else does.
+TEST_F(CopyFolder, ATreeOfManyFilesArrivesFileByFile) {
+    std::map<std::string, std::string> expected;
+    for (int pack = 0; pack < 3; ++pack) {
+        const std::string rp = "RP" + std::to_string(pack) + "/textures/";
+        for (int i = 0; i < 120; ++i) {
+            const std::size_t size = i % 40 == 0 ? (1 << 20) + 17 : i % 7 == 0 ? 0 : 100 + i * 37;
+            std::string relative = rp +
+                                   (i % 3 == 0   ? "blocks/"
+                                    : i % 3 == 1 ? "items/deep/er/"
+                                                 : "") +
+                                   "t" + std::to_string(i) + ".png";
+            expected[relative] = random_bytes(size, static_cast<std::uint32_t>(pack * 1000 + i));
+            write_file(source() + "/" + relative, expected[relative]);
+        }
+        write_file(source() + "/" + rp + ".hidden", "left out");
+    }
+    const std::string manifest = "{ // a comment\n \"format_version\": 2 }";
+    write_file(source() + "/BP/manifest.json", manifest);
+    expected["behavior_packs/BP/manifest.json"] = manifest;
+    ASSERT_TRUE(copy(std::nullopt, std::string("BP"), std::string("none"))) << printed;
+
+    std::map<std::string, std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(target())) {
+        if (!item.is_directory())
+            found[fs::relative(item.path(), target()).string()] = read_file(item.path());
+    }
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [path, content] : expected) {
+        ASSERT_TRUE(found.contains(path)) << path;
+        EXPECT_TRUE(found[path] == content) << path;
+    }
+}
+
+// A failure among many files ends the copy with that file's error, and what was
+// copied is whole: a pipe in the middle of a folder, a file the disk refuses.
+TEST_F(CopyFolder, AFailureMidWayLeavesOnlyWholeFiles) {
+    for (int i = 0; i < 200; ++i)
+        write_file(source() + "/a/f" + std::to_string(i) + ".json", random_bytes(3000 + i, i));
+    ASSERT_EQ(::mkfifo((source() + "/a/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(copy());
+    EXPECT_EQ(printed, "Error copying folder: " + source() + "/a/pipe: not a regular file\n");
+    for (const auto& item : fs::directory_iterator(target() + "/a"))
+        EXPECT_TRUE(read_file(item.path()) == read_file(source() + "/a/" + item.path().filename().string()))
+            << item.path();
+
+    // A file cut off by the disk (here a file size limit) is removed, not left half-written.
+    fs::remove_all(source());
+    fs::remove_all(target());
+    write_file(source() + "/small.txt", "small");
+    write_file(source() + "/db/big.ldb", random_bytes(3 << 20, 5));
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit lowered{1 << 20, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    bool copied = copy();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(copied);
+    EXPECT_TRUE(printed.starts_with("Error copying folder: " + target() + "/db/big.ldb: ")) << printed;
+    EXPECT_FALSE(fs::exists(target() + "/db/big.ldb"));
 }
 
 TEST_F(CopyFolder, LargeFilesAreCopiedWhole) {
