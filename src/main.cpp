@@ -13,6 +13,7 @@
 #include "plugins/dialog/DialogTestAnswers.h"
 #include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
+#include "shell/SoftwareGl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,7 @@ static shell::RunOptions parse_options(int argc, char** argv) {
     return options;
 }
 
-static int start_application(const shell::RunOptions& options) {
+static int start_application(const shell::RunOptions& options, bool gl_left_off) {
     // Crash reporting is started here, before the builder exists, so that a
     // failure to build or run the application is reported.
     auto& reporting = crash::Reporting::start(
@@ -53,6 +54,8 @@ static int start_application(const shell::RunOptions& options) {
     if (log_started.is_error())
         shell::Application::fatal_stop("Failed to run the application: " + log_started.error().message());
     log::route_glib_messages();
+    if (gl_left_off)
+        log::info("startup", "[startup] No graphics device: GL is left off, the window draws without it");
 
     shell::Builder builder = app::get_app_builder(shell::Builder{});
     config::ApplicationContext context = app::build_context_or_exit();
@@ -70,6 +73,8 @@ int main(int argc, char** argv) {
     if (auto code = crash::HandlerProcess::run_if_requested(argc, argv))
         return *code;
     auto options = parse_options(argc, argv);
+    // Before any thread exists: it sets the environment GTK reads.
+    bool gl_left_off = shell::leave_gl_off_without_gpu();
     try {
         for (auto kind : {Work::Files, Work::Archive, Work::Launcher, Work::Network, Work::Other})
             WorkerPool::of(kind);
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed building the Runtime: %s\n", error.what());
         return 101;
     }
-    int code = start_application(options);
+    int code = start_application(options, gl_left_off);
     plugins::ProcessPlugin::relaunch_if_requested(argv);
     return code;
 }

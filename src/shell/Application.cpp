@@ -8,6 +8,7 @@
 #include "schemes/AppScheme.h"
 #include "schemes/AssetProtocol.h"
 #include "schemes/SchemeResponse.h"
+#include "shell/AccessibilityBus.h"
 #include "shell/FileChannelProtocol.h"
 #include "shell/WindowIcon.h"
 
@@ -56,6 +57,7 @@ Builder& Builder::invoke_handler(CommandHook hook) {
 }
 
 ErrorOr<int> Builder::run(const config::ApplicationContext& context, const RunOptions& options) {
+    wake_accessibility_bus();
     if (!gtk_init_check())
         return Error("no display could be opened");
     Application application(context, *this, options);

@@ -339,9 +339,32 @@ export class Session {
     return this.command("POST", "/window/rect", rect);
   }
 
+  /**
+   * Saves a picture of the window. Without GL the driver's screenshot waits for
+   * the page's next paint, which a still page never makes; a speck (one pixel,
+   * nearly transparent, in the top corner) moves every frame until the picture
+   * is taken.
+   */
   async screenshot(path) {
-    const data = await this.command("GET", "/screenshot");
-    writeFileSync(path, Buffer.from(data, "base64"));
+    await this.execute(
+      `const speck = document.createElement("div");
+       speck.id = "e2e-screenshot-speck";
+       speck.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0.01;background:#000;pointer-events:none;z-index:2147483647";
+       document.body.appendChild(speck);
+       let frame = 0;
+       const move = () => {
+         if (!speck.isConnected) return;
+         speck.style.left = (frame++ % 2) + "px";
+         requestAnimationFrame(move);
+       };
+       requestAnimationFrame(move);`,
+    );
+    try {
+      const data = await this.command("GET", "/screenshot");
+      writeFileSync(path, Buffer.from(data, "base64"));
+    } finally {
+      await this.execute("document.getElementById('e2e-screenshot-speck')?.remove();").catch(() => undefined);
+    }
   }
 
   /**

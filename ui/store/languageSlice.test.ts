@@ -79,3 +79,31 @@ describe("changeLanguage", () => {
     });
   });
 });
+
+describe("the dictionary fetched early at start", () => {
+  beforeEach(() => {
+    localStorage.clear();
+    useAppStore.setState({ ...initial, language: "en", messages: {}, isLanguageLoaded: false }, true);
+  });
+
+  it("is the one of the language shown last", async () => {
+    await useAppStore.getState().changeLanguage("fr", false);
+    expect(loader.prefetchLastDictionary()).toBe("fr");
+  });
+
+  it.each([
+    ["nothing stored (a first start)", () => undefined],
+    ["a language without a dictionary", () => localStorage.setItem(loader.LAST_LANGUAGE_KEY, "de")],
+    [
+      "a storage that cannot be read",
+      () =>
+        vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
+          throw new Error("denied");
+        }),
+    ],
+  ])("is English after %s", (_, arrange) => {
+    arrange();
+    expect(loader.prefetchLastDictionary()).toBe("en");
+    vi.restoreAllMocks();
+  });
+});

@@ -1,5 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { loadDictionary } from "./dictionaryLoader";
+import { loadDictionary, rememberLanguage } from "./dictionaryLoader";
 import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import type { SliceCreator } from "./types";
 
@@ -54,6 +54,7 @@ export const createLanguageSlice: SliceCreator<LanguageSlice> = (set, get) => {
       if (request !== latestRequest) return;
 
       set({ language: code, messages, isLanguageLoaded: true });
+      rememberLanguage(code);
       if (save) await get().saveSettings();
     },
   };

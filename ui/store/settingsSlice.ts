@@ -62,11 +62,29 @@ async function settingsPath(): Promise<string> {
   return joinPath(await ports.shell().appDataDir(), SETTINGS_FILE);
 }
 
-async function readSettingsText(path: string): Promise<{ text: string; failed: boolean }> {
+/**
+ * Whether the settings file is there, and its size (null when it cannot be
+ * looked at): both asked at once, since each is a round trip to the shell before the first paint.
+ */
+async function lookAtSettingsFile(path: string): Promise<{ present: boolean; size: number | null }> {
+  const files = ports.shell().files;
+  const [present, size] = await Promise.all([
+    files.exists(path),
+    files.lstat(path).then(
+      (info) => info.size,
+      () => null,
+    ),
+  ]);
+  return { present, size };
+}
+
+async function readSettingsText(
+  path: string,
+  size: number | null,
+): Promise<{ text: string; failed: boolean }> {
+  if (size === null || size > SETTINGS_FILE_MAX_BYTES) return { text: "", failed: true };
   try {
-    const files = ports.shell().files;
-    if ((await files.lstat(path)).size > SETTINGS_FILE_MAX_BYTES) return { text: "", failed: true };
-    return { text: await files.readTextFile(path), failed: false };
+    return { text: await ports.shell().files.readTextFile(path), failed: false };
   } catch {
     return { text: "", failed: true };
   }
@@ -182,7 +200,8 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       let path = SETTINGS_FILE;
       try {
         path = await settingsPath();
-        if (!(await shell.files.exists(path))) {
+        const { present, size } = await lookAtSettingsFile(path);
+        if (!present) {
           console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
           await changeLanguage("en", false);
           await get().getLatestMinecraftVersions();
@@ -193,7 +212,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
           return;
         }
 
-        const { text, failed } = await readSettingsText(path);
+        const { text, failed } = await readSettingsText(path, size);
         const content = failed ? ({ kind: "unusable" } as const) : parseSettingsFile(text);
         if (content.kind !== "usable") {
           const aside = content.kind === "unusable" ? await setAside(path, null) : null;

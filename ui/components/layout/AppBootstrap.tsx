@@ -5,6 +5,7 @@ import { loadMasks } from "@/lib/skins";
 import { markStartup } from "@/lib/startup/firstPaint";
 import { useAppStore } from "@/store";
 import { ports } from "@/lib/ports";
+import { prefetchLastDictionary } from "@/store/dictionaryLoader";
 import { languageFromLocale } from "@/store/settingsSlice";
 
 /**
@@ -45,6 +46,7 @@ async function ensureDictionary(): Promise<void> {
 
 function runStartup(): Startup {
   const store = useAppStore.getState();
+  prefetchLastDictionary();
   try {
     loadMasks();
   } catch (error) {
