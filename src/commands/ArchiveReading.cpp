@@ -118,8 +118,8 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
             auto name = listed_name(zip->entry(index));
             if (!selected(name, part_path, exclusions))
                 continue;
-            auto copied = copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()),
-                                    buffer);
+            auto copied =
+                copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
             if (copied.is_error())
                 return Error(name + ": " + copied.error().message());
         }
