@@ -92,7 +92,9 @@ static ErrorOr<void> copy_into(const archive::ZipReader& zip, std::size_t index,
     options.modified = zip.entry(index).modified;
     if (zip.entry(index).is_directory())
         return writer.add_directory(name, options);
-    options.level = 1;
+    // Stored: the part's archive is unpacked again soon, and deflating a world's
+    // already compressed chunks cost more than the import's own copy.
+    options.method = archive::ZipMethod::Stored;
     options.large_file = zip.entry(index).uncompressed_size >= 0xFFFFFFFFull;
     auto reader = TRY(zip.open_entry(index));
     TRY(writer.start_file(name, options));
