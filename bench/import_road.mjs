@@ -258,7 +258,21 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 /** The longest frame gaps of an import's two steps, and its peak memory against twice `input` plus 300 MB. */
 function gapAndMemoryLines(what, run, input) {
-  gapAndMemoryLines(what, run, input);
+  for (const phase of ["analysis", "import"]) {
+    line(
+      `${what} ${phase} longest frame gap`,
+      ms(run[phase].gap),
+      `≤ ${GOALS.gapMs} ms`,
+      run[phase].gap <= GOALS.gapMs,
+    );
+  }
+  const limit = 2 * input + 300 * MiB;
+  line(
+    `${what} import peak memory`,
+    `${mib(run.peak)} (${mib(run.baseline)} before)`,
+    `≤ ${mib(limit)} (2x ${mib(input)} + 300 MiB)`,
+    run.peak <= limit,
+  );
 }
 
 console.log(

@@ -92,7 +92,9 @@ static ErrorOr<void> copy_into(const archive::ZipReader& zip, std::size_t index,
     options.modified = zip.entry(index).modified;
     if (zip.entry(index).is_directory())
         return writer.add_directory(name, options);
-    options.level = 1;
+    // Stored: the part's archive is unpacked again soon, and deflating a world's
+    // already compressed chunks cost more than the import's own copy.
+    options.method = archive::ZipMethod::Stored;
     options.large_file = zip.entry(index).uncompressed_size >= 0xFFFFFFFFull;
     auto reader = TRY(zip.open_entry(index));
     TRY(writer.start_file(name, options));
@@ -118,8 +120,8 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
             auto name = listed_name(zip->entry(index));
             if (!selected(name, part_path, exclusions))
                 continue;
-            auto copied = copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()),
-                                    buffer);
+            auto copied =
+                copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
             if (copied.is_error())
                 return Error(name + ": " + copied.error().message());
         }

@@ -31,7 +31,7 @@ ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std:
 // Writes to `target` a new archive of the entries below `part_path` that
 // contain none of `exclusions`, in archive order and folder entries included,
 // each named without `part_path` (the part's own folder entry is left out).
-// Entries are deflated at level 1: the archive only carries the part to the
+// Entries are stored, not compressed: the archive only carries the part to the
 // packaging, which unpacks it again. The bytes never pass through the page; a
 // failed write leaves no file behind.
 ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,

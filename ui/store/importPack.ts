@@ -17,6 +17,7 @@ import type {
 import { ports } from "@/lib/ports";
 import type { AppState } from "@/store/types";
 import { createDefaultProject } from "@/import/createDefaultProject";
+import { keepPartsInProject } from "@/import/packFile";
 import type { ReaderResult } from "@/import/readerResult";
 import { clearReplacedParts } from "@/import/replacedStaging";
 import type { ImportedParts, ImportModalType, ImportStatusRecord } from "@/import/types";
@@ -400,7 +401,15 @@ export async function finishImportPackFile(
   const withArts = get().importState.importFlags.arts;
   if (!withArts) imported.arts = withoutFlaggedArts(imported.arts);
 
-  const merged = await get().migrateProjects(imported, type);
+  const migrated = await get().migrateProjects(imported, type);
+  let merged: Project;
+  try {
+    // Parts read from an archive are copied into the project folder before anything is installed.
+    merged = await keepPartsInProject(migrated, (command, args) => ports.shell().invoke(command, args));
+  } catch (error) {
+    get().addError("[import] [finishImportPackFile] → Error while keeping the imported parts | ", error);
+    return null;
+  }
   set({
     project: {
       ...merged,

@@ -2,7 +2,7 @@
 import { writePsd } from "ag-psd";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
-import { openArchive } from "@/import/testArchive";
+import { answerArchiveCommand, openArchive } from "@/import/testArchive";
 import type { ImportModalType } from "@/import/types";
 import { pngHeader } from "@/lib/image/testImages";
 import { LogManager } from "@/lib/log/LogManager";
@@ -100,10 +100,16 @@ function setup(entries: Record<string, string | Uint8Array>, commands: Record<st
   const shell = fakeShell({ get_session_uuid: () => SESSION_ID });
   shell.commands.decompress_zip_file = vi.fn(unzipInto(shell.files, entries));
   shell.commands.copy_folder_command = vi.fn(() => true);
+  const bytes = buildZip(Object.entries(entries).map(([name, data]): ZipInput => ({ name, data })));
+  // The part's archive as the native side writes it into the project folder.
+  shell.commands.pack_archive_part = vi.fn(async (args?: Record<string, unknown>) => {
+    const packed = answerArchiveCommand("pack_archive_part", args ?? {}, () => bytes) as Uint8Array;
+    await shell.files.writeFile(String(args?.targetPath), packed);
+    return true;
+  });
   Object.assign(shell.commands, commands);
   const test = createTestStore(shell, { art: true });
   const state = () => test.store.getState();
-  const bytes = buildZip(Object.entries(entries).map(([name, data]): ZipInput => ({ name, data })));
   const analyse = async (type: ImportModalType = "NORMAL") =>
     state().analyzePackFile(
       { isFolder: false, archive: await openArchive(bytes, ZIP_PATH), filePath: ZIP_PATH },
