@@ -17,8 +17,10 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { writeArtPictures } from "../tests/e2e/fixtures.mjs";
-import { repoRoot, startSession } from "../tests/e2e/webdriver.mjs";
+import { repoRoot, roadAnswers, startSession } from "../tests/e2e/webdriver.mjs";
 import { benchPack, benchWorld, timed } from "./bench_pack.mjs";
+
+const PACK_SLOTS = ["keyArt", "partnerArt"];
 
 const totalMiB = process.argv[2] ?? "300";
 const files = process.argv[3] ?? "18000";
@@ -168,14 +170,7 @@ async function road(source, button, { pack, item = "texturePack" }) {
   const zip = join(home, "downloads", "Big Pack.zip");
   const session = await startSession({
     home,
-    dialogAnswers: [
-      { dialog: "open", answer: source },
-      { dialog: "open", answer: [pictures.keyArt] },
-      { dialog: "open", answer: [pictures.partnerArt] },
-      { dialog: "open", answer: pictures.shots },
-      { dialog: "open", answer: [pictures.packIcon] },
-      { dialog: "save", answer: zip },
-    ],
+    dialogAnswers: roadAnswers(source, pictures, [zip], PACK_SLOTS, "packIcon"),
   });
   const figures = {};
   try {
@@ -198,14 +193,7 @@ async function road(source, button, { pack, item = "texturePack" }) {
     figures.afterImport = recordSizes(session);
     if (!pack) return figures;
 
-    for (const slot of ["keyArt", "partnerArt"]) {
-      await session.press(`[data-testid=art-slot-${slot}-button]`);
-      await session.waitFor(`[data-testid=art-slot-${slot}] img`, 30000);
-    }
-    await session.press("#marketing-dropzone");
-    await session.waitFor("[data-testid=marketing-tile-5] img", 30000);
-    await session.press("[data-testid=art-slot-packIcon-button]");
-    await session.waitFor("[data-testid=art-slot-packIcon] img", 30000);
+    await session.fillArtPage(PACK_SLOTS, "packIcon");
     await session.click("[data-testid=wizard-next]");
     await session.waitFor("[data-testid=page-texture-pack][data-loaded=true]", 60000);
     // The one changed field; packaging saves the project and the session with it.
