@@ -54,11 +54,7 @@ std::string Session::to_file_text() const {
 // Writes through a temporary file beside the target and a rename, so that a crash
 // leaves either no record or a whole one, never an empty or cut file.
 static ErrorOr<void> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
-    // Appended rather than "." + name: GCC 12 at -O3 reads that as an overlapping copy (-Wrestrict).
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string temporary = (path.parent_path() / name).string();
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return Error::from_errno("session: cannot create a file in " + path.parent_path().string(), errno);
