@@ -2,6 +2,7 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useModals } from "@/components/modals/modalContext";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
@@ -10,6 +11,15 @@ import type { Project } from "@/model/types";
 import { useStepsStore } from "@/store/stepsStore";
 import type { Messages } from "@/lib/translate";
 import { HomePage } from "./HomePage";
+
+// What the background was last told: whether its shapes float.
+const background = vi.hoisted(() => ({ animated: [] as boolean[] }));
+vi.mock("@/components/home/HomeBackground", () => ({
+  HomeBackground: ({ animated }: { animated: boolean }) => {
+    background.animated.push(animated);
+    return null;
+  },
+}));
 
 const initial = useAppStore.getState();
 
@@ -24,10 +34,20 @@ function skinProject(): Project {
   } as unknown as Project;
 }
 
+/** A stand-in for the import dialog: a close button only. */
+function StubImportDialog() {
+  const { closeImportModal } = useModals();
+  return (
+    <button data-testid="stub-import-close" onClick={closeImportModal}>
+      close
+    </button>
+  );
+}
+
 function renderHome() {
   render(
     <MemoryRouter initialEntries={["/"]}>
-      <ModalProvider>
+      <ModalProvider importDialog={StubImportDialog}>
         <Routes>
           <Route path="/" element={<HomePage />} />
           <Route path="/project/art/" element={<p>art page</p>} />
@@ -98,5 +118,17 @@ describe("HomePage", () => {
     renderHome();
     fireEvent.click(screen.getByTestId("tile-add_on"));
     expect(createProject).not.toHaveBeenCalled();
+  });
+
+  it("rests the floating shapes while the import dialog is open, and floats them again after", async () => {
+    useAppStore.setState({ animatedLayout: true });
+    renderHome();
+    expect(background.animated.at(-1)).toBe(true);
+    fireEvent.click(screen.getByTestId("home-import"));
+    await screen.findByTestId("stub-import-close");
+    expect(background.animated.at(-1)).toBe(false);
+    fireEvent.click(screen.getByTestId("stub-import-close"));
+    await waitFor(() => expect(screen.queryByTestId("stub-import-close")).toBeNull());
+    expect(background.animated.at(-1)).toBe(true);
   });
 });

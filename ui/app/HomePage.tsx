@@ -20,7 +20,7 @@ const SIDE_BUTTON =
 export function HomePage() {
   const t = useT();
   const navigate = useNavigate();
-  const { openImportModal, openDeleteProjectModal } = useModals();
+  const { openImportModal, openDeleteProjectModal, isImportModalOpen } = useModals();
   const project = useAppStore((state) => state.project);
   const importedOrEdited = useAppStore((state) => state.importedOrEditedProject);
   const animatedLayout = useAppStore((state) => state.animatedLayout);
@@ -57,7 +57,10 @@ export function HomePage() {
       className="relative flex h-full min-h-[36rem] flex-col overflow-hidden bg-berry-blue"
       data-testid="home-page"
     >
-      <HomeBackground animated={animatedLayout} />
+      {/* The shapes rest while the import dialog is open: its analysis and import
+          need the frames that the float would take (each one painted on the
+          processor in a window without a GPU). */}
+      <HomeBackground animated={animatedLayout && !isImportModalOpen} />
       <div className="relative z-10 mx-auto flex h-full w-full max-w-[44rem] flex-col justify-center gap-5 px-6 py-6">
         <div className="-mx-40 flex h-20 items-end justify-center">
           <AnimatePresence mode="wait" initial={false}>

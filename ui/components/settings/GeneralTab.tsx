@@ -72,7 +72,7 @@ function SearchUpdatesButton() {
       data-testid="search-updates"
       onClick={() => void search()}
     >
-      <RefreshCw className={cn("size-5", working && "animate-spin")} />
+      <RefreshCw className={cn("size-5", working && "animate-turn")} />
     </Button>
   );
 }

@@ -7,7 +7,7 @@ export function Spinner({ className, label }: { className?: string; label?: stri
     <LoaderCircle
       role="status"
       aria-label={label ?? "Loading"}
-      className={cn("size-6 animate-spin", className)}
+      className={cn("size-6 animate-turn", className)}
     />
   );
 }
