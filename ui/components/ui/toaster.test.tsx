@@ -32,4 +32,14 @@ describe("toasts", () => {
     await waitFor(() => expect(screen.queryByText("Unzipping failed")).toBeNull());
     expect(screen.getByText("Saved")).toBeTruthy();
   });
+
+  it("shows a loading toast with the program's own spinner", async () => {
+    render(<Toaster />);
+    act(() => {
+      toast.loading("Unzipping", { id: "unzipping-file" });
+    });
+    await screen.findByText("Unzipping");
+    expect(document.querySelector(".sonner-loading-bar")).toBeNull();
+    expect(screen.getByRole("status").getAttribute("class")).toContain("animate-turn");
+  });
 });

@@ -1,6 +1,7 @@
 import { CircleAlert, CircleCheck, OctagonX } from "lucide-react";
 import { Toaster as Sonner, toast } from "sonner";
 import { LogManager } from "@/lib/log/LogManager";
+import { Spinner } from "./spinner";
 
 /** How long a toast stays on screen. */
 export const TOAST_DURATION = 3000;
@@ -21,6 +22,8 @@ export function Toaster({ theme = "dark" }: { theme?: "dark" | "light" }) {
         success: <CircleCheck className="size-5 text-green-500" />,
         warning: <CircleAlert className="size-5 text-warning" />,
         info: <CircleAlert className="size-5 text-ocean-blue" />,
+        // The program's own stepped spinner: the built-in one animates twelve bars on every frame.
+        loading: <Spinner className="size-5" />,
       }}
       toastOptions={{ classNames: { toast: "font-sans !rounded-none" } }}
     />
