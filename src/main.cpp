@@ -13,6 +13,7 @@
 #include "plugins/dialog/DialogTestAnswers.h"
 #include "plugins/process/ProcessPlugin.h"
 #include "shell/Application.h"
+#include "shell/FrameMemory.h"
 #include "shell/SoftwareGl.h"
 
 #include <cstdio>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv);
     // Before any thread exists: it sets the environment GTK reads.
     bool gl_left_off = shell::leave_gl_off_without_gpu();
+    if (gl_left_off)
+        shell::keep_frame_buffers_in_heap();
     try {
         for (auto kind : {Work::Files, Work::Archive, Work::Launcher, Work::Network, Work::Other})
             WorkerPool::of(kind);

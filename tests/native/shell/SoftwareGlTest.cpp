@@ -1,4 +1,5 @@
 #include "shell/SoftwareGl.h"
+#include "shell/FrameMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,13 @@ TEST(SoftwareGl, TheUsersOwnSettingWins) {
     }
     // A variable set to nothing is no choice.
     EXPECT_FALSE(shell::gl_off_settings(environment({{"GSK_RENDERER", ""}}), devices.root(), 8).empty());
+}
+
+TEST(SoftwareGl, FrameBuffersStayInTheHeapOfEveryProcessUnlessTheUserTunedGlibc) {
+    EXPECT_EQ(shell::frame_memory_settings(environment({})),
+              (shell::EnvironmentSettings{{"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=33554432:"
+                                                             "glibc.malloc.trim_threshold=67108864"}}));
+    EXPECT_EQ(shell::frame_memory_settings(environment({{"GLIBC_TUNABLES", ""}})).size(), 1u);
+    EXPECT_TRUE(
+        shell::frame_memory_settings(environment({{"GLIBC_TUNABLES", "glibc.malloc.arena_max=2"}})).empty());
 }
