@@ -4,7 +4,8 @@
 // same amount natively (dd) in the same run.
 // Prints both speeds and their ratio; the goal is at least a third of native
 // speed each way. Exit status 1 when the goal is missed. Beside it, for the
-// write, a dd that flushes to disk as the bridge does.
+// write, a dd that flushes to disk as the bridge does, and for the read, a dd
+// that reads the file into one fresh buffer of its size, as the bridge does.
 //
 //   node bench/bridge_throughput.mjs [size in MiB, default 256]
 //   BENCH_RUNS=5 node bench/bridge_throughput.mjs   (rounds, best taken; default 3)
@@ -53,10 +54,21 @@ try {
   const nativeWrite = [];
   const nativeRead = [];
   const nativeDurableWrite = [];
+  const nativeWholeRead = [];
   for (let round = 0; round < rounds; round++) {
     nativeWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, ...blocks]));
     nativeRead.push(timed("dd", [`if=${file}`, "of=/dev/null", ...blocks]));
     nativeDurableWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, "conv=fsync", ...blocks]));
+    nativeWholeRead.push(
+      timed("dd", [
+        `if=${file}`,
+        "of=/dev/null",
+        `bs=${sizeMiB}M`,
+        "count=1",
+        "iflag=fullblock",
+        "status=none",
+      ]),
+    );
   }
   rmSync(nativeFile, { force: true });
 
@@ -82,6 +94,13 @@ try {
   console.log(
     `  (write, flushed to disk as the bridge does: dd conv=fsync ${speed(durableMs).toFixed(0)} MiB/s` +
       ` (${durableMs.toFixed(0)} ms), ratio ${(durableMs / writeMs).toFixed(2)})`,
+  );
+  // A read through the bridge lands in a fresh array of the file's size; dd with one block
+  // of that size shows what taking that much fresh memory costs natively.
+  const wholeMs = best(nativeWholeRead);
+  console.log(
+    `  (read, into one fresh buffer of the file's size as the bridge does: dd bs=${sizeMiB}M` +
+      ` ${speed(wholeMs).toFixed(0)} MiB/s (${wholeMs.toFixed(0)} ms), ratio ${(wholeMs / rows[1][1]).toFixed(2)})`,
   );
   console.log(`goal: at least ${goal.toFixed(2)} of native speed each way: ${met ? "met" : "NOT met"}`);
   process.exitCode = met ? 0 : 1;
