@@ -5,6 +5,7 @@
 #include "commands/CopyLog.h"
 #include "commands/PackFolderMapping.h"
 #include "commands/TargetFolder.h"
+#include "core/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -154,14 +154,6 @@ ErrorOr<void> copy_file(const FileJob& job) {
         return Error(job.shown + ": " + copied.error().message());
     }
     return {};
-}
-
-std::size_t usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Copies files on a few threads while the walk goes on. The walk alone decides

@@ -14,9 +14,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,16 +23,8 @@ namespace tessivar::commands {
 // Compression has a pool of its own: a package task already holds a thread of
 // the shared pool, and pieces must never wait behind the tasks that wait for them.
 static WorkerPool& compression_pool() {
-    // Sized by the processors this process may run on, not all that are online.
-    static const std::size_t threads = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            return static_cast<std::size_t>(CPU_COUNT(&set));
-        return static_cast<std::size_t>(std::thread::hardware_concurrency());
-    }();
-    // Intentionally leaked, like the shared pool.
-    static auto* pool = new WorkerPool(std::max<std::size_t>(2, threads), "deflate");
+    // Sized by the processors this process may run on. Intentionally leaked, like the shared pool.
+    static auto* pool = new WorkerPool(std::max<std::size_t>(2, usable_cores()), "deflate");
     return *pool;
 }
 

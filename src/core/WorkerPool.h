@@ -21,6 +21,9 @@ enum class Work {
     Other,    // short jobs: identifiers, the session record, system facts
 };
 
+// The processors this process may run on (its affinity), not all that are online; at least 1.
+std::size_t usable_cores();
+
 // A fixed set of threads taking jobs in order. A pool of one thread is a serial queue.
 class WorkerPool {
 public:
