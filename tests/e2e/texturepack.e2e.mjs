@@ -1,11 +1,13 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { TEXTURE_UUIDS, flatPng, writeTexturePackZip } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { TEXTURE_UUIDS, flatPng, writeArtPictures, writeTexturePackZip } from "./fixtures.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const ART_SLOTS = ["keyArt", "partnerArt"];
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -24,23 +26,11 @@ async function textureRoad({ road, archive, inside, folder }) {
   const icon = flatPng(256, 256, [230, 180, 60]);
   const source = join(home, archive);
   writeTexturePackZip(home, source, icon, inside);
-  const picture = (name, colour) => {
-    const file = join(home, name);
-    writeFileSync(file, flatPng(1920, 1080, colour));
-    return file;
-  };
-  const keyArt = picture("Key Art.png", [40, 60, 140]);
-  const partnerArt = picture("Partner Art.png", [140, 60, 40]);
-  const shots = [1, 2, 3, 4, 5].map((i) => picture(`Shot ${i}.png`, [30 * i, 90, 160]));
-  const packIcon = join(home, "Pack Icon.png");
-  writeFileSync(packIcon, flatPng(256, 256, [60, 160, 90]));
+  const pictures = writeArtPictures(home, [40, 60, 140]);
   const zip = join(home, "downloads", "Ember Glow.zip");
   const answers = [
     ...(road === "home" ? [{ dialog: "open", answer: source }] : []),
-    { dialog: "open", answer: [keyArt] },
-    { dialog: "open", answer: [partnerArt] },
-    { dialog: "open", answer: shots },
-    { dialog: "open", answer: [packIcon] },
+    ...artPageAnswers(pictures, ART_SLOTS, "packIcon"),
     ...(road === "load" ? [{ dialog: "open", answer: source }] : []),
     { dialog: "save", answer: zip },
   ];
@@ -57,18 +47,11 @@ async function textureRoad({ road, archive, inside, folder }) {
     }
 
     // Art page: key and partner art, five screenshots, the pack icon.
-    for (const slot of ["keyArt", "partnerArt"]) {
-      await session.press(`[data-testid=art-slot-${slot}-button]`);
-      await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
-    }
-    await session.press("#marketing-dropzone");
-    await session.waitFor("[data-testid=marketing-tile-5] img", 20000);
+    await session.fillArtPage(ART_SLOTS, "packIcon");
     assert.equal(
       await session.execute("return document.querySelectorAll('[data-testid=favourite-badge]').length;"),
       5,
     );
-    await session.press("[data-testid=art-slot-packIcon-button]");
-    await session.waitFor("[data-testid=art-slot-packIcon] img", 15000);
 
     // Texture page: the imported pack is loaded; its name and version are typed anew.
     await session.click("[data-testid=wizard-next]");
