@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type ComponentType, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from "react";
 import { dismissSituationToasts } from "@/components/ui/toaster";
 import { ConfirmModal } from "./ConfirmModal";
 import { DeleteProjectModal } from "./DeleteProjectModal";
@@ -62,6 +62,47 @@ function useRepairPointerLock(): void {
   }, []);
 }
 
+/**
+ * Remembers what had the focus when a dialog opened and gives it back when the
+ * dialog has closed, so that a keyboard user goes on where they were. The
+ * dialog library returns the focus only to a trigger of its own, and falls back
+ * to the page body.
+ */
+function useFocusReturn() {
+  const openers = useRef(new Map<string, HTMLElement>());
+  const pending = useRef<HTMLElement[]>([]);
+
+  // After every commit: the closed dialog has unmounted and its own focus
+  // hand-back is queued, so this one, queued later, has the last word.
+  useEffect(() => {
+    if (pending.current.length === 0) return;
+    const elements = pending.current;
+    pending.current = [];
+    setTimeout(() => {
+      const active = document.activeElement;
+      if (active && active !== document.body) return;
+      elements.find((element) => element.isConnected)?.focus();
+    }, 0);
+  });
+
+  return useMemo(
+    () => ({
+      opened(key: string) {
+        const active = document.activeElement;
+        if (!openers.current.has(key) && active instanceof HTMLElement && active !== document.body) {
+          openers.current.set(key, active);
+        }
+      },
+      closed(key: string) {
+        const opener = openers.current.get(key);
+        openers.current.delete(key);
+        if (opener) pending.current.push(opener);
+      },
+    }),
+    [],
+  );
+}
+
 /** Owns the open state of every dialog and renders the open ones before its children. */
 export function ModalProvider({
   children,
@@ -70,13 +111,18 @@ export function ModalProvider({
 }: ModalProviderProps) {
   const [registry, setRegistry] = useState<Registry>(INITIAL);
   useRepairPointerLock();
+  const focusReturn = useFocusReturn();
 
   const value = useMemo<ModalsContextValue>(() => {
     // Opening merges the given fields; closing clears only the open flag.
-    const open = <K extends keyof Registry>(key: K, fields: Partial<Registry[K]>) =>
+    const open = <K extends keyof Registry>(key: K, fields: Partial<Registry[K]>) => {
+      focusReturn.opened(key);
       setRegistry((current) => ({ ...current, [key]: { ...current[key], ...fields, isOpen: true } }));
-    const close = (key: keyof Registry) =>
+    };
+    const close = (key: keyof Registry) => {
+      focusReturn.closed(key);
       setRegistry((current) => ({ ...current, [key]: { ...current[key], isOpen: false } }));
+    };
 
     return {
       isImportModalOpen: registry.import.isOpen,
@@ -99,7 +145,7 @@ export function ModalProvider({
       openConfirmModal: (options) => open("confirmModal", options),
       closeConfirmModal: () => close("confirmModal"),
     };
-  }, [registry]);
+  }, [registry, focusReturn]);
 
   const { image, deleteProject, confirmModal } = registry;
   return (

@@ -73,6 +73,26 @@ describe("ConfirmModal", () => {
   });
 });
 
+describe("focus", () => {
+  it("goes back to what had it when a dialog closes, by Escape or by its own button", async () => {
+    const { Probe, modals } = modalsProbe();
+    render(
+      <ModalProvider>
+        <Probe />
+        <button type="button">opener</button>
+      </ModalProvider>,
+    );
+    const opener = screen.getByText("opener");
+    for (const close of [pressEscape, () => fireEvent.click(screen.getByText("No"))]) {
+      act(() => opener.focus());
+      act(() => modals().openConfirmModal({ title: "settings.resetProject", closeText: "common.no" }));
+      expect(document.activeElement).not.toBe(opener);
+      act(() => close());
+      await vi.waitFor(() => expect(document.activeElement).toBe(opener));
+    }
+  });
+});
+
 describe("Modal", () => {
   it("ignores Escape when it may not be closed from outside", () => {
     const onClose = vi.fn();
