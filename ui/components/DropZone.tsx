@@ -28,6 +28,8 @@ const REQUIRED_TYPE: Record<string, string> = {
 export interface DropZoneProps {
   /** Element id; other buttons open the picker by clicking this element. */
   id?: string;
+  /** The zone's accessible name: its content is often an icon alone. */
+  label?: string;
   className?: string;
   containerStyles?: CSSProperties;
   /** Receives the accepted files, in the order given. */
@@ -108,6 +110,7 @@ function offeredExtensions(formats: readonly string[] | undefined, allowPsd: boo
 /** A field that takes image files dropped on it or picked with the open dialog. */
 export function DropZone({
   id,
+  label,
   className,
   containerStyles,
   onUploadAction,
@@ -176,6 +179,7 @@ export function DropZone({
       id={id}
       data-testid={id ? `dropzone-${id}` : "dropzone"}
       role={openDialogOnClick ? "button" : undefined}
+      aria-label={label}
       tabIndex={openDialogOnClick ? 0 : undefined}
       aria-disabled={disabled || undefined}
       className={cn(

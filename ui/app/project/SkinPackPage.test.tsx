@@ -372,26 +372,52 @@ describe("selecting, deleting and moving skins", () => {
     }
   });
 
-  it("moves the selection with the arrows and renames the current row after Enter", async () => {
+  it("moves the selection with the arrows and renames the current row after Enter, while the list has the focus", async () => {
     openProject([skin("A"), skin("B")]);
     render(<SkinPackPage />);
-    fireEvent.keyDown(document, { key: "ArrowUp" });
-    fireEvent.keyDown(document, { key: "ArrowDown" });
-    await waitFor(() => expect(state().skin.name).toBe("B"));
-    fireEvent.keyDown(document, { key: "ArrowDown" });
-    expect(state().editingSkin?.name).toBe("B");
-    expect(screen.getAllByTestId("skin-row")[1].getAttribute("aria-selected")).toBe("true");
+    const rows = () => screen.getAllByTestId("skin-row");
+    const pressOnFocus = (key: string) => fireEvent.keyDown(document.activeElement ?? document.body, { key });
+    // Keys elsewhere on the page are not the list's.
+    fireEvent.keyDown(screen.getByTestId("skin-import"), { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByTestId("skin-import"), { key: "Enter" });
+    expect(state().skin.name).toBe("A");
+    expect(screen.queryByLabelText("Skin name")).toBeNull();
 
-    fireEvent.keyDown(document, { key: "Enter" });
+    expect(rows()[0].tabIndex).toBe(0);
+    rows()[0].focus();
+    pressOnFocus("ArrowUp");
+    pressOnFocus("ArrowDown");
+    await waitFor(() => expect(state().skin.name).toBe("B"));
+    await waitFor(() => expect(document.activeElement).toBe(rows()[1]));
+    pressOnFocus("ArrowDown");
+    expect(state().editingSkin?.name).toBe("B");
+    expect(rows()[1].getAttribute("aria-selected")).toBe("true");
+    expect(rows().map((row) => row.tabIndex)).toEqual([-1, 0]);
+
+    pressOnFocus("Enter");
     const field = await screen.findByLabelText("Skin name");
     await waitFor(() => expect(document.activeElement).toBe(field));
     fireEvent.change(field, { target: { value: "Bee" } });
     expect(names()).toEqual(["A", "Bee"]);
     expect(screen.getByLabelText<HTMLInputElement>("Character Name").value).toBe("Bee");
-    fireEvent.keyDown(document, { key: "ArrowUp" });
+    pressOnFocus("ArrowUp");
     expect(state().skin.name).toBe("Bee");
-    fireEvent.blur(field);
+    pressOnFocus("Enter");
     expect(screen.queryByLabelText("Skin name")).toBeNull();
+    expect(document.activeElement).toBe(rows()[1]);
+  });
+
+  it("names every row's handle for its skin and exposes the list's selection", () => {
+    openProject([skin("A"), skin("B")]);
+    render(<SkinPackPage />);
+    expect(screen.getByRole("listbox", { name: "Skins" })).toBeTruthy();
+    expect(screen.getAllByRole("option").map((row) => row.getAttribute("aria-selected"))).toEqual([
+      "true",
+      "false",
+    ]);
+    expect(
+      screen.getAllByTestId("skin-row-handle").map((handle) => handle.getAttribute("aria-label")),
+    ).toEqual(["Move A", "Move B"]);
   });
 
   it("turns a drop into a move only when it lands on another row", () => {

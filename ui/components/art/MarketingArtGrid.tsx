@@ -160,6 +160,7 @@ export function MarketingArtGrid({ arts, listName }: { arts: Art[]; listName: "m
             <li>
               <DropZone
                 id="marketing-dropzone"
+                label={t("project.views.art.addScreenshots")}
                 formats={IMAGE_FORMATS}
                 onUploadAction={(files) => void upload(files)}
                 className="flex aspect-video h-full min-h-24 w-full items-center justify-center border-[3px] border-dashed border-white/40 bg-nearly-black/40 text-white/70 hover:border-white/80 hover:text-white"

@@ -23,8 +23,9 @@ export function PackTile({ tile, state, onChoose }: PackTileProps) {
         title={name}
         className={cn(
           "mx-auto -mb-[3px] w-[90%] truncate border-[3px] border-b-0 border-black px-2 pt-0.5 text-center text-xs leading-5 font-extrabold tracking-wide text-white uppercase",
-          active ? "bg-raspberry" : "bg-slate-500",
-          !partOfCombination && "opacity-50",
+          // A tab outside the combination is dimmed by its colours, not by opacity, so its
+          // 12-pixel text keeps a readable contrast while the tile can still be chosen.
+          active ? "bg-raspberry" : partOfCombination ? "bg-slate-500" : "bg-slate-700 text-slate-300",
         )}
       >
         {name}

@@ -14,6 +14,14 @@ import { CARD_BUTTON } from "./styles";
 
 export type PackIconSlot = "worldIcon" | "behaviorPackIcon" | "resourcePackIcon" | "textureIcon";
 
+// Whose icon a field holds, for the name a screen reader gives its drop zone.
+const OWNER: Record<PackIconSlot, string> = {
+  worldIcon: "project.world",
+  behaviorPackIcon: "common.bp",
+  resourcePackIcon: "common.rp",
+  textureIcon: "project.texturePack",
+};
+
 export interface PackIconFieldProps {
   type: PackIconSlot;
   art: Art | null;
@@ -83,6 +91,7 @@ export function PackIconField({ type, art, isDefault, typePack }: PackIconFieldP
         ) : (
           <DropZone
             id={zoneId}
+            label={`${t("project.views.art.loadPackIcon")}: ${t(OWNER[type])}`}
             formats={IMAGE_FORMATS}
             disabled={!enabled}
             onUploadAction={(files) => void upload(files)}

@@ -1,5 +1,5 @@
 import { TriangleAlert } from "lucide-react";
-import { useState, type ChangeEvent } from "react";
+import { useId, useState, type ChangeEvent } from "react";
 import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
 import { useT } from "@/store/useT";
@@ -55,6 +55,8 @@ export function SelectInput({
   "data-testid": testId,
 }: SelectInputProps) {
   const t = useT();
+  const messageId = `${useId()}-message`;
+  const warned = Boolean(danger && isVersionInput);
   const [text, setText] = useState(value);
   const [shownFor, setShownFor] = useState(value);
   const [suggestions, setSuggestions] = useState<readonly string[]>(options);
@@ -92,6 +94,7 @@ export function SelectInput({
           disabled={disabled}
           autoComplete="off"
           aria-invalid={danger || undefined}
+          aria-describedby={warned ? messageId : undefined}
           className={cn(
             "border-black bg-nearly-black/50",
             disabled && "bg-warm-gray text-inactive-gray",
@@ -108,8 +111,8 @@ export function SelectInput({
           />
         )}
       </div>
-      {danger && isVersionInput && (
-        <p role="alert" className="mt-1 text-xs font-semibold text-warning">
+      {warned && (
+        <p id={messageId} role="alert" className="mt-1 text-xs font-semibold text-warning">
           {t(versionWarning(value))}
         </p>
       )}

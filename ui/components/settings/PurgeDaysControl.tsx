@@ -75,6 +75,7 @@ export function PurgeDaysControl() {
           min={1}
           className="w-28"
           data-testid="purge-days-custom"
+          aria-label={`${t("settings.deleteOldProjectsEvery")} (${t("settings.customDay")})`}
           placeholder={t("settings.customDay")}
           value={text}
           onChange={(event) => {

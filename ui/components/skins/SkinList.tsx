@@ -1,10 +1,23 @@
-import { DndContext, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
-import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
+import {
+  SortableContext,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { cn } from "@/components/ui/cn";
 import type { Skin } from "@/model/types";
+import { useT } from "@/store/useT";
 
 /** Height of one row in pixels; the list scrolls by it. */
 const ROW_HEIGHT = 40;
@@ -62,6 +75,7 @@ interface RowProps {
 }
 
 function SkinRow({ skin, selected, renaming, onClick, onChangeName, onRenameEnd }: RowProps) {
+  const t = useT();
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
     id: skin.file_path,
   });
@@ -78,27 +92,32 @@ function SkinRow({ skin, selected, renaming, onClick, onChangeName, onRenameEnd 
       ref={setNodeRef}
       style={{ transform: CSS.Transform.toString(transform), transition }}
       data-testid="skin-row"
+      role="option"
       aria-selected={selected}
+      // One tab stop for the list: the selected row; the arrows move from there.
+      tabIndex={selected ? 0 : -1}
       onClick={onClick}
       className={cn(
-        "flex h-10 shrink-0 cursor-pointer items-center gap-2 border-b border-black/60 px-2 text-sm select-none",
+        "flex h-10 shrink-0 cursor-pointer items-center gap-2 border-b border-black/60 px-2 text-sm outline-none select-none focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-white",
         selected ? "bg-raspberry text-white" : "bg-night-skye/70 hover:bg-h-night-skye",
         isDragging && "relative z-10 opacity-80",
       )}
     >
       <button
         type="button"
-        title="Drag handle"
-        className="cursor-grab touch-none text-white/70 active:cursor-grabbing"
         {...attributes}
         {...listeners}
+        // Named for its skin; Space or Enter picks it up, the arrows move it, Space drops it.
+        aria-label={t("pack.skin.moveSkin", { name: skin.name })}
+        data-testid="skin-row-handle"
+        className="cursor-grab touch-none text-white/70 outline-none focus-visible:outline-2 focus-visible:outline-white active:cursor-grabbing"
       >
-        <GripVertical className="size-4" />
+        <GripVertical aria-hidden className="size-4" />
       </button>
       {renaming ? (
         <input
           ref={field}
-          aria-label="Skin name"
+          aria-label={t("pack.skin.skinName")}
           value={skin.name}
           onChange={(event) => onChangeName(event.target.value)}
           onBlur={onRenameEnd}
@@ -114,9 +133,10 @@ function SkinRow({ skin, selected, renaming, onClick, onChangeName, onRenameEnd 
 }
 
 /**
- * The pack's skins in order, one sortable row each. Keys are read on the whole
- * document: Enter toggles renaming of the current row, the arrows move the
- * selection while not renaming.
+ * The pack's skins in order, one sortable row each, as a list box. While the
+ * focus is in the list: Up and Down (Home and End) move the selection and the
+ * focus with it, Enter on a row starts renaming it and Enter or Escape in the
+ * name field ends it. A row's handle moves it by pointer or by keyboard.
  */
 export function SkinList({
   skinList,
@@ -126,42 +146,61 @@ export function SkinList({
   onReorderSkins,
   onChangeSkinName,
 }: SkinListProps) {
+  const t = useT();
   const [renaming, setRenaming] = useState(false);
   const list = useRef<HTMLUListElement>(null);
   const current = selectedIndex(skinList, selectedSkin);
-  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 5 } }));
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
   const ids = skinList.map((skin) => skin.file_path);
-
-  // Read by the document listener, which is installed once.
-  const state = useRef({ skinList, current, renaming, placeholderSelected, handleSkinClick });
-  useLayoutEffect(() => {
-    state.current = { skinList, current, renaming, placeholderSelected, handleSkinClick };
-  });
-
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      const { skinList, current, renaming, placeholderSelected, handleSkinClick } = state.current;
-      if (event.key === "Enter") {
-        if (renaming) setRenaming(false);
-        else if (!placeholderSelected && current >= 0) setRenaming(true);
-        return;
-      }
-      if (renaming || (event.key !== "ArrowUp" && event.key !== "ArrowDown")) return;
-      const next = event.key === "ArrowUp" ? current - 1 : current + 1;
-      if (next < 0 || next >= skinList.length) return;
-      event.preventDefault();
-      handleSkinClick(skinList[next]);
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, []);
+  // Set when the keyboard moved the selection, so the new row takes the focus once drawn.
+  const focusSelected = useRef(false);
 
   useEffect(() => {
     const element = list.current;
-    if (!element || current < 0 || typeof element.scrollTo !== "function") return;
+    if (!element || current < 0) return;
+    if (focusSelected.current) {
+      focusSelected.current = false;
+      element.querySelectorAll<HTMLElement>('[role="option"]')[current]?.focus({ preventScroll: true });
+    }
+    if (typeof element.scrollTo !== "function") return;
     const end = Math.max(0, element.scrollHeight - element.clientHeight);
     element.scrollTo({ top: Math.min(ROW_HEIGHT * current, end), behavior: "smooth" });
   }, [current]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLUListElement>) => {
+    const target = event.target as HTMLElement;
+    if (target.tagName === "INPUT") {
+      if (event.key === "Enter" || event.key === "Escape") {
+        event.preventDefault();
+        event.stopPropagation();
+        setRenaming(false);
+        target.closest<HTMLElement>('[role="option"]')?.focus();
+      }
+      return;
+    }
+    // The handle's keys belong to the drag it starts.
+    if (target.getAttribute("role") !== "option") return;
+    if (event.key === "Enter" || event.key === "F2") {
+      event.preventDefault();
+      if (!placeholderSelected && current >= 0) setRenaming(true);
+      return;
+    }
+    const moves: Record<string, number> = {
+      ArrowUp: current - 1,
+      ArrowDown: current + 1,
+      Home: 0,
+      End: skinList.length - 1,
+    };
+    const next = moves[event.key];
+    if (next === undefined) return;
+    event.preventDefault();
+    if (next < 0 || next >= skinList.length || next === current) return;
+    focusSelected.current = true;
+    handleSkinClick(skinList[next]);
+  };
 
   const onDragEnd = ({ active, over }: DragEndEvent) => {
     const move = dropIndexes(ids, active.id, over?.id);
@@ -174,7 +213,10 @@ export function SkinList({
         <ul
           id="skinList"
           ref={list}
+          role="listbox"
+          aria-label={t("pack.skin.skinList")}
           data-testid="skin-list"
+          onKeyDown={onKeyDown}
           className="flex h-[36rem] flex-col overflow-x-hidden overflow-y-auto border-2 border-black bg-nearly-black/50"
         >
           {skinList.map((skin, index) => (

@@ -26,6 +26,8 @@ export type InputFieldProps = ComponentProps<"input"> & {
 export function InputField({ label, error, success, className, id, ...props }: InputFieldProps) {
   const ownId = useId();
   const fieldId = id ?? ownId;
+  // The message is the field's description, so focusing the field later reads it again.
+  const messageId = `${fieldId}-message`;
   return (
     <div className="relative flex w-full flex-col gap-1">
       {label !== undefined && (
@@ -36,6 +38,7 @@ export function InputField({ label, error, success, className, id, ...props }: I
       <Input
         id={fieldId}
         aria-invalid={error ? true : undefined}
+        aria-describedby={error || success ? messageId : undefined}
         className={cn(
           error && "border-[rgb(176_36_65)] focus:border-[rgb(176_36_65)]",
           !error && success && "border-green-600 focus:border-green-600",
@@ -45,13 +48,17 @@ export function InputField({ label, error, success, className, id, ...props }: I
       />
       {error ? (
         <p
+          id={messageId}
           role="alert"
           className="absolute top-full right-0 left-0 z-10 bg-[rgb(176_36_65)] px-2 py-0.5 text-xs text-white"
         >
           {error}
         </p>
       ) : success ? (
-        <p className="absolute top-full right-0 left-0 z-10 bg-green-700 px-2 py-0.5 text-xs text-white">
+        <p
+          id={messageId}
+          className="absolute top-full right-0 left-0 z-10 bg-green-700 px-2 py-0.5 text-xs text-white"
+        >
           {success}
         </p>
       ) : null}
