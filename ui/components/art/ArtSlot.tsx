@@ -66,7 +66,7 @@ export function ArtSlot({ slotName, art }: { slotName: ArtSlotKind; art: Art | n
       ) : (
         <DropZone
           id={zoneId}
-          label={t(texts.select)}
+          label={t(texts.title)}
           formats={IMAGE_FORMATS}
           onUploadAction={(files) => void upload(files)}
           className={cn(

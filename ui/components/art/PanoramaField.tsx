@@ -94,7 +94,7 @@ export function PanoramaField({ art }: { art: Art | null }) {
       ) : (
         <DropZone
           id={ZONE_ID}
-          label={t("project.views.art.selectPanorama")}
+          label={t("project.views.art.panorama")}
           formats={IMAGE_FORMATS}
           onUploadAction={(files) => void upload(files)}
           className="flex h-[300px] w-full items-center justify-center border-[3px] border-dashed border-white/40 bg-nearly-black/40 text-white/70 hover:border-white/80 hover:text-white"

@@ -91,7 +91,7 @@ export function PackIconField({ type, art, isDefault, typePack }: PackIconFieldP
         ) : (
           <DropZone
             id={zoneId}
-            label={`${t("project.views.art.loadPackIcon")}: ${t(OWNER[type])}`}
+            label={`${t("project.views.art.packIcon")}: ${t(OWNER[type])}`}
             formats={IMAGE_FORMATS}
             disabled={!enabled}
             onUploadAction={(files) => void upload(files)}
