@@ -11,7 +11,7 @@ debian_packages=(
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev uuid-dev
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libdeflate-dev clang
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils dbus dbus-x11 at-spi2-core fonts-dejavu-core libglib2.0-bin
+  xvfb xauth x11-utils xdotool dbus dbus-x11 at-spi2-core fonts-dejavu-core libglib2.0-bin
   zip unzip libarchive-tools python3 lldb hyperfine ca-certificates xdg-utils
 )
 

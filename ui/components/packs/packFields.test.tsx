@@ -2,6 +2,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { InputField } from "@/components/ui/input";
 import { toast } from "@/components/ui/toaster";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
@@ -19,6 +20,16 @@ const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const OPTIONS = ["1.21.50", "1.21.40", "1.20.80"];
 
 const initial = useAppStore.getState();
+
+/** The texts of the elements that describe `element`, or null when none does. */
+function describedBy(element: HTMLElement): string | null {
+  const ids = element.getAttribute("aria-describedby");
+  if (!ids) return null;
+  return ids
+    .split(" ")
+    .map((id) => document.getElementById(id)?.textContent ?? "")
+    .join(" ");
+}
 
 beforeEach(() => {
   useAppStore.setState({ ...initial, messages: en as Messages, isLanguageLoaded: true }, true);
@@ -83,6 +94,15 @@ describe("SelectInput", () => {
     render(<VersionField initialValue={value} options={options} />);
     expect(screen.queryByRole("alert")?.textContent ?? null).toBe(warning);
     expect(screen.queryByTestId("field-danger") !== null).toBe(warning !== null);
+    // The warning is the field's description, read again whenever the field takes the focus.
+    expect(describedBy(screen.getByTestId("field"))).toBe(warning);
+  });
+
+  it("ties an input field's error to the field", () => {
+    render(<InputField label="Pack Name" error="You need to set a name" />);
+    const field = screen.getByLabelText("Pack Name");
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    expect(describedBy(field)).toBe("You need to set a name");
   });
 
   it("closes its list a moment after losing focus", () => {
