@@ -98,7 +98,7 @@ function SkinRow({ skin, selected, renaming, onClick, onChangeName, onRenameEnd 
       tabIndex={selected ? 0 : -1}
       onClick={onClick}
       className={cn(
-        "flex h-10 shrink-0 cursor-pointer items-center gap-2 border-b border-black/60 px-2 text-sm outline-none select-none focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-white",
+        "flex h-10 shrink-0 cursor-pointer items-center gap-2 border-b border-black/60 px-2 text-sm outline-none select-none focus-visible:outline-2 focus-visible:outline-solid focus-visible:-outline-offset-2 focus-visible:outline-white",
         selected ? "bg-raspberry text-white" : "bg-night-skye/70 hover:bg-h-night-skye",
         isDragging && "relative z-10 opacity-80",
       )}
@@ -110,7 +110,7 @@ function SkinRow({ skin, selected, renaming, onClick, onChangeName, onRenameEnd 
         // Named for its skin; Space or Enter picks it up, the arrows move it, Space drops it.
         aria-label={t("pack.skin.moveSkin", { name: skin.name })}
         data-testid="skin-row-handle"
-        className="cursor-grab touch-none text-white/70 outline-none focus-visible:outline-2 focus-visible:outline-white active:cursor-grabbing"
+        className="cursor-grab touch-none text-white/70 outline-none focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-white active:cursor-grabbing"
       >
         <GripVertical aria-hidden className="size-4" />
       </button>

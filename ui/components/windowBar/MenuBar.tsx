@@ -33,7 +33,9 @@ export interface MenuDefinition {
 const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 // A plain outline, not a tint: the bar is dark, and a faint background barely shows.
-const FOCUS_RING = "focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-white";
+// The style is named, since "outline-none" leaves the outline's style at none.
+const FOCUS_RING =
+  "focus-visible:outline-2 focus-visible:outline-solid focus-visible:-outline-offset-2 focus-visible:outline-white";
 
 const ITEM = cn(
   "flex w-full cursor-pointer items-center justify-between gap-8 px-3 py-1.5 text-left text-sm whitespace-nowrap outline-none hover:bg-white/10 focus-visible:bg-white/10 aria-disabled:cursor-default aria-disabled:opacity-50 aria-disabled:hover:bg-transparent",
