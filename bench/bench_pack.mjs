@@ -30,8 +30,8 @@ export function benchWorld(totalMiB) {
 
 /** The folder "BigPack" and its zip "BigPack.zip" of `files` files and `totalMiB` MiB in all. */
 export function benchPack(totalMiB, files) {
-  // "v2": the pack icon became a real PNG, which the texture writer decodes.
-  const cache = join(repoRoot, "build/bench", `pack-v2-${files}-${totalMiB}`);
+  // "v3": language files as large as the game's (v2: the pack icon became a real PNG).
+  const cache = join(repoRoot, "build/bench", `pack-v3-${files}-${totalMiB}`);
   if (!existsSync(join(cache, "BigPack.zip"))) {
     rmSync(cache, { recursive: true, force: true });
     mkdirSync(cache, { recursive: true });

@@ -8,7 +8,7 @@
 // that reads the file into one fresh buffer of its size, as the bridge does.
 //
 //   node bench/bridge_throughput.mjs [size in MiB, default 256]
-//   BENCH_RUNS=5 node bench/bridge_throughput.mjs   (rounds, best taken; default 3)
+//   BENCH_RUNS=7 node bench/bridge_throughput.mjs   (paired rounds, median taken; default 5)
 //   TESSIVAR_BINARY=build/fs-release/tessivar node bench/bridge_throughput.mjs
 //
 // Needs a display: run it through scripts/with-display.sh.
@@ -20,7 +20,7 @@ import { bundleForPage } from "../tests/e2e/pageBundle.mjs";
 
 const sizeMiB = Number(process.argv[2] ?? 256);
 const size = sizeMiB * 1024 * 1024;
-const rounds = Number(process.env.BENCH_RUNS ?? 3);
+const rounds = Number(process.env.BENCH_RUNS ?? 5);
 const goal = 1 / 3;
 const binary = process.env.TESSIVAR_BINARY ? resolve(process.env.TESSIVAR_BINARY) : programPath;
 
@@ -31,36 +31,44 @@ function timed(command, args) {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
-const best = (values) => Math.min(...values);
 const speed = (ms) => size / (1024 * 1024) / (ms / 1000);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+/** A ratio's median over the rounds, with its smallest and largest. */
+const spread = (values) =>
+  `${median(values).toFixed(2)} (${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)})`;
 
 const session = await startSession({ binary });
 try {
   await session.command("POST", "/timeouts", { script: 600000 });
   const file = join(session.dataDir, "bench.bin");
+  const nativeFile = join(session.dataDir, "bench-native.bin");
   mkdirSync(session.dataDir, { recursive: true });
   const pageScript =
     (await bundleForPage("ui/ipc/fs.ts", "TessivarFs")) +
     "\n" +
     readFileSync(new URL("./bridge_throughput.page.js", import.meta.url), "utf8");
-  const reply = await session.executeAsync(pageScript, [file, size, rounds]);
-  if (!reply.ok) throw new Error(`page: ${reply.error}`);
-  if (!reply.value.every((run) => run.same)) throw new Error("the bytes read back differ from those written");
-  if (statSync(file).size !== size) throw new Error("the file on disk has the wrong size");
-
-  // The same amount natively, on the same disk, the file just as warm in the page cache.
-  const nativeFile = join(session.dataDir, "bench-native.bin");
   const blocks = [`bs=1M`, `count=${sizeMiB}`, "status=none"];
-  const nativeWrite = [];
-  const nativeRead = [];
-  const nativeDurableWrite = [];
-  const nativeWholeRead = [];
+
+  // Each round times the bridge and then the native tools on the same disk, the file just as
+  // warm in the page cache, so that a ratio compares two moments of one machine state.
+  const paired = [];
   for (let round = 0; round < rounds; round++) {
-    nativeWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, ...blocks]));
-    nativeRead.push(timed("dd", [`if=${file}`, "of=/dev/null", ...blocks]));
-    nativeDurableWrite.push(timed("dd", ["if=/dev/zero", `of=${nativeFile}`, "conv=fsync", ...blocks]));
-    nativeWholeRead.push(
-      timed("dd", [
+    const reply = await session.executeAsync(pageScript, [file, size, 1]);
+    if (!reply.ok) throw new Error(`page: ${reply.error}`);
+    const [bridge] = reply.value;
+    if (!bridge.same) throw new Error("the bytes read back differ from those written");
+    if (statSync(file).size !== size) throw new Error("the file on disk has the wrong size");
+    paired.push({
+      bridgeWrite: bridge.writeMs,
+      bridgeRead: bridge.readMs,
+      write: timed("dd", ["if=/dev/zero", `of=${nativeFile}`, ...blocks]),
+      read: timed("dd", [`if=${file}`, "of=/dev/null", ...blocks]),
+      durableWrite: timed("dd", ["if=/dev/zero", `of=${nativeFile}`, "conv=fsync", ...blocks]),
+      wholeRead: timed("dd", [
         `if=${file}`,
         "of=/dev/null",
         `bs=${sizeMiB}M`,
@@ -68,39 +76,39 @@ try {
         "iflag=fullblock",
         "status=none",
       ]),
-    );
+    });
   }
   rmSync(nativeFile, { force: true });
 
+  const ratios = (native, bridge) => paired.map((run) => run[native] / run[bridge]);
+  const ms = (key) => median(paired.map((run) => run[key]));
   const rows = [
-    ["write", best(reply.value.map((run) => run.writeMs)), best(nativeWrite)],
-    ["read", best(reply.value.map((run) => run.readMs)), best(nativeRead)],
+    ["write", "bridgeWrite", "write"],
+    ["read", "bridgeRead", "read"],
   ];
   let met = true;
-  console.log(`bridge throughput, ${sizeMiB} MiB, best of ${rounds}:`);
-  for (const [what, bridgeMs, nativeMs] of rows) {
-    const ratio = nativeMs / bridgeMs;
+  console.log(`bridge throughput, ${sizeMiB} MiB, median of ${rounds} paired rounds (min–max):`);
+  for (const [what, bridgeKey, nativeKey] of rows) {
+    const ratio = median(ratios(nativeKey, bridgeKey));
     met &&= ratio >= goal;
     console.log(
-      `  ${what.padEnd(5)} bridge ${speed(bridgeMs).toFixed(0).padStart(6)} MiB/s (${bridgeMs.toFixed(0)} ms)` +
-        `  native ${speed(nativeMs).toFixed(0).padStart(6)} MiB/s (${nativeMs.toFixed(0)} ms)` +
-        `  ratio ${ratio.toFixed(2)}`,
+      `  ${what.padEnd(5)} bridge ${speed(ms(bridgeKey)).toFixed(0).padStart(6)} MiB/s (${ms(bridgeKey).toFixed(0)} ms)` +
+        `  native ${speed(ms(nativeKey)).toFixed(0).padStart(6)} MiB/s (${ms(nativeKey).toFixed(0)} ms)` +
+        `  ratio ${spread(ratios(nativeKey, bridgeKey))}`,
     );
   }
   // A write through the bridge is on disk before it replaces the file; beside dd alone
   // (which leaves the bytes in the page cache) this shows what that flush costs natively.
-  const durableMs = best(nativeDurableWrite);
-  const writeMs = rows[0][1];
   console.log(
-    `  (write, flushed to disk as the bridge does: dd conv=fsync ${speed(durableMs).toFixed(0)} MiB/s` +
-      ` (${durableMs.toFixed(0)} ms), ratio ${(durableMs / writeMs).toFixed(2)})`,
+    `  (write, flushed to disk as the bridge does: dd conv=fsync ${speed(ms("durableWrite")).toFixed(0)} MiB/s` +
+      ` (${ms("durableWrite").toFixed(0)} ms), ratio ${spread(ratios("durableWrite", "bridgeWrite"))})`,
   );
   // A read through the bridge lands in a fresh array of the file's size; dd with one block
   // of that size shows what taking that much fresh memory costs natively.
-  const wholeMs = best(nativeWholeRead);
   console.log(
     `  (read, into one fresh buffer of the file's size as the bridge does: dd bs=${sizeMiB}M` +
-      ` ${speed(wholeMs).toFixed(0)} MiB/s (${wholeMs.toFixed(0)} ms), ratio ${(wholeMs / rows[1][1]).toFixed(2)})`,
+      ` ${speed(ms("wholeRead")).toFixed(0)} MiB/s (${ms("wholeRead").toFixed(0)} ms),` +
+      ` ratio ${spread(ratios("wholeRead", "bridgeRead"))})`,
   );
   console.log(`goal: at least ${goal.toFixed(2)} of native speed each way: ${met ? "met" : "NOT met"}`);
   process.exitCode = met ? 0 : 1;

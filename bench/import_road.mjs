@@ -7,24 +7,40 @@
 // frames in each step; the peak memory of the program and all its processes
 // (web, network) during each import; the saved records' sizes after the import
 // and after one changed field. Then a world of the same size (bench/make_world_tree.py),
-// its folder and its ".mcworld", imported the same way: its frame gaps and peak memory.
+// its folder and its ".mcworld", imported the same way: its frame gaps and memory.
+// Memory is the growth of the program's processes over the idle program (the
+// window already holds some hundreds of MiB before any import), as resident and
+// as proportional set size. Each road is walked BENCH_RUNS times (default 3);
+// every figure is the median of the rounds, with the smallest and largest.
 // Exit status 1 when a goal is missed.
 //
 //   node bench/import_road.mjs [total MiB, default 300] [files, default 18000]
+//   node bench/import_road.mjs --source <pack folder>   (a real pack instead of the generated one;
+//                                                        its zip is made beside the generated ones)
 //
 // Needs a display: run it through scripts/with-display.sh (import_road.sh does).
-import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
-import { join } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { writeArtPictures } from "../tests/e2e/fixtures.mjs";
 import { repoRoot, roadAnswers, startSession } from "../tests/e2e/webdriver.mjs";
 import { benchPack, benchWorld, timed } from "./bench_pack.mjs";
 
 const PACK_SLOTS = ["keyArt", "partnerArt"];
 
-const totalMiB = process.argv[2] ?? "300";
-const files = process.argv[3] ?? "18000";
-const GOALS = { folderRatio: 3, zipRatio: 1.5, packageRatio: 1, gapMs: 200, recordBytes: 1 << 20 };
+const args = process.argv.slice(2);
+const sourceAt = args.indexOf("--source");
+const sourceFolder = sourceAt >= 0 ? args[sourceAt + 1] : undefined;
+const [totalMiB = "300", files = "18000"] =
+  sourceAt >= 0 ? [...args.slice(0, sourceAt), ...args.slice(sourceAt + 2)] : args;
+const rounds = Number(process.env.BENCH_RUNS ?? 3);
+const GOALS = {
+  folderRatio: 2.5,
+  zipRatio: 1.3,
+  packageRatio: 1,
+  gapMs: 100,
+  growthMiB: 150,
+  recordBytes: 1 << 20,
+};
 const MiB = 1 << 20;
 
 /** The processes below `root` (the WebDriver server): the program and the processes it started. */
@@ -51,29 +67,36 @@ function descendants(root) {
   return found;
 }
 
-/** Resident bytes of the processes below `root`, summed. */
-function residentBytes(root) {
-  let total = 0;
+/** Resident and proportional bytes of the processes below `root`, summed. */
+function memoryBytes(root) {
+  let resident = 0;
+  let proportional = 0;
   for (const pid of descendants(root)) {
     try {
-      total += Number(readFileSync(`/proc/${pid}/statm`, "latin1").split(" ")[1]) * 4096;
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "latin1");
+      resident += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0) * 1024;
+      proportional += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0) * 1024;
     } catch {
       // gone meanwhile
     }
   }
-  return total;
+  return { resident, proportional };
 }
 
-/** Samples the resident memory of the processes below `root` every 20 ms until `stop`; answers the peak. */
+/** Samples the memory of the processes below `root` every 50 ms until `stop`; answers the peaks. */
 function memoryWatch(root) {
-  let peak = residentBytes(root);
-  const timer = setInterval(() => {
-    peak = Math.max(peak, residentBytes(root));
-  }, 20);
+  const peak = memoryBytes(root);
+  const sample = () => {
+    const now = memoryBytes(root);
+    peak.resident = Math.max(peak.resident, now.resident);
+    peak.proportional = Math.max(peak.proportional, now.proportional);
+  };
+  const timer = setInterval(sample, 50);
   return {
     stop: () => {
       clearInterval(timer);
-      return Math.max(peak, residentBytes(root));
+      sample();
+      return peak;
     },
   };
 }
@@ -154,9 +177,6 @@ function reference(command, args, target) {
   return median(runs);
 }
 
-const inputBytes = (path) =>
-  Number(spawnSync("du", ["-sb", path], { encoding: "utf8" }).stdout.split("\t")[0]);
-
 /**
  * One import from the home page: `source` chosen through `button`, the row
  * of `item` awaited, imported; then, with `pack`, the art page filled and the
@@ -180,8 +200,10 @@ async function road(source, button, { pack, item = "texturePack" }) {
     await session.click("[data-testid=home-import]");
     await session.waitFor("[data-testid=import-dialog]");
 
+    // The idle program, the dialog open: what the import's memory grows from.
+    await new Promise((done) => setTimeout(done, 1000));
+    figures.baseline = memoryBytes(session.driver.pid);
     const memory = memoryWatch(session.driver.pid);
-    figures.baseline = residentBytes(session.driver.pid);
     figures.analysis = await step(
       session,
       `[data-testid=${button}]`,
@@ -224,83 +246,144 @@ async function road(source, button, { pack, item = "texturePack" }) {
   }
 }
 
-const { folder, zip } = benchPack(totalMiB, files);
-const work = join(repoRoot, "build/bench/road-reference");
-const folderRun = await road(folder, "open-folder-button", { pack: true });
-const zipRun = await road(zip, "open-file-button", { pack: false });
+/** A folder given by the caller and its zip (the folder inside it, as creators zip a pack), made once. */
+function sourcePack(path) {
+  const name = basename(resolve(path));
+  const cache = join(repoRoot, "build/bench", `source-${name}`);
+  const archive = join(cache, `${name}.zip`);
+  if (!existsSync(archive)) {
+    mkdirSync(cache, { recursive: true });
+    timed("zip", ["-r", "-q", "-6", archive, name], { cwd: dirname(resolve(path)) });
+  }
+  return { folder: resolve(path), zip: archive };
+}
+
+/** Each road `rounds` times, one round of every road after another. */
+async function walk(roads) {
+  const runs = roads.map(() => []);
+  for (let round = 0; round < rounds; round++) {
+    for (const [index, [source, button, options]] of roads.entries())
+      runs[index].push(await road(source, button, options));
+  }
+  return runs;
+}
+
+const { folder, zip } = sourceFolder ? sourcePack(sourceFolder) : benchPack(totalMiB, files);
 const world = benchWorld(totalMiB);
-const worldFolderRun = await road(world.folder, "open-folder-button", { pack: false, item: "worldPack" });
-const worldZipRun = await road(world.zip, "open-file-button", { pack: false, item: "worldPack" });
+const work = join(repoRoot, "build/bench/road-reference");
+const [folderRuns, zipRuns, worldFolderRuns, worldZipRuns] = await walk([
+  [folder, "open-folder-button", { pack: true }],
+  [zip, "open-file-button", { pack: false }],
+  [world.folder, "open-folder-button", { pack: false, item: "worldPack" }],
+  [world.zip, "open-file-button", { pack: false, item: "worldPack" }],
+]);
 const cpMs = reference("cp", (target) => ["-r", folder, target], work);
 const unzipMs = reference("unzip", (target) => ["-q", zip, "-d", target], work);
 
 let met = true;
 const line = (label, figure, goal, ok) => {
   met &&= ok;
-  console.log(`  ${label.padEnd(34)} ${figure.padEnd(36)} goal ${goal}${ok ? "" : "  NOT MET"}`);
+  console.log(`  ${label.padEnd(42)} ${figure.padEnd(44)} goal ${goal}${ok ? "" : "  NOT MET"}`);
 };
+/** The median of a figure over the rounds, and the smallest and largest, in `unit`. */
+const over = (runs, pick) => {
+  const values = runs.map(pick);
+  return { median: median(values), min: Math.min(...values), max: Math.max(...values) };
+};
+const range = (figure, format) => `${format(figure.median)} (${format(figure.min)}–${format(figure.max)})`;
 const ms = (value) => `${value.toFixed(0)} ms`;
-const ratio = (value, ref, name) => `${ms(value)} vs ${name} ${ms(ref)}: ${(value / ref).toFixed(2)}x`;
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-/** The longest frame gaps of an import's two steps, and its peak memory against twice `input` plus 300 MB. */
-function gapAndMemoryLines(what, run, input) {
+/** The longest frame gaps of an import's two steps, and its memory growth over the idle program. */
+function gapAndMemoryLines(what, runs) {
   for (const phase of ["analysis", "import"]) {
+    const gap = over(runs, (run) => run[phase].gap);
     line(
       `${what} ${phase} longest frame gap`,
-      ms(run[phase].gap),
+      range(gap, ms),
       `≤ ${GOALS.gapMs} ms`,
-      run[phase].gap <= GOALS.gapMs,
+      gap.median <= GOALS.gapMs,
     );
   }
-  const limit = 2 * input + 300 * MiB;
+  const growth = over(runs, (run) => run.peak.resident - run.baseline.resident);
+  const pssGrowth = over(runs, (run) => run.peak.proportional - run.baseline.proportional);
+  const idle = over(runs, (run) => run.baseline.resident);
   line(
-    `${what} import peak memory`,
-    `${mib(run.peak)} (${mib(run.baseline)} before)`,
-    `≤ ${mib(limit)} (2x ${mib(input)} + 300 MiB)`,
-    run.peak <= limit,
+    `${what} import memory growth (RSS)`,
+    `${range(growth, mib)} over ${mib(idle.median)} idle`,
+    `≤ ${GOALS.growthMiB} MiB`,
+    growth.median <= GOALS.growthMiB * MiB,
   );
+  line(`${what} import memory growth (PSS)`, range(pssGrowth, mib), "(beside RSS)", true);
 }
 
 console.log(
-  `import and package road, ${files} files, ${totalMiB} MiB (the import from choosing the source to the art page):`,
+  `import and package road, ${sourceFolder ? resolve(sourceFolder) : `${files} files, ${totalMiB} MiB`}` +
+    ` (the import from choosing the source to the art page), median of ${rounds} rounds (min–max):`,
 );
-for (const [what, run, ref, name, goal] of [
-  ["folder", folderRun, cpMs, "cp -r", GOALS.folderRatio],
-  ["zip", zipRun, unzipMs, "unzip", GOALS.zipRatio],
+for (const [what, runs, ref, name, goal] of [
+  ["folder", folderRuns, cpMs, "cp -r", GOALS.folderRatio],
+  ["zip", zipRuns, unzipMs, "unzip", GOALS.zipRatio],
 ]) {
-  const total = run.analysis.ms + run.import.ms;
-  line(`${what} analysis`, ms(run.analysis.ms), "≤ 1500 ms", run.analysis.ms <= 1500);
-  line(`${what} import`, ratio(total, ref, name), `≤ ${goal}x`, total / ref <= goal);
-  gapAndMemoryLines(what, run, inputBytes(what === "folder" ? folder : zip));
-  for (const [record, bytes] of Object.entries(run.afterImport)) {
-    line(`${what} ${record}.json after import`, kib(bytes), "< 1 MiB", bytes < GOALS.recordBytes);
+  const analysis = over(runs, (run) => run.analysis.ms);
+  const total = over(runs, (run) => run.analysis.ms + run.import.ms);
+  const ratio = over(runs, (run) => (run.analysis.ms + run.import.ms) / ref);
+  line(`${what} analysis`, range(analysis, ms), "≤ 1500 ms", analysis.median <= 1500);
+  line(
+    `${what} import`,
+    `${range(ratio, (value) => `${value.toFixed(2)}x`)}: ${ms(total.median)} vs ${name} ${ms(ref)}`,
+    `≤ ${goal}x`,
+    ratio.median <= goal,
+  );
+  gapAndMemoryLines(what, runs);
+  for (const record of ["project", "session"]) {
+    const bytes = over(runs, (run) => run.afterImport[record]);
+    line(`${what} ${record}.json after import`, kib(bytes.max), "< 1 MiB", bytes.max < GOALS.recordBytes);
   }
 }
+const packageRatio = over(folderRuns, (run) => run.package.ms / run.zipReference);
 line(
   "package road",
-  ratio(folderRun.package.ms, folderRun.zipReference, "zip -r -6"),
+  `${range(packageRatio, (value) => `${value.toFixed(2)}x`)} of zip -r -6 (${ms(median(folderRuns.map((run) => run.zipReference)))})`,
   "< 1x",
-  folderRun.package.ms < folderRun.zipReference,
+  packageRatio.median < GOALS.packageRatio,
 );
+const packageGap = over(folderRuns, (run) => run.package.gap);
 line(
   "package longest frame gap",
-  ms(folderRun.package.gap),
+  range(packageGap, ms),
   `≤ ${GOALS.gapMs} ms`,
-  folderRun.package.gap <= GOALS.gapMs,
+  packageGap.median <= GOALS.gapMs,
 );
-for (const [record, bytes] of Object.entries(folderRun.afterChange)) {
-  line(`${record}.json after a changed field`, kib(bytes), "< 1 MiB", bytes < GOALS.recordBytes);
+for (const record of ["project", "session"]) {
+  const bytes = over(folderRuns, (run) => run.afterChange[record]);
+  line(`${record}.json after a changed field`, kib(bytes.max), "< 1 MiB", bytes.max < GOALS.recordBytes);
 }
 console.log(`a world of ${totalMiB} MiB (db/ files of a few MB, two packs attached):`);
-for (const [what, run, input] of [
-  ["world folder", worldFolderRun, inputBytes(world.folder)],
-  ["world .mcworld", worldZipRun, inputBytes(world.zip)],
+for (const [what, runs] of [
+  ["world folder", worldFolderRuns],
+  ["world .mcworld", worldZipRuns],
 ]) {
-  line(`${what} analysis`, ms(run.analysis.ms), "(no goal)", true);
-  line(`${what} import`, ms(run.import.ms), "(no goal)", true);
-  gapAndMemoryLines(what, run, input);
+  line(
+    `${what} analysis`,
+    range(
+      over(runs, (run) => run.analysis.ms),
+      ms,
+    ),
+    "(no goal)",
+    true,
+  );
+  line(
+    `${what} import`,
+    range(
+      over(runs, (run) => run.import.ms),
+      ms,
+    ),
+    "(no goal)",
+    true,
+  );
+  gapAndMemoryLines(what, runs);
 }
 console.log(`goals: ${met ? "met" : "NOT met"}`);
 process.exitCode = met ? 0 : 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a reproducible resource pack shaped like the game's own: about 18,000
-files, most of them small PNG-like images and JSON, language files of a few
-thousand lines in thirty languages, and a few large files, 300 MB in all.
+files, most of them small PNG-like images and JSON, 29 language files of about
+13,000 lines each with the game's line lengths (about 27 MB of text, some empty
+values and a comment among them), and a few large files, 300 MB in all.
 
     make_pack_tree.py <folder> [total MiB, default 300] [files, default 18000]
 """
@@ -15,7 +16,10 @@ import zlib
 
 LANGUAGES = ['en_US', 'en_GB', 'de_DE', 'es_ES', 'es_MX', 'fr_FR', 'fr_CA', 'it_IT', 'ja_JP', 'ko_KR',
              'pt_BR', 'pt_PT', 'ru_RU', 'zh_CN', 'zh_TW', 'nl_NL', 'bg_BG', 'cs_CZ', 'da_DK', 'el_GR',
-             'fi_FI', 'hu_HU', 'id_ID', 'nb_NO', 'pl_PL', 'sk_SK', 'sv_SE', 'tr_TR', 'uk_UA', 'lt_LT']
+             'fi_FI', 'hu_HU', 'id_ID', 'nb_NO', 'pl_PL', 'sk_SK', 'sv_SE', 'tr_TR', 'uk_UA']
+LANG_LINES = 13000
+WORDS = ['stone', 'block', 'of', 'the', 'Press', 'to', 'enable', 'world', 'player', 'settings', 'Marketplace',
+         '%s', 'and', 'with', 'your', 'craft', 'realm', 'skin', 'pack', 'Enchanted', 'Golden', 'Apple']
 FOLDERS = ['textures/blocks', 'textures/items', 'textures/entity', 'textures/ui', 'textures/gui',
            'textures/particle', 'textures/environment', 'textures/models/armor', 'models/entity',
            'animations', 'animation_controllers', 'attachables', 'entity', 'particles', 'render_controllers',
@@ -39,6 +43,24 @@ def png(width, height, rgb):
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
 
 
+def lang_file(rng, language):
+    """About 13,000 lines as the game's: keys of dotted words, values of a median 25
+    characters with a long tail (the game's median line is 49, its 90th percentile 103),
+    a comment and a few empty values, which must travel as they are."""
+    lines = ['## Generated for the benchmarks', 'pack.name=Big Pack', 'pack.description=A pack of many files']
+    for i in range(LANG_LINES):
+        key = '.'.join(rng.choice(WORDS).lower().strip('%') or 'x' for _ in range(rng.randint(2, 4))) + f'_{i}'
+        if i % 3000 == 7:
+            lines.append(f'{key}=')
+            continue
+        length = min(1400, int(rng.lognormvariate(3.2, 0.8)))
+        words = []
+        while sum(len(w) + 1 for w in words) < length:
+            words.append(rng.choice(WORDS))
+        lines.append(f'{key}={language} ' + ' '.join(words))
+    return ('\n'.join(lines) + '\n').encode()
+
+
 def main():
     root = sys.argv[1]
     total = int(sys.argv[2] if len(sys.argv) > 2 else 300) << 20
@@ -55,9 +77,7 @@ def main():
     written += write(root, 'pack_icon.png', png(256, 256, (200, 140, 60)))
     written += write(root, 'texts/languages.json', json.dumps([l for l in LANGUAGES]).encode())
     for language in LANGUAGES:
-        lines = ['pack.name=Big Pack', 'pack.description=A pack of many files']
-        lines += [f'tile.block_{i}.name={language} block {i}' for i in range(3000)]
-        written += write(root, f'texts/{language}.lang', ('\n'.join(lines) + '\n').encode())
+        written += write(root, f'texts/{language}.lang', lang_file(rng, language))
     # A few large files, as sound banks and atlases are.
     for index in range(4):
         written += write(root, f'sounds/bank{index}.fsb', rng.randbytes(35 << 20))

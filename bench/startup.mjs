@@ -22,7 +22,7 @@
 // range of each figure, the page's own start-up moments, and the ratios; exit
 // status 1 when a goal is missed: home page painted within 1 s on all cores,
 // within 1.5x of the empty page on two.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { availableParallelism, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -148,6 +148,38 @@ function startOnce({ display, home, emptyPage, pinned }) {
   });
 }
 
+/** Mount points at or below `folder`, deepest first (the document portal mounts one in the cache folder). */
+function mountsBelow(folder) {
+  const unescape = (field) =>
+    field.replace(/\\(\d{3})/g, (_, octal) => String.fromCharCode(parseInt(octal, 8)));
+  return readFileSync("/proc/self/mounts", "utf8")
+    .split("\n")
+    .map((line) => unescape(line.split(" ")[1] ?? ""))
+    .filter((point) => point === folder || point.startsWith(`${folder}/`))
+    .sort((a, b) => b.length - a.length);
+}
+
+/**
+ * Removes a run's home folder. The session's document portal can outlive the
+ * program by a moment and keep its mount inside the folder, which a plain
+ * recursive removal meets as EISDIR or EBUSY: detach what is mounted there
+ * first, then remove, trying again for a few seconds.
+ */
+function removeHome(home) {
+  for (let attempt = 0; ; attempt++) {
+    for (const point of mountsBelow(home)) {
+      spawnSync("umount", ["-l", point], { stdio: "ignore" });
+    }
+    try {
+      rmSync(home, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 50) throw error;
+      spawnSync("sleep", ["0.1"]);
+    }
+  }
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -164,7 +196,7 @@ async function measure(display, pinned) {
       first.push(await startOnce({ display, home, pinned, emptyPage }));
       second.push(await startOnce({ display, home, pinned, emptyPage }));
     } finally {
-      rmSync(home, { recursive: true, force: true });
+      removeHome(home);
     }
   };
   for (let round = 0; round < rounds; round++) {

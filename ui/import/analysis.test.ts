@@ -235,8 +235,8 @@ describe("add-ons and packs", () => {
       "[checking] [checkForResourcePack] → Error checking resource pack: ",
       expect.any(Error),
     );
-    expect(LogManager.warn).toHaveBeenCalledWith("|ANALYZE| Behavior Pack Manifest Content", text);
-    expect(LogManager.warn).toHaveBeenCalledWith("|ANALYZE| Resource Pack Manifest Content", text);
+    expect(LogManager.debug).toHaveBeenCalledWith("|ANALYZE| Behavior Pack Manifest Content", text);
+    expect(LogManager.debug).toHaveBeenCalledWith("|ANALYZE| Resource Pack Manifest Content", text);
   });
 
   it("reads a manifest with a byte-order mark, and a missing entry is no pack", async () => {
@@ -276,8 +276,16 @@ describe("real add-on content", () => {
     ["comments", COMMENTED_RP, false, true],
   ])("a manifest with %s is read for what it declares", async (_case, text, behavior, resource) => {
     const archive = await openArchive(buildZip([{ name: "P/manifest.json", data: text }]));
+    vi.clearAllMocks();
     expect(await checkForBehaviorPack(archive, "P/manifest.json", "/x.zip")).toBe(behavior);
     expect(await checkForResourcePack(archive, "P/manifest.json", "/x.zip")).toBe(resource);
+    // The text is logged at debug level, only under the title of the kind it declares.
+    const titles = vi.mocked(LogManager.debug).mock.calls.map(([title]) => title);
+    expect(titles).toEqual([
+      ...(behavior ? ["|ANALYZE| Behavior Pack Manifest Content"] : []),
+      ...(resource ? ["|ANALYZE| Resource Pack Manifest Content"] : []),
+    ]);
+    expect(LogManager.warn).not.toHaveBeenCalled();
   });
 
   it("reads a script behaviour pack beside a resource pack as an add-on, whatever the folder order", async () => {

@@ -33,14 +33,18 @@ async function checkManifest(
   failure: string,
   logTitle?: string,
 ): Promise<boolean> {
+  let text: string | null = null;
   try {
-    const text = await readManifest(archive, name, basePath);
+    text = await readManifest(archive, name, basePath);
     if (text === null) return false;
-    // Logged before parsing, so a broken manifest shows up in the log too.
-    if (logTitle) void LogManager.warn(logTitle, text);
-    return test(parseGameJson(text));
+    const found = test(parseGameJson(text));
+    // Every manifest meets every check, so its text is logged only by the check it passed.
+    if (found && logTitle) void LogManager.debug(logTitle, text);
+    return found;
   } catch (error) {
     void LogManager.error(failure, error);
+    // A broken manifest's text goes beside its error, so the log shows what could not be read.
+    if (logTitle && text !== null) void LogManager.debug(logTitle, text);
     return false;
   }
 }

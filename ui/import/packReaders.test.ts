@@ -146,9 +146,10 @@ describe("part readers from an archive", () => {
       });
       expect(part.texts).toEqual([]);
     }
-    expect(errors).toHaveBeenCalledWith(
-      "[importing] [extractBehaviorManifest] → Error importing behavior pack manifest",
-      expect.objectContaining({ message: `Manifest file not found: ${BP}missing.json` }),
+    // A designed fallback, not a failure: told at info level, no error line.
+    expect(errors).not.toHaveBeenCalled();
+    expect(LogManager.info).toHaveBeenCalledWith(
+      `Manifest file not found: ${BP}missing.json; the default manifest stands in`,
     );
   });
 

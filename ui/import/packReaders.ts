@@ -67,10 +67,13 @@ async function readManifest(
   let text: string | null;
   try {
     text = await readEntryText(source, path);
-    if (text === null) throw new Error(spec.missingManifest(sourcePath(source, path)));
   } catch (error) {
-    // A part without a manifest of its own (a plain world export) gets the default one.
     void LogManager.error(spec.manifestLine, error);
+    return fallbackManifest(spec.part, uuids);
+  }
+  if (text === null) {
+    // A part without a manifest of its own (a plain world export) gets the default one, as designed.
+    void LogManager.info(`${spec.missingManifest(sourcePath(source, path))}; the default manifest stands in`);
     return fallbackManifest(spec.part, uuids);
   }
   try {

@@ -104,10 +104,11 @@ describe("trackAnalytic", () => {
   });
 
   it("sends nothing without a service address", async () => {
-    const { deps, posts, errors } = fakeDeps();
+    const { deps, posts, errors, debugs } = fakeDeps();
     await trackAnalytic("language", "es", "", deps);
     expect(posts).toEqual([]);
-    expect(errors).toEqual([["[Analytics] No analytics URL configured, skipping tracking", []]]);
+    expect(errors).toEqual([]);
+    expect(debugs).toEqual(["[Analytics] No analytics URL configured, skipping tracking"]);
   });
 
   it("logs and reports a failed request and never rejects", async () => {

@@ -114,7 +114,8 @@ export async function trackAnalytic(
 ): Promise<void> {
   try {
     if (serviceUrl.trim() === "") {
-      deps.error("[Analytics] No analytics URL configured, skipping tracking");
+      // A build without the maker's service is a choice, not a failure.
+      deps.debug("[Analytics] No analytics URL configured, skipping tracking");
       return;
     }
     if (!deps.isDesktopShell()) return;
