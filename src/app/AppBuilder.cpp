@@ -1,5 +1,6 @@
 #include "app/AppBuilder.h"
 
+#include "app/Leftovers.h"
 #include "app/MenuBar.h"
 #include "commands/CommandScope.h"
 #include "commands/CommandTable.h"
@@ -112,6 +113,21 @@ ErrorOr<void> setup_application(shell::Application& application) {
         if (result.is_error())
             log::error("session", result.error().message());
     });
+
+    // Temporary files of a run that was killed mid-write go now. With another
+    // instance running they stay: they may be its writes under way.
+    static std::optional<InstanceLock> lock;
+    if (!lock) {
+        lock = InstanceLock::take(*handle());
+        if (lock->alone()) {
+            WorkerPool::of(Work::Other)
+                .post([folder = *handle(), started = std::chrono::system_clock::now()] {
+                    if (auto removed = remove_leftovers(folder, started))
+                        log::info("startup", "[startup] Removed " + std::to_string(removed) +
+                                                 " temporary files left by an earlier run");
+                });
+        }
+    }
     return {};
 }
 
