@@ -108,26 +108,26 @@ ErrorOr<void> setup_application(shell::Application& application) {
             [] { log::info("startup", "[startup] Window shown " + first_frame_report()); });
     }
 
+    // Temporary files of a run that was killed mid-write go now; the time is
+    // taken before this run writes anything. With another instance running
+    // they stay: they may be its writes under way.
+    static std::optional<InstanceLock> lock;
+    if (!lock) {
+        lock = InstanceLock::take(*handle());
+        if (lock->alone()) {
+            WorkerPool::of(Work::Other).post([folder = *handle(), started = file_clock_now()] {
+                if (auto removed = remove_leftovers(folder, started))
+                    log::info("startup", "[startup] Removed " + std::to_string(removed) +
+                                             " temporary files left by an earlier run");
+            });
+        }
+    }
+
     WorkerPool::of(Work::Other).post([folder = *handle()] {
         auto result = commands::initialize_global(folder);
         if (result.is_error())
             log::error("session", result.error().message());
     });
-
-    // Temporary files of a run that was killed mid-write go now. With another
-    // instance running they stay: they may be its writes under way.
-    static std::optional<InstanceLock> lock;
-    if (!lock) {
-        lock = InstanceLock::take(*handle());
-        if (lock->alone()) {
-            WorkerPool::of(Work::Other)
-                .post([folder = *handle(), started = std::chrono::system_clock::now()] {
-                    if (auto removed = remove_leftovers(folder, started))
-                        log::info("startup", "[startup] Removed " + std::to_string(removed) +
-                                                 " temporary files left by an earlier run");
-                });
-        }
-    }
     return {};
 }
 

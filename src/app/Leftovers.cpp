@@ -74,13 +74,14 @@ static void sweep_folder(int fd, bool deep, int depth, Sweep& sweep) {
     }
 }
 
-std::size_t remove_leftovers(const std::filesystem::path& app_data,
-                             std::chrono::system_clock::time_point started) {
-    auto since_epoch = started.time_since_epoch();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
-    Sweep sweep{{static_cast<time_t>(seconds.count()),
-                 static_cast<long>(
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count())}};
+struct timespec file_clock_now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct timespec& started) {
+    Sweep sweep{started};
     int root = ::open(app_data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0)
         return 0;

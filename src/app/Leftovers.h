@@ -2,8 +2,8 @@
 
 #include "archive/FileHandle.h"
 
-#include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 
 namespace tessivar::app {
@@ -24,13 +24,16 @@ private:
     bool m_alone{false};
 };
 
+// The time as the kernel stamps files (its coarse clock): a file written after
+// this call never carries an earlier modification time, however soon after.
+struct timespec file_clock_now();
+
 // Removes the program's own temporary files (core/TemporaryName.h) that a run
 // killed mid-write left in the application data folder: in the folder itself
 // and anywhere below Projects/, Sessions/ and updates/ (links not followed).
-// Only files last changed before `started` go, so the writes this run has
-// begun meanwhile stay; run it only when the instance lock was taken alone.
-// Answers how many files were removed.
-std::size_t remove_leftovers(const std::filesystem::path& app_data,
-                             std::chrono::system_clock::time_point started);
+// Only files last changed before `started` (from file_clock_now()) go, so the
+// writes this run has begun meanwhile stay; run it only when the instance lock
+// was taken alone. Answers how many files were removed.
+std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct timespec& started);
 
 } // namespace tessivar::app

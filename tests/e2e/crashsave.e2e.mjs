@@ -3,6 +3,7 @@ import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
+import { FILL, fill } from "./fixtures.mjs";
 import { bundleForPage } from "./pageBundle.mjs";
 import { programsOf, startSession, waitUntil } from "./webdriver.mjs";
 
@@ -10,17 +11,6 @@ const PROJECT = "Projects/2b7f6c3e-9d41-4a8e-b0c5-7e1f2a3d4c5b";
 const ART_SIZE = 12 * 1024 * 1024;
 const PAD_SIZE = 5 * 1024 * 1024;
 
-// Deterministic bytes, made the same way in the page and here.
-const FILL = `function fill(size, seed) {
-  const bytes = new Uint8Array(size);
-  let x = seed >>> 0 || 1;
-  for (let i = 0; i < size; i++) {
-    x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0;
-    bytes[i] = x & 0xff;
-  }
-  return bytes;
-}`;
-const fill = new Function(`${FILL}; return fill;`)();
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 /** Files below the application data folder that end in ".tmp", the browser engine's own folder left out. */
@@ -46,7 +36,7 @@ function temporaryFiles(dataDir) {
  * a large picture through the file channel.
  */
 const SAVE_LOOP = `${FILL};
-const [folder, round, padSize, artSize] = args;
+const [folder, round, padSize, artSize] = arguments;
 window.__saves = 0;
 const pad = "p".repeat(padSize);
 const art = fill(artSize, 7);

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -84,14 +82,12 @@ TEST_F(Leftovers, AStartRemovesTheProgramsTemporaryFilesOfAnEarlierRunAndNothing
     const std::string link = "Projects/7c1d/.tessivar-0123456789abcdef-9.tmp";
     fs::create_symlink(root / "elsewhere" / ours, data() / link);
 
-    auto started = std::chrono::system_clock::now();
-    // A write this run began after its start stays.
+    // Far enough after the files above that even a coarse clock tells them apart.
+    ::usleep(50'000);
+    auto started = app::file_clock_now();
+    // A write this run began right after its start stays.
     const std::string running = "Projects/7c1d/" + temporary_name();
     write(data() / running);
-    struct timespec later[2] = {{0, UTIME_OMIT}, {0, 0}};
-    ::clock_gettime(CLOCK_REALTIME, &later[1]);
-    later[1].tv_sec += 2;
-    ASSERT_EQ(::utimensat(AT_FDCWD, (data() / running).c_str(), later, 0), 0);
 
     EXPECT_EQ(app::remove_leftovers(data(), started), std::size(removed));
     auto left = tree(data());
