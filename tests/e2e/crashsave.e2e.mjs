@@ -102,20 +102,24 @@ export const tests = [
               },
             );
             assert.equal(await session.execute("return window.__saveError ?? null;"), null);
-            // Somewhere in a later save.
+            // Somewhere in a later save, while one of its files is being written.
             await new Promise((done) => setTimeout(done, Math.floor(Math.random() * 1500)));
+            await waitUntil(async () => temporaryFiles(session.dataDir).length > 0, {
+              what: "a write under way",
+            });
             const [program] = programsOf(home, session.driver.pid).filter(({ command }) =>
               command.includes("--automation"),
             );
             assert.ok(program, "the program runs");
-            if (temporaryFiles(session.dataDir).length > 0) leftAtKill++;
             process.kill(program.pid, "SIGKILL");
           } finally {
             await session.close({ keepHome: true });
           }
+          if (round <= rounds && temporaryFiles(join(home, "data", "TessivarByOrlenmoor")).length > 0)
+            leftAtKill++;
         }
-        // Not one kill in five found a write under way: the test would prove nothing.
-        assert.ok(leftAtKill > 0, "a kill came during a write");
+        // Not one kill in five left a write behind: the test would prove nothing.
+        assert.ok(leftAtKill > 0, "a kill left a temporary file for the next start");
       } finally {
         rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
       }
