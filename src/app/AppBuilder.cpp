@@ -1,5 +1,6 @@
 #include "app/AppBuilder.h"
 
+#include "app/Leftovers.h"
 #include "app/MenuBar.h"
 #include "commands/CommandScope.h"
 #include "commands/CommandTable.h"
@@ -105,6 +106,21 @@ ErrorOr<void> setup_application(shell::Application& application) {
         window->use_overlay_title_bar();
         window->when_first_drawn(
             [] { log::info("startup", "[startup] Window shown " + first_frame_report()); });
+    }
+
+    // Temporary files of a run that was killed mid-write go now; the time is
+    // taken before this run writes anything. With another instance running
+    // they stay: they may be its writes under way.
+    static std::optional<InstanceLock> lock;
+    if (!lock) {
+        lock = InstanceLock::take(*handle());
+        if (lock->alone()) {
+            WorkerPool::of(Work::Other).post([folder = *handle(), started = file_clock_now()] {
+                if (auto removed = remove_leftovers(folder, started))
+                    log::info("startup", "[startup] Removed " + std::to_string(removed) +
+                                             " temporary files left by an earlier run");
+            });
+        }
     }
 
     WorkerPool::of(Work::Other).post([folder = *handle()] {

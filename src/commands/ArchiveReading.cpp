@@ -3,9 +3,11 @@
 #include "archive/FileHandle.h"
 #include "archive/ZipReader.h"
 #include "archive/ZipWriter.h"
+#include "commands/FreeSpace.h"
 #include "plugins/fs/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,32 +108,60 @@ static ErrorOr<void> copy_into(const archive::ZipReader& zip, std::size_t index,
     }
 }
 
+// What the stored copy of an entry costs beyond its bytes: a local header and a
+// central-directory record, each with the name and a Zip64 field.
+static std::uint64_t entry_overhead(std::string_view name) {
+    return 2 * (46 + 32 + name.size());
+}
+
 ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,
                                 const std::vector<std::string>& exclusions, const std::string& target) {
     auto zip = TRY(archive::ZipReader::open_file(path));
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return archive::errno_error("cannot create " + target, errno);
-    archive::FileHandle handle(fd);
-    auto written = [&]() -> ErrorOr<void> {
-        auto writer = TRY(archive::ZipWriter::create(handle.fd()));
-        std::vector<std::uint8_t> buffer(256 * 1024);
-        for (std::size_t index = 0; index < zip->entry_count(); ++index) {
-            auto name = listed_name(zip->entry(index));
-            if (!selected(name, part_path, exclusions))
-                continue;
-            auto copied =
-                copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
-            if (copied.is_error())
-                return Error(name + ": " + copied.error().message());
-        }
-        TRY(writer->finish());
-        return handle.close();
-    }();
-    // A half-written part must never be taken for the whole one.
-    if (written.is_error())
-        ::unlink(target.c_str());
-    return written;
+    struct stat source {};
+    struct stat existing {};
+    if (::stat(path.c_str(), &source) != 0)
+        return archive::errno_error("cannot read " + path, errno);
+    // A link at the target is neither written through nor replaced.
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
+        return archive::errno_error("cannot create " + target, ELOOP);
+    // Written over its own source, the part would replace the archive it is cut from.
+    if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+        existing.st_ino == source.st_ino)
+        return Error("cannot write " + target + ": it is the archive being read");
+
+    // The sizes the entries declare must fit before anything is written: an
+    // honest gigabyte of zeros deflates to a few hundred bytes.
+    std::vector<std::size_t> chosen;
+    std::uint64_t needed = 22 + 56 + 20;
+    for (std::size_t index = 0; index < zip->entry_count(); ++index) {
+        auto name = listed_name(zip->entry(index));
+        if (!selected(name, part_path, exclusions))
+            continue;
+        std::uint64_t size = zip->entry(index).uncompressed_size + entry_overhead(name);
+        needed = size > UINT64_MAX - needed ? UINT64_MAX : needed + size;
+        chosen.push_back(index);
+    }
+    auto folder = std::filesystem::path(target).parent_path();
+    if (auto free = free_space_at(folder.empty() ? "." : folder); free && needed > *free)
+        return Error("not enough free space to write " + target + ": the part needs " +
+                     std::to_string(needed) + " bytes, " + std::to_string(*free) + " are free");
+
+    // Written beside the target and moved over it once whole: a failure leaves
+    // whatever was there before, and removes only the file this command made.
+    auto file = TRY(plugins::file_io::TemporaryFile::create_beside(target));
+    auto writer = TRY(archive::ZipWriter::create(file.fd()));
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    for (auto index : chosen) {
+        auto name = listed_name(zip->entry(index));
+        // The reader stops an entry that inflates past its declared size.
+        auto copied =
+            copy_into(*zip, index, *writer, std::string_view(name).substr(part_path.size()), buffer);
+        if (copied.is_error())
+            return Error(name + ": " + copied.error().message());
+    }
+    TRY(writer->finish());
+    // The part is unpacked and deleted within the same packaging or import.
+    return file.replace(target, plugins::file_io::TemporaryFile::Flush::No);
 }
 
 // Deeper than any real pack; a chain of folders this long is refused rather than walked.

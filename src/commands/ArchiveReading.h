@@ -32,8 +32,11 @@ ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std:
 // contain none of `exclusions`, in archive order and folder entries included,
 // each named without `part_path` (the part's own folder entry is left out).
 // Entries are stored, not compressed: the archive only carries the part to the
-// packaging, which unpacks it again. The bytes never pass through the page; a
-// failed write leaves no file behind.
+// packaging, which unpacks it again. The bytes never pass through the page.
+// The part is written beside `target` and replaces it only once whole, so a
+// failed write leaves `target` as it was. Errors: a target that is the archive
+// itself, declared sizes beyond the free space (checked before writing), an
+// entry that inflates past its declared size, the system's reason.
 ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,
                                 const std::vector<std::string>& exclusions, const std::string& target);
 

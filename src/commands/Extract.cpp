@@ -3,6 +3,7 @@
 #include "archive/FileHandle.h"
 #include "archive/ZipNames.h"
 #include "archive/ZipReader.h"
+#include "commands/FreeSpace.h"
 #include "commands/PackFolderMapping.h"
 #include "commands/TargetFolder.h"
 
@@ -13,14 +14,11 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace tessivar::commands {
-
-namespace fs = std::filesystem;
 
 static void print_line(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -92,18 +90,6 @@ static bool extract_entry(const archive::ZipReader& zip, std::size_t index, Targ
         return false;
     }
     return true;
-}
-
-// Free bytes on the file system that holds `path` (or its deepest existing folder).
-static std::optional<std::uint64_t> free_space_at(fs::path path) {
-    for (;;) {
-        struct statvfs disk {};
-        if (::statvfs(path.c_str(), &disk) == 0)
-            return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
-        if (errno != ENOENT || !path.has_relative_path())
-            return std::nullopt;
-        path = path.parent_path();
-    }
 }
 
 static bool extract_archive(const std::string& file_path, const std::string& target, bool delete_file,

@@ -1,6 +1,7 @@
 #include "commands/SessionRecord.h"
 
 #include "core/Json.h"
+#include "core/TemporaryName.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,8 +55,8 @@ std::string Session::to_file_text() const {
 // Writes through a temporary file beside the target and a rename, so that a crash
 // leaves either no record or a whole one, never an empty or cut file.
 static ErrorOr<void> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary = (path.parent_path() / temporary_name()).string();
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return Error::from_errno("session: cannot create a file in " + path.parent_path().string(), errno);
     auto fail = [&](std::string_view what, int code) {
@@ -72,7 +73,7 @@ static ErrorOr<void> write_file_replacing(const std::filesystem::path& path, std
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-    // mkostemp creates the file 0600; the record is as readable as the UI's own files.
+    // Created 0600 until whole; the record is as readable as the UI's own files.
     if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
         return fail("session: cannot write", errno);
     if (::close(fd) != 0) {

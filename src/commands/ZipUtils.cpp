@@ -5,6 +5,7 @@
 #include "archive/ZipNames.h"
 #include "archive/ZipWriter.h"
 #include "commands/PackageWriter.h"
+#include "core/TemporaryName.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,9 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
             return Error(full_path + ": file name is not valid UTF-8");
         if (is_one_of(name, skipped_names) || contains(walk.excluded_files, name))
             continue;
+        // A write of the program's own that a crash cut short is no part of the package.
+        if (is_temporary_name(name))
+            continue;
         const bool is_folder = S_ISDIR(st.st_mode);
         if (is_folder && (is_one_of(name, skipped_folders) || contains(walk.excluded_folders, name)))
             continue;
@@ -188,19 +192,22 @@ public:
             mode = new_file_mode();
         }
         auto slash = m_target.rfind('/');
-        std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
-        std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-        std::string pattern = folder + (folder.ends_with('/') ? "" : "/") + "." + base + ".XXXXXX";
-        std::vector<char> path(pattern.begin(), pattern.end());
-        path.push_back('\0');
-        int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        std::string folder = slash == std::string::npos ? "./" : m_target.substr(0, slash + 1);
+        int fd = -1;
+        std::string path;
+        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+            path = folder + temporary_name();
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
         if (fd < 0) {
             std::puts("Error creating zip file");
             return false;
         }
         m_file = archive::FileHandle(fd);
-        m_path = path.data();
-        // mkostemp creates the file private; without the mode the package would stay 0600.
+        m_path = path;
+        // Private until it takes the mode the package is to have.
         if (::fchmod(fd, mode) != 0) {
             std::puts("Error creating zip file");
             return false;

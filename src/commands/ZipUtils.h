@@ -10,7 +10,8 @@ namespace tessivar::commands {
 // entry deflated at level 6 with a Zip64 field in its local header, one UTC
 // time for all, names relative to `path` with "/" separators. Folders named in
 // `excluded_folders` and names in `excluded_files` are left out at every depth,
-// as are the game's history files, README.md, .mcattributes and build folders.
+// as are the game's history files, README.md, .mcattributes, build folders and
+// the program's own temporary files (see core/TemporaryName.h).
 // The archive is written beside the target and moved over it only once
 // complete, so a failed run leaves an earlier package as it was.
 bool package_pack(const std::string& path, const std::string& final_file_path,

@@ -2,20 +2,9 @@ import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { FILL, fill } from "./fixtures.mjs";
 import { bundleForPage } from "./pageBundle.mjs";
 import { startSession } from "./webdriver.mjs";
-
-// Deterministic bytes, made the same way in the page and here.
-const FILL = `function fill(size, seed) {
-  const bytes = new Uint8Array(size);
-  let x = seed >>> 0 || 1;
-  for (let i = 0; i < size; i++) {
-    x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0;
-    bytes[i] = x & 0xff;
-  }
-  return bytes;
-}`;
-const fill = new Function(`${FILL}; return fill;`)();
 
 // Counts the calls that go to the shell's file channel, and those it sends back
 // to the ordinary path; `calls` holds the counts, `unwatch()` puts the channel back.

@@ -7,6 +7,18 @@ import { promisify } from "node:util";
 import { encodePng } from "../../scripts/png.mjs";
 import { repoRoot, roadAnswers } from "./webdriver.mjs";
 
+/** Deterministic bytes: `FILL` is the source of `fill` for a page script, so both sides make the same. */
+export const FILL = `function fill(size, seed) {
+  const bytes = new Uint8Array(size);
+  let x = seed >>> 0 || 1;
+  for (let i = 0; i < size; i++) {
+    x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0;
+    bytes[i] = x & 0xff;
+  }
+  return bytes;
+}`;
+export const fill = new Function(`${FILL}; return fill;`)();
+
 /** An opaque PNG of one colour. */
 export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
   const rgba = new Uint8Array(width * height * 4);

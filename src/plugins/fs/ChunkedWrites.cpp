@@ -102,12 +102,9 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
             slot = std::make_shared<Upload>();
             slot->target = target;
             slot->total = part.total;
+            // Not cut to the full size up front: the file grows with the parts that
+            // came, so a write that never completes leaves no large file behind.
             slot->file.emplace(created.release_value());
-            if (::ftruncate(slot->file->fd(), static_cast<off_t>(part.total)) != 0) {
-                int code = errno;
-                m_uploads.erase(part.id);
-                return Error::from_errno("cannot write " + target.string(), code);
-            }
         }
         upload = slot;
         if (upload->target != target || upload->total != part.total)

@@ -1,16 +1,16 @@
 #include "plugins/fs/FileIo.h"
 
+#include "core/TemporaryName.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <utility>
 
 namespace tessivar::plugins::file_io {
@@ -161,20 +161,10 @@ static ErrorOr<void> write_in_place(const std::filesystem::path& path, std::span
     return {};
 }
 
-// A name no other writer uses: hidden, short enough for any target name.
-static std::string temporary_name() {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    char name[64];
-    std::snprintf(name, sizeof name, ".tessivar-%016llx-%u.tmp", static_cast<unsigned long long>(random()),
-                  counter.fetch_add(1));
-    return name;
-}
-
 ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        auto path = folder / temporary_name();
+        auto path = folder / tessivar::temporary_name();
         // 0666 lets the umask decide a new file's mode, as a plain create would.
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
@@ -197,12 +187,12 @@ TemporaryFile::~TemporaryFile() {
         ::unlink(m_path.c_str());
 }
 
-ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target) {
+ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target, Flush flush) {
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
         return system_error("cannot write", target, errno);
     // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    if (::fsync(m_fd) != 0)
+    if (flush == Flush::Yes && ::fsync(m_fd) != 0)
         return system_error("cannot write", target, errno);
     int fd = std::exchange(m_fd, -1);
     // close() is where a late write error (a full disk over NFS) shows up.

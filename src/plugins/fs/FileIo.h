@@ -45,9 +45,13 @@ public:
     int fd() const { return m_fd; }
     const std::filesystem::path& path() const { return m_path; }
 
+    // Whether the content reaches the disk before the rename: a file that is
+    // soon read and deleted again need not wait for it.
+    enum class Flush { Yes, No };
+
     // Renames the file over `target`, taking over the target's permission bits
     // when it exists; afterwards this object owns nothing.
-    ErrorOr<void> replace(const std::filesystem::path& target);
+    ErrorOr<void> replace(const std::filesystem::path& target, Flush flush = Flush::Yes);
 
 private:
     TemporaryFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}

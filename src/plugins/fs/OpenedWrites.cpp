@@ -1,5 +1,6 @@
 #include "plugins/fs/OpenedWrites.h"
 
+#include "core/Random.h"
 #include "plugins/fs/FileIo.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <random>
 
 namespace tessivar::plugins {
 
@@ -21,14 +21,6 @@ struct OpenedWrites::Write {
 };
 
 OpenedWrites::~OpenedWrites() = default;
-
-static std::string new_token() {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    char token[33];
-    std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(random()));
-    return token;
-}
 
 // Lets go of the cached pages of the content about to be replaced (a hint; pages
 // not yet on disk stay). The new content then reuses that memory instead of
@@ -54,6 +46,8 @@ ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target,
     if (replaces)
         release_cached_content(target);
 
+    // The token alone names the write: it comes from the kernel's source, not a seeded generator.
+    auto token = TRY(random_hex(16));
     auto write = std::make_shared<Write>();
     write->target = target;
     write->size = size;
@@ -62,7 +56,7 @@ ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target,
     int handed = ::fcntl(write->file->fd(), F_DUPFD_CLOEXEC, 0);
     if (handed < 0)
         return Error::from_errno("cannot write " + target.string(), errno);
-    ipc::OpenedFile opened{std::make_shared<const ipc::Descriptor>(handed), size, new_token()};
+    ipc::OpenedFile opened{std::make_shared<const ipc::Descriptor>(handed), size, std::move(token)};
 
     std::lock_guard lock(m_mutex);
     std::erase_if(m_writes,

@@ -126,12 +126,42 @@ ErrorOr<void> Verifier::finish() {
     if (verified != 0)
         return Error("the update's signature does not match its content");
 
+    return verify_trusted_comment(m_state->key, signature);
+}
+
+ErrorOr<void> verify_trusted_comment(const PublicKey& key, const Signature& signature) {
+    if (!sodium_ready())
+        return Error("the signature check cannot start");
+    if (key.key_id != signature.key_id)
+        return Error("the update was signed with another key than the configured one");
     std::vector<unsigned char> covered(signature.signature.begin(), signature.signature.end());
     covered.insert(covered.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature.global_signature.data(), covered.data(), covered.size(), key) !=
-        0)
+    if (crypto_sign_verify_detached(signature.global_signature.data(), covered.data(), covered.size(),
+                                    key.key.data()) != 0)
         return Error("the update signature's trusted comment does not match its signature");
     return {};
+}
+
+std::optional<std::string> signed_version(const Signature& signature) {
+    static constexpr std::string_view field = "version:";
+    std::optional<std::string> found;
+    std::string_view comment = signature.trusted_comment;
+    while (!comment.empty()) {
+        auto end = comment.find_first_of(" \t");
+        auto word = comment.substr(0, end);
+        if (word.starts_with(field)) {
+            // Two versions in one comment name no version.
+            if (found)
+                return std::nullopt;
+            found = std::string(word.substr(field.size()));
+        }
+        if (end == std::string_view::npos)
+            break;
+        comment.remove_prefix(end + 1);
+    }
+    if (found && found->empty())
+        return std::nullopt;
+    return found;
 }
 
 ErrorOr<void> verify_bytes(std::string_view data, const PublicKey& key, const Signature& signature) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,15 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// The trusted comment's own signature, which does not need the data: what the
+// comment says can be relied on before anything is downloaded.
+ErrorOr<void> verify_trusted_comment(const PublicKey& key, const Signature& signature);
+
+// The release's version as its trusted comment names it in a "version:<version>"
+// field (fields part at spaces and tabs, as in "version:1.2.0 file:tessivar");
+// absent when there is none, it is empty or there are several.
+std::optional<std::string> signed_version(const Signature& signature);
 
 ErrorOr<void> verify_bytes(std::string_view data, const PublicKey& key, const Signature& signature);
 ErrorOr<void> verify_file(const std::filesystem::path& path, const PublicKey& key,

@@ -1,5 +1,6 @@
 #include "plugins/updater/Updater.h"
 
+#include "core/TemporaryName.h"
 #include "log/Log.h"
 #include "net/Http.h"
 #include "plugins/updater/Minisign.h"
@@ -22,12 +23,16 @@ namespace {
 // Closes a descriptor and, unless released, deletes the file it was made for.
 class TemporaryFile {
 public:
-    static ErrorOr<TemporaryFile> create(const std::filesystem::path& folder, const std::string& prefix) {
-        std::string pattern = (folder / (prefix + "XXXXXX")).string();
-        int fd = mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            return Error::from_errno("cannot create a file in " + folder.string(), errno);
-        return TemporaryFile(fd, pattern);
+    // Named as every temporary file of the program, so a start after a crash removes it.
+    static ErrorOr<TemporaryFile> create(const std::filesystem::path& folder) {
+        for (int attempt = 0;; ++attempt) {
+            auto path = (folder / temporary_name()).string();
+            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                return TemporaryFile(fd, path);
+            if (errno != EEXIST || attempt == 15)
+                return Error::from_errno("cannot create a file in " + folder.string(), errno);
+        }
     }
 
     TemporaryFile(TemporaryFile&& other) noexcept
@@ -95,6 +100,27 @@ static ErrorOr<void> require_newer(const std::string& version, const std::string
     return {};
 }
 
+// The manifest is not signed: whoever answers for the update service could label
+// an older, genuinely signed build as newer. The version that counts is the one
+// the release's trusted comment names, and the manifest must announce that one.
+static ErrorOr<void> require_signed_newer(const UpdateManifest& update, const std::string& public_key,
+                                          const std::string& current) {
+    auto key = TRY(parse_public_key(public_key));
+    auto signature = TRY(parse_signature(update.signature));
+    if (auto verified = verify_trusted_comment(key, signature); verified.is_error())
+        return Error("The update was refused: " + verified.error().message());
+    auto version = signed_version(signature);
+    if (!version)
+        return Error("The update was refused: its signature names no version");
+    std::string_view signed_text = *version;
+    if (signed_text.starts_with('v'))
+        signed_text.remove_prefix(1);
+    if (signed_text != update.version)
+        return Error("The update was refused: it is announced as " + update.version + " but signed as " +
+                     *version);
+    return require_newer(update.version, current);
+}
+
 static ErrorOr<std::optional<UpdateManifest>> ask(const UpdaterSettings& settings,
                                                   const std::string& address) {
     net::GetRequest request;
@@ -149,6 +175,14 @@ ErrorOr<std::optional<UpdateManifest>> Updater::check() {
             if (!order || *order <= 0)
                 found.reset();
         }
+        if (found) {
+            if (auto refused = require_signed_newer(*found, m_settings.public_key, current);
+                refused.is_error()) {
+                log::warn(log_target, "updater: " + refused.error().message());
+                last_failure = refused.release_error();
+                continue;
+            }
+        }
         std::lock_guard lock(m_mutex);
         m_found = found;
         return found;
@@ -164,7 +198,7 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
             return Error("No update has been found to download");
         if (m_downloading)
             return Error("An update is already being downloaded");
-        TRY(require_newer(m_found->version, m_settings.current_version));
+        TRY(require_signed_newer(*m_found, m_settings.public_key, m_settings.current_version));
         m_downloading = true;
         update = *m_found;
     }
@@ -184,7 +218,7 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
     std::filesystem::create_directories(m_settings.download_folder, error);
     if (error)
         return Error("Cannot create " + m_settings.download_folder.string() + ": " + error.message());
-    auto file = TRY(TemporaryFile::create(m_settings.download_folder, "update-"));
+    auto file = TRY(TemporaryFile::create(m_settings.download_folder));
 
     std::optional<Error> write_failure;
     long refused_status = 0;
@@ -262,7 +296,7 @@ ErrorOr<void> Updater::install() {
         return Error("The update is still being downloaded");
     if (m_downloaded_fd < 0)
         return Error("No update has been downloaded to install");
-    TRY(require_newer(m_downloaded_update.version, m_settings.current_version));
+    TRY(require_signed_newer(m_downloaded_update, m_settings.public_key, m_settings.current_version));
     // The download folder is the page's to write, so the bytes are checked again
     // as they are copied, from the descriptor kept since the download: what is
     // installed is exactly what was verified.
@@ -293,7 +327,7 @@ ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path
                                       const std::function<void(std::string_view)>& copied,
                                       const std::function<ErrorOr<void>()>& before_replacing) {
     auto folder = target.parent_path();
-    auto staged = TRY(TemporaryFile::create(folder, "." + target.filename().string() + ".update-"));
+    auto staged = TRY(TemporaryFile::create(folder));
     std::string buffer(1 << 16, '\0');
     for (off_t offset = 0;;) {
         ssize_t got = ::pread(source_fd, buffer.data(), buffer.size(), offset);

@@ -41,7 +41,10 @@ public:
     ~Updater();
 
     // The newer version the service announces, or none. Without a public key or an
-    // endpoint there is never an update and nothing is asked.
+    // endpoint there is never an update and nothing is asked. An announced newer
+    // version counts only when the signature's trusted comment, verified with the
+    // configured key, names that same version ("version:1.2.0"); otherwise the
+    // check fails with "The update was refused: …".
     ErrorOr<std::optional<UpdateManifest>> check();
 
     // Downloads the update found by the last check into the download folder and checks
@@ -49,8 +52,8 @@ public:
     ErrorOr<void> download(const DownloadEvents& events);
 
     // Replaces the executable with the downloaded update: the very bytes that were
-    // verified, checked again as they are installed, and only when newer than
-    // the running version.
+    // verified, checked again as they are installed, and only when their signed
+    // version is newer than the running version.
     ErrorOr<void> install();
 
     const UpdaterSettings& settings() const { return m_settings; }

@@ -1,7 +1,9 @@
 #include "ZipFixtures.h"
 
+#include "archive/ZipFormat.h"
 #include "commands/ArchiveReading.h"
 #include "commands/CommandScope.h"
+#include "commands/FreeSpace.h"
 #include "plugins/fs/PathScope.h"
 #include "plugins/fs/PickedPaths.h"
 
@@ -119,6 +121,70 @@ TEST_F(ArchiveReading, APartIsNeverWrittenThroughALink) {
     std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "pack.zip");
     EXPECT_TRUE(commands::pack_archive_part(archive(), "bp/", {}, dir / "pack.zip").is_error());
     EXPECT_EQ(read_file(dir / "elsewhere.txt"), "keep");
+}
+
+namespace {
+
+// The names the folder holds, sorted: what a command left beside its target.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(ArchiveReading, APartOntoItsOwnSourceKeepsTheSource) {
+    write_zip(archive(), {{"bp/manifest.json", "{}"}, {"bp/texts/en_US.lang", text_bytes(50000, 2)}});
+    const std::string original = read_file(archive());
+    std::filesystem::create_hard_link(archive(), dir / "same.mcworld");
+    for (const std::string& target : {archive(), dir / "same.mcworld"}) {
+        auto part = commands::pack_archive_part(archive(), "bp/", {}, target);
+        ASSERT_TRUE(part.is_error()) << target;
+        EXPECT_NE(part.error().message().find("it is the archive being read"), std::string::npos)
+            << part.error().message();
+        EXPECT_EQ(read_file(archive()), original) << target;
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.mcworld", "same.mcworld"}));
+}
+
+TEST_F(ArchiveReading, AFailedPartLeavesWhatWasAtTheTarget) {
+    write_zip(archive(), {{"bp/manifest.json", "{}"}, {"bp/big.bin", std::string(1 << 20, 'z')}});
+    // Both headers of the big entry now say 1000 bytes; its deflated stream still holds a mebibyte.
+    std::string bytes = read_file(archive());
+    auto local = bytes.find("PK\x03\x04", bytes.find("bp/big.bin") - 30);
+    auto central = bytes.rfind("PK\x01\x02");
+    archive::store_u32(reinterpret_cast<std::uint8_t*>(bytes.data()) + local + 22, 1000);
+    archive::store_u32(reinterpret_cast<std::uint8_t*>(bytes.data()) + central + 24, 1000);
+    write_file(archive(), bytes);
+    write_file(dir / "pack.zip", "the part of an earlier import");
+
+    auto part = commands::pack_archive_part(archive(), "bp/", {}, dir / "pack.zip");
+    ASSERT_TRUE(part.is_error());
+    EXPECT_NE(part.error().message().find("entry is larger than its header says"), std::string::npos)
+        << part.error().message();
+    EXPECT_EQ(read_file(dir / "pack.zip"), "the part of an earlier import");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.mcworld", "pack.zip"}));
+}
+
+TEST_F(ArchiveReading, APartThatWouldNotFitIsRefusedBeforeWriting) {
+    // Honestly declared: 64 MiB of zeros deflate to some 64 KiB.
+    write_zip(archive(), {{"bp/manifest.json", "{}"}, {"bp/zeros.bin", std::string(64 << 20, '\0')}});
+    ASSERT_LT(std::filesystem::file_size(archive()), 1u << 20);
+    {
+        commands::FreeSpaceStandIn small_disk(16 << 20);
+        auto part = commands::pack_archive_part(archive(), "bp/", {}, dir / "pack.zip");
+        ASSERT_TRUE(part.is_error());
+        EXPECT_TRUE(part.error().message().starts_with("not enough free space to write "))
+            << part.error().message();
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.mcworld"}));
+    }
+    // With room for it the same part is packed.
+    commands::FreeSpaceStandIn large_disk(std::uint64_t(1) << 30);
+    ASSERT_FALSE(commands::pack_archive_part(archive(), "bp/", {}, dir / "pack.zip").is_error());
+    EXPECT_EQ(read_zip(dir / "pack.zip")["zeros.bin"].size(), 64u << 20);
 }
 
 TEST(ListFolder, ListsTheTreeInOneCallWithoutFollowingLinks) {

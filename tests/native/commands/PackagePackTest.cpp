@@ -58,7 +58,7 @@ protected:
         std::vector<std::string> found;
         for (const auto& item : fs::directory_iterator(dir.path())) {
             auto name = item.path().filename().string();
-            if (name.starts_with(".package.zip."))
+            if (name.starts_with(".tessivar-"))
                 found.push_back(name);
         }
         return found;
@@ -186,6 +186,32 @@ TEST_F(PackagePack, SkipRules) {
     EXPECT_FALSE(names.contains("Content/db/"));
     EXPECT_FALSE(names.contains("build/"));
     EXPECT_TRUE(names.contains("Content/dbfile/"));
+}
+
+TEST_F(PackagePack, TheProgramsTemporaryFilesAreLeftOut) {
+    struct Case {
+        const char* path;
+        bool zipped;
+    };
+    const Case cases[] = {
+        // A chunked or replacing write that a crash cut short, beside the real pack.
+        {"Content/skin_pack/.tessivar-00f1e2d3c4b5a697-12.tmp", false},
+        {".tessivar-0123456789abcdef-0.tmp", false},
+        // The page's temporary names of earlier builds.
+        {"Content/skin_pack/texts/languages.json.lz9x8y7w6vabc.tmp", false},
+        {"Content/skin_pack/skins.json", true},
+        // Names that only look alike are the creator's.
+        {"Content/skin_pack/.tessivar-notes.tmp", true},
+        {"Content/skin_pack/backup.tmp", true},
+        {"Content/skin_pack/skins.json.BACKUP2024.tmp", true},
+        {"Content/skin_pack/.tessivar-0123456789abcdef-0.tmp.png", true},
+    };
+    for (const auto& c : cases)
+        write_file(staging() + "/" + c.path, c.path);
+    ASSERT_TRUE(pack());
+    auto names = entry_set();
+    for (const auto& c : cases)
+        EXPECT_EQ(names.contains(c.path), c.zipped) << c.path;
 }
 
 TEST_F(PackagePack, EmptyFoldersGiveOneEntryAndAnEmptyTreeAnEmptyArchive) {

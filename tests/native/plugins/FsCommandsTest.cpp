@@ -3,6 +3,7 @@
 
 #include "FsTestSupport.h"
 
+#include "core/TemporaryName.h"
 #include "ipc/CommandRouter.h"
 #include "plugins/fs/FsCommands.h"
 #include "plugins/fs/FsPlugin.h"
@@ -11,16 +12,32 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
 using namespace tessivar;
 using namespace tessivar::plugins;
 using fs_testing::FsSandbox;
+
+// The kernel's random source as this test binary sees it: while scripted, every
+// byte is 0xa5, so a value drawn from it shows where it came from.
+static std::atomic<bool> scripted_random{false};
+
+extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags) {
+    if (scripted_random) {
+        std::memset(buffer, 0xa5, length);
+        return static_cast<ssize_t>(length);
+    }
+    return ::syscall(SYS_getrandom, buffer, length, flags);
+}
 
 namespace {
 
@@ -376,6 +393,20 @@ TEST_F(FsCommandsTest, ChunkedWriteRefusesAbsurdTotals) {
     EXPECT_EQ(count(), before) << "no temporary part is left";
 }
 
+TEST_F(FsCommandsTest, AnUnfinishedChunkedWriteHoldsOnlyWhatArrived) {
+    auto file = app("world.mcworld");
+    Bytes first = random_bytes(4096, 6);
+    // The first part of a 64 MiB file: a crash now leaves 4 KiB behind, not 64 MiB.
+    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "growing-write", 0, 64 << 20), first)),
+              Json(false));
+    std::vector<std::filesystem::path> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(app()))
+        temporaries.push_back(entry.path());
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_TRUE(is_temporary_name(temporaries[0].filename().string())) << temporaries[0];
+    EXPECT_EQ(std::filesystem::file_size(temporaries[0]), first.size());
+}
+
 TEST_F(FsCommandsTest, SpecialFilesAreNotRead) {
     // A named pipe would hold a worker until someone writes to it.
     auto pipe = app("pipe");
@@ -534,6 +565,19 @@ TEST_F(FileChannelTest, AWriteReplacesTheFileOnlyWhenCommittedWhole) {
         EXPECT_EQ(FsSandbox::read(app("project.json")), "new!!");
     }
     EXPECT_EQ(leftovers(app()), "project.json ");
+}
+
+TEST_F(FileChannelTest, AWriteTokenComesFromTheSystemsRandomSource) {
+    scripted_random = true;
+    auto reply = open_write(app("project.json"), 5);
+    scripted_random = false;
+    auto* opened = std::get_if<ipc::OpenedFile>(&reply);
+    ASSERT_TRUE(opened) << fs_testing::rejection(reply);
+    std::string expected;
+    for (int byte = 0; byte < 16; ++byte)
+        expected += "a5";
+    EXPECT_EQ(opened->token, expected);
+    finish(app("project.json"), opened->token, ipc::FileRequest::Step::Abandon);
 }
 
 TEST_F(FileChannelTest, AWriteIsRefusedWhereTheOrdinaryOneWouldBe) {

@@ -58,8 +58,9 @@ struct TestKey {
         return base64("untrusted comment: minisign public key 0807060504030201\n" + line + "\n");
     }
 
-    std::string signature_file(std::string_view data, bool prehashed = true,
-                               const std::string& comment = "timestamp:1700000000\tfile:tessivar") const {
+    std::string
+    signature_file(std::string_view data, bool prehashed = true,
+                   const std::string& comment = "version:1.2.0 timestamp:1700000000\tfile:tessivar") const {
         std::string signature;
         if (prehashed) {
             std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
@@ -161,6 +162,26 @@ TEST(Minisign, AnotherKeyIdIsRefusedBeforeAnyData) {
     auto started = Verifier::start(public_key.value(), signature.value());
     ASSERT_TRUE(started.is_error());
     EXPECT_EQ(started.error().message(), "the update was signed with another key than the configured one");
+}
+
+TEST(Minisign, TheSignedVersionIsTheOneVersionFieldOfTheTrustedComment) {
+    struct Case {
+        const char* comment;
+        std::optional<std::string> version;
+    };
+    const Case cases[] = {
+        {"version:1.2.0 file:tessivar", "1.2.0"},
+        {"timestamp:1700000000\tfile:tessivar\tversion:2.0.0-beta.1", "2.0.0-beta.1"},
+        {"timestamp:1700000000\tfile:tessivar\thashed", std::nullopt},
+        {"version: 1.2.0", std::nullopt},
+        {"version:1.2.0 version:1.0.0", std::nullopt},
+        {"myversion:1.2.0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Signature signature;
+        signature.trusted_comment = c.comment;
+        EXPECT_EQ(signed_version(signature), c.version) << c.comment;
+    }
 }
 
 TEST(UpdateEndpoint, FillsEveryPlaceholderAndEncodesTheValues) {
@@ -429,6 +450,43 @@ TEST_F(UpdaterFlow, ARefusedSignatureLeavesNothingBehind) {
     std::ifstream in(folder / "bin" / "tessivar");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old program");
+}
+
+TEST_F(UpdaterFlow, RefusesAnUpdateItsSignatureDoesNotVouchFor) {
+    const std::string artefact = "an older program";
+    struct Case {
+        const char* name;
+        std::string signature;
+        const char* error;
+    };
+    const std::string forged =
+        edited(key.signature_file(artefact, true, "version:1.0.0 file:tessivar"),
+               [](std::string& file) { file.replace(file.find("1.0.0"), 5, "1.2.0"); });
+    const Case cases[] = {
+        {"an older signed build labelled newer",
+         key.signature_file(artefact, true, "version:1.0.0 file:tessivar"),
+         "it is announced as 1.2.0 but signed as 1.0.0"},
+        {"the running build labelled newer", key.signature_file(artefact, true, "version:1.1.0"),
+         "it is announced as 1.2.0 but signed as 1.1.0"},
+        {"a signature without a signed version",
+         key.signature_file(artefact, true, "timestamp:1700000000\tfile:tessivar"),
+         "its signature names no version"},
+        {"a trusted comment changed after signing", forged, "trusted comment does not match its signature"},
+    };
+    for (const auto& c : cases) {
+        InTurn turn;
+        StandInServer server(turn.handler());
+        *turn.replies = {response(200, "application/json", manifest(server.base_url(), "1.2.0", c.signature)),
+                         response(200, "application/octet-stream", artefact)};
+        Updater updater(settings(server.base_url()));
+        auto found = updater.check();
+        ASSERT_TRUE(found.is_error()) << c.name;
+        EXPECT_NE(found.error().message().find(c.error), std::string::npos)
+            << c.name << ": " << found.error().message();
+        EXPECT_TRUE(updater.download({}).is_error()) << c.name << ": nothing to download";
+        EXPECT_EQ(files_in(folder / "data" / "updates"), 0u) << c.name;
+        EXPECT_EQ(fs_read(folder / "bin" / "tessivar"), "old program") << c.name;
+    }
 }
 
 TEST_F(UpdaterFlow, NoUpdateCases) {

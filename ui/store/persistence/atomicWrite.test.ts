@@ -25,7 +25,7 @@ describe("writeFileAtomic", () => {
     expect(files.text(PATH)).toBe("new");
     const [write, rename] = files.operations;
     const temp = write.slice("write ".length);
-    expect(temp.startsWith(`${PATH}.`) && temp.endsWith(".tmp")).toBe(true);
+    expect(temp).toMatch(/^\/data\/\.tessivar-[0-9a-f]{16}-\d+\.tmp$/);
     expect(rename).toBe(`rename ${temp} ${PATH}`);
     expect(files.paths().filter((path) => path.endsWith(".tmp"))).toEqual([]);
   });

@@ -3,9 +3,18 @@ import type { FileStore } from "@/lib/ports";
 // Writes to one path run one after another, in call order.
 const queues = new Map<string, Promise<void>>();
 
+let tempCount = 0;
+
+/**
+ * A hidden name beside the target, in the one form the native side gives its
+ * own temporary files (".tessivar-<16 hex digits>-<number>.tmp"): a package
+ * leaves such files out and a later start removes those a crash left behind.
+ */
 function tempName(path: string): string {
-  const random = Math.random().toString(36).slice(2, 10);
-  return `${path}.${Date.now().toString(36)}${random}.tmp`;
+  const random = crypto.getRandomValues(new Uint8Array(8));
+  const hex = Array.from(random, (byte) => byte.toString(16).padStart(2, "0")).join("");
+  const slash = path.lastIndexOf("/");
+  return `${path.slice(0, slash + 1)}.tessivar-${hex}-${tempCount++}.tmp`;
 }
 
 async function replaceFile(files: FileStore, path: string, text: string): Promise<void> {
