@@ -23,7 +23,14 @@ import type { Messages } from "@/lib/translate";
 import type { AppState } from "./types";
 import { must } from "@/test/must";
 
-vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), warning: vi.fn() } }));
+vi.mock("sonner", () => ({
+  toast: {
+    error: vi.fn((_text: string, options?: { id?: string }) => options?.id ?? "anonymous"),
+    success: vi.fn((_text: string, options?: { id?: string }) => options?.id),
+    warning: vi.fn((_text: string, options?: { id?: string }) => options?.id),
+    dismiss: vi.fn(),
+  },
+}));
 
 const SESSION = "0b7a1f0e-5b1c-4d8e-9f5a-2c3d4e5f6a7b";
 const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
@@ -111,6 +118,7 @@ beforeEach(() => {
   vi.mocked(toast.error).mockClear();
   vi.mocked(toast.success).mockClear();
   vi.mocked(toast.warning).mockClear();
+  vi.mocked(toast.dismiss).mockClear();
   for (const level of ["debug", "info", "warn", "error"] as const) {
     vi.spyOn(LogManager, level).mockResolvedValue(undefined);
   }
@@ -331,6 +339,28 @@ describe("packageProject, an unfinished package", () => {
       { id: "packaged-successfully", closeButton: true },
     );
     expect(store.getState().outputUnfinished).toBe(true);
+  });
+
+  it("calls an unfinished package of a project that passes every check a finished one", async () => {
+    const project = skinProject();
+    project.arts.partnerArt = art();
+    const { store } = setup(project);
+    await store.getState().packageProject(true);
+    expect(toast.warning).not.toHaveBeenCalled();
+    expect(toast.success).toHaveBeenCalledWith("Project packaged successfully", {
+      id: "packaged-successfully",
+      closeButton: true,
+    });
+    expect(store.getState().outputUnfinished).toBe(false);
+  });
+
+  it("ends the toasts of the last run when the next one starts", async () => {
+    const { store, writers } = setup();
+    await store.getState().packageProject();
+    vi.mocked(toast.dismiss).mockClear();
+    writers.packageSkinPack.mockResolvedValueOnce({ success: false, message: "Broken" });
+    await store.getState().packageProject();
+    expect(vi.mocked(toast.dismiss).mock.calls).toEqual([["packaged-successfully"]]);
   });
 
   it("writes the zip of a flagged unfinished package, the one copy of a project about to go, and says what failed", async () => {

@@ -8,7 +8,12 @@ import {
   checkResultText,
   getPartChecksInfo,
 } from "@/packaging/projectChecks";
-import { showPackagingError, showPackagingSuccess, showPackagingWarning } from "@/packaging/toasts";
+import {
+  endPackagingToasts,
+  showPackagingError,
+  showPackagingSuccess,
+  showPackagingWarning,
+} from "@/packaging/toasts";
 import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
 import { PackType } from "@/model/enums";
 import { isDynamicPack } from "@/model/packType";
@@ -154,6 +159,9 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
     let writingThisRun = false;
     let heldZipPath: string | undefined;
     let savedZipPath: string | undefined;
+    // Whether the project passed every check when the run began: an unfinished
+    // package of such a project is a finished one.
+    let completeThisRun = false;
     const setPackagingError = (value: boolean) => {
       if (value) flagRaisedThisRun = true;
       set({ packagingError: value });
@@ -243,8 +251,10 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
       packageProject: async (ignoreChecks = false) => {
         const project = get().project;
         if (!project) return;
+        endPackagingToasts();
         flagRaisedThisRun = false;
         writingThisRun = false;
+        completeThisRun = checkProjectArts(project).success && checkProjectParts(project)?.success === true;
         heldZipPath = undefined;
         savedZipPath = undefined;
         set({ packagingFailure: null });
@@ -390,7 +400,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
           // written whatever failed, and the failures are told.
           savedZipPath = zipPath;
           showPackagingError(text("pack.errors.unfinishedIncomplete"), `${type}-error`);
-        } else if (result.success && unfinished) {
+        } else if (result.success && unfinished && !completeThisRun) {
           set({ outputUnfinished: true });
           showPackagingWarning(text("pack.unfinishedPackaged"), "packaged-successfully");
         } else if (result.success) {
