@@ -12,7 +12,7 @@ import { createLanguageSlice } from "./languageSlice";
 import { buildNewProject } from "@/model/composition";
 import type { Art, CheckResult, Project, Skin } from "@/model/types";
 import { packagingSliceWith } from "./packagingSlice";
-import { connectStoreShell } from "@/lib/ports";
+import { connectStoreShell, ports } from "@/lib/ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -245,9 +245,18 @@ describe("packageProject, a normal package", () => {
 
   it("holds the zip back when a writer raised the flag, and writes it only when asked", async () => {
     const { store, shell, writers, errorToasts } = setup();
+    const manifest = `${OUT}/Content/skin_pack/manifest.json`;
+    vi.spyOn(shell.files, "writeTextFile").mockRejectedValue(
+      new Error(`cannot write ${manifest}: Is a directory`),
+    );
     writers.packageSkinPack.mockImplementation(async (_project, addError, _addInfo, _name, flag) => {
-      addError("[saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ");
-      flag(true);
+      await ports
+        .shell()
+        .files.writeTextFile(manifest, "{}")
+        .catch((error: unknown) => {
+          addError("[saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ", error);
+          flag(true);
+        });
       return { success: true };
     });
 
@@ -258,14 +267,24 @@ describe("packageProject, a normal package", () => {
     expect(errorToasts()).toEqual([
       ["Packaging failed: some files could not be written, so no zip was saved", "skin-error"],
     ]);
-    expect(store.getState().packagingFailure).toEqual({
-      projectUuid: UUID,
-      errors: [
-        "[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ",
-        "[ERROR] [packaging] [packagePack] → Some files failed, the zip was not written",
-      ],
-      heldZipPath: ZIP,
-    });
+    expect(store.getState().packagingFailure).toMatchObject({ projectUuid: UUID, heldZipPath: ZIP });
+    // The full lines stay in the build log; the view tells the file, its pack and why.
+    const line = must(store.getState().packagingFailure).errors[0];
+    expect(line).toContain("[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON");
+    expect(line).toContain(": Is a directory");
+    expect(store.getState().packagingFailure?.problems).toEqual([
+      {
+        pack: "home.skinPack",
+        what: "pack.failure.write",
+        file: "Content/skin_pack/manifest.json",
+        reasonKey: "pack.failure.reasons.folderInTheWay",
+      },
+      {
+        pack: "pack.failure.package",
+        what: "pack.failure.other",
+        reason: "Some files failed, the zip was not written",
+      },
+    ]);
     // The page clearing the flag on its timer does not make the run a success.
     store.getState().setPackagingError(false);
     expect(store.getState().outputZipFile).toBeUndefined();
