@@ -218,4 +218,75 @@ export const tests = [
       }
     },
   })),
+  {
+    name: "the skin form shows what the pack holds, its defaults as placeholders, also after leaving the page",
+    run: async () => {
+      const session = await startSession({});
+      try {
+        await session.startProject("skin");
+        const field = (id) =>
+          session.execute(
+            "const f = document.querySelector('[data-testid=' + arguments[0] + ']'); return f && [f.value, f.placeholder];",
+            [id],
+          );
+        const openSkinPage = async () => {
+          await session.click("[data-testid=progress-step-2]");
+          await session.waitForPath("/project/skin-pack/", "the skin page");
+          await session.waitFor("[data-testid=skin-pack-version]");
+        };
+        await openSkinPage();
+        assert.deepEqual(await field("skin-pack-name"), ["", "Default Pack Name"]);
+        assert.deepEqual(await field("skin-pack-version"), ["1.0.0", "1.0.0"]);
+
+        for (const typed of ["", "1.0.0", "2.1.0"]) {
+          await session.type("[data-testid=skin-pack-version]", typed);
+          await session.click("[data-testid=progress-step-1]");
+          await session.waitForPath("/project/art/", "the art page");
+          await openSkinPage();
+          assert.deepEqual(await field("skin-pack-version"), [typed, "1.0.0"], `after typing "${typed}"`);
+        }
+        await session.type("[data-testid=skin-pack-name]", "Castle Crew");
+        await session.click("[data-testid=progress-step-1]");
+        await session.waitForPath("/project/art/", "the art page");
+        await openSkinPage();
+        assert.deepEqual(await field("skin-pack-name"), ["Castle Crew", "Default Pack Name"]);
+      } finally {
+        await session.close();
+      }
+    },
+  },
+  {
+    name: "Search for Updates, Check for Updates and the changelog say what happened in a build without services",
+    run: async () => {
+      const session = await startSession({});
+      const dialog = "[data-testid=settings-dialog]";
+      const noService = "This build has no update service configured, so it cannot look for updates";
+      const toastGone = () =>
+        waitUntil(async () => !(await session.execute(toastTexts)).some((text) => text.includes(noService)), {
+          what: "the update toast to go",
+          timeoutMs: 15000,
+        });
+      try {
+        await session.waitFor("[data-testid=home-page]");
+        await chooseMenuItem("settings");
+        await session.waitFor(dialog);
+        await session.click("[data-testid=search-updates]");
+        await waitForToast(session, noService);
+        await toastGone();
+
+        await session.click(`${dialog} button[role=tab]:nth-of-type(3)`);
+        assert.equal(
+          await session.text("[data-testid=changelog-empty]"),
+          "There are no release notes to show: this build has no release-notes service configured.",
+        );
+        await settle(session);
+        await session.screenshot(join(screenshots, "forms-changelog-en.png"));
+
+        await chooseMenuItem("check_updates");
+        await waitForToast(session, noService);
+      } finally {
+        await session.close();
+      }
+    },
+  },
 ];
