@@ -52,6 +52,12 @@ describe("the failure view's words", () => {
         message: "[ERROR] [saveManifest] [packageWorldPack] → Failed to save the Map Pack Manifest",
       },
       { type: "ERROR", message: "[ERROR] [saveIcon] [packageWorldPack] → Failed to save the World Icon" },
+      {
+        type: "ERROR",
+        message:
+          '[ERROR] [packaging] [handlePackaging] → Found Unknown Error while packaging |  {\n  "name": "Error",\n  "message": "Failed to save World File"\n}',
+      },
+      { type: "ERROR", message: "[ERROR] [packaging] [packageProject] → Error while packaging world Pack" },
     ];
     const failure = {
       failure: {
@@ -68,7 +74,8 @@ describe("the failure view's words", () => {
         file: "Content/world_template/manifest.json",
         reasonKey: "pack.failure.reasons.folderInTheWay",
       },
-      { pack: "pack.failure.package", what: "pack.failure.other", reason: "Failed to save the World Icon" },
+      { pack: "common.worldPack", what: "pack.failure.other", reason: "Failed to save the World Icon" },
+      { pack: "pack.failure.package", what: "pack.failure.other", reason: "Failed to save World File" },
     ]);
   });
 

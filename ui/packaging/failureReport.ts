@@ -139,16 +139,31 @@ function invalidVersionIn(error: unknown): InvalidVersionError | undefined {
  */
 export function describeLogLine(line: string, staging: string): PackagingProblem {
   const [first = ""] = line.split("\n");
+  const writer = Object.keys(WRITER_PARTS).find((name) => first.includes(`[${name}]`));
   const words = first
     .replace(/^(\[[^\]]*\]\s*)+(→\s*)?/, "")
     .replace(/\s*\|.*$/, "")
     .replace(/\s*\{$/, "")
+    // The driver's wrapper of a writer's error says nothing of its own.
+    .replace(/^Found Unknown Error while packaging$/, "")
     .trim();
   const inner = /"message": "((?:[^"\\]|\\.)*)"/.exec(line)?.[1]?.replaceAll('\\"', '"');
   const root = staging.endsWith("/") ? staging : `${staging}/`;
   const text = [words, inner].filter(Boolean).join(": ").replaceAll(root, "");
-  return { pack: "pack.failure.package", what: "pack.failure.other", reason: text };
+  return {
+    pack: writer ? WRITER_PARTS[writer] : "pack.failure.package",
+    what: "pack.failure.other",
+    reason: text,
+  };
 }
+
+/** The part each writer's log lines are about, by the writer's tag. */
+const WRITER_PARTS: Readonly<Record<string, string>> = {
+  packageSkinPack: "home.skinPack",
+  packageWorldPack: "common.worldPack",
+  packageDynamicWorldPack: "common.worldPack",
+  packageTexturePack: "home.texturePack",
+};
 
 /** The error that ended a run, when no line of the log told of it. */
 export function describeStop(error: unknown, staging: string): PackagingProblem {
@@ -207,6 +222,8 @@ export function packagingProblems(
   let lastError = -1;
   logs.forEach((log, index) => {
     if (log.type !== "ERROR") return;
+    // The run's closing line repeats what stopped it, once something else has told it.
+    if (problems.length > 0 && log.message.includes("[packaging] [packageProject] →")) return;
     const explaining = failures.filter(({ at }) => at > lastError && at <= index);
     problems.push(
       ...(explaining.length > 0 ? fromFiles(explaining) : [describeLogLine(log.message, staging)]),
