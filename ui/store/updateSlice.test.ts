@@ -108,7 +108,10 @@ describe("update checks", () => {
       arrange();
       await store.getState().checkForUpdates();
       expect(vi.mocked(toast[kind]).mock.calls).toEqual([
-        [`t:${key}`, expect.objectContaining({ id: "update-check", ...(description ? { description } : {}) })],
+        [
+          `t:${key}`,
+          expect.objectContaining({ id: "update-check", ...(description ? { description } : {}) }),
+        ],
       ]);
       expect(store.getState().logs.at(-1)?.[1]).toMatch(/^\[updates\] \[checkForUpdates\] → /);
     },
