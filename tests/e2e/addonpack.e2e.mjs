@@ -31,7 +31,7 @@ const ORE = flatPng(16, 16, [200, 90, 30]);
  * An add-on as a creator exports it: the behaviour and resource pack folders at
  * the top of the archive, or inside one wrapper folder as a zipped folder has them.
  */
-function writeAddon(work, archivePath, wrapper) {
+export function writeAddon(work, archivePath, wrapper) {
   const root = join(work, "addon");
   const files = {
     "EmberfallBP/manifest.json": manifest(BP_UUIDS, "data", RP_UUIDS[0]),

@@ -71,8 +71,13 @@ export const tests = [
         await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "package-failure.png"));
 
+        // Which file of which pack, and why, in words: no log tags, no data folder, no stack.
         const errors = await session.text("[data-testid=package-failure-errors]");
-        assert.match(errors, /manifest/i);
+        assert.match(
+          errors,
+          /World Pack: Content\/world_template\/manifest\.json could not be written: a folder of that name is in the way; remove or rename it/,
+        );
+        assert.doesNotMatch(errors, /\[ERROR\]|\[packag|Projects\/|\.js:\d|"stack"/);
         assert.equal(
           await session.execute("return document.querySelector('[data-testid=package-result]') === null;"),
           true,

@@ -43,7 +43,11 @@ describe("file names", () => {
     ["art.png", "keyArt", true],
     ["art.jpeg", "keyArt", true],
     ["art.jpg", "keyArt", false],
-    ["art.PNG", "keyArt", false],
+    ["KEY.PNG", "keyArt", true],
+    ["Partner.Png", "partnerArt", true],
+    ["art.JPEG", "keyArt", true],
+    ["art.JPG", "keyArt", false],
+    ["ICON.PNG", "worldIcon", true],
     ["art.webp", "keyArt", false],
     ["icon.jpeg", "worldIcon", false],
     ["icon.png", "worldIcon", true],
@@ -51,15 +55,10 @@ describe("file names", () => {
     expect(reencodesAsJpeg(name, slot)).toBe(reencoded);
   });
 
-  it("takes screenshots by exact extension only", () => {
-    expect(["a.jpg", "a.png", "a.jpeg", "a.PNG", "a.gif", "png"].map(isScreenshotName)).toEqual([
-      true,
-      true,
-      true,
-      false,
-      false,
-      true,
-    ]);
+  it("takes screenshots by extension in any letter case", () => {
+    expect(
+      ["a.jpg", "a.png", "a.jpeg", "Screenshot.PNG", "a.Jpeg", "a.gif", "png"].map(isScreenshotName),
+    ).toEqual([true, true, true, true, true, false, true]);
   });
 });
 

@@ -72,9 +72,9 @@ export const DEFAULT_PARTNER_ART_FILE = "defaultPartnerArt.jpg";
 /** The folder of the default partner art, under the application data folder. */
 export const ASSETS_DIR = "Assets";
 
-/** The text after the last "." of a name, letter case kept. */
+/** The text after the last "." of a name, in lower case: "KEY.PNG" is a PNG as "key.png" is. */
 export function extensionOf(name: string): string {
-  return name.slice(name.lastIndexOf(".") + 1);
+  return name.slice(name.lastIndexOf(".") + 1).toLowerCase();
 }
 
 /** Whether an upload for the slot is re-encoded as JPEG before its size check. */
@@ -84,7 +84,7 @@ export function reencodesAsJpeg(name: string, slot: string): boolean {
   return extension === "png" || extension === "jpeg";
 }
 
-/** Marketing screenshots must be named as one of these (exact letter case). */
+/** Marketing screenshots must be named as one of these, in any letter case. */
 export function isScreenshotName(name: string): boolean {
   return ["jpg", "png", "jpeg"].includes(extensionOf(name));
 }

@@ -89,3 +89,33 @@ export function newestGameVersion(options: readonly VersionOption[]): number[] |
   const first = options[0];
   return first ? parseVersionText(first.value) : undefined;
 }
+
+export type VersionTriple = [number, number, number];
+
+const DIGITS = /^\d+$/;
+
+/**
+ * A stored version as the three integers a manifest takes, or undefined when
+ * it holds anything else. Lists take numbers or digit texts ([1, 2, 3],
+ * ["1", "02", "3"]); a text is read with "," as "." and other characters
+ * dropped ("1.2.3", "1,2,3", "1.2.3-beta"). Two or four pieces, an empty
+ * piece, a non-number (NaN, null) or a negative number is no version.
+ */
+export function versionTriple(version: unknown): VersionTriple | undefined {
+  let pieces: unknown[];
+  if (Array.isArray(version)) pieces = version;
+  else if (typeof version === "string")
+    pieces = version
+      .replace(/[^\d.,]/g, "")
+      .replace(/,/g, ".")
+      .split(".");
+  else return undefined;
+  if (pieces.length !== 3) return undefined;
+  const numbers: number[] = [];
+  for (const piece of pieces) {
+    if (typeof piece === "number" && Number.isSafeInteger(piece) && piece >= 0) numbers.push(piece);
+    else if (typeof piece === "string" && DIGITS.test(piece)) numbers.push(Number.parseInt(piece, 10));
+    else return undefined;
+  }
+  return numbers as VersionTriple;
+}

@@ -47,6 +47,13 @@ function castleQuest(): Project {
   return project;
 }
 
+const PNG_BYTES = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13];
+const JPEG_BYTES = [0xff, 0xd8, 0xff, 0xe0, 0, 16];
+
+/** Stands in for the canvas encoder: any image becomes these JPEG bytes. */
+const fakeJpeg = async (file: File) =>
+  new File([new Uint8Array(JPEG_BYTES)], file.name, { type: "image/jpeg" });
+
 function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise<ArtImage>) {
   const { store } = createTestStore();
   const fake = installFakeFs();
@@ -54,6 +61,7 @@ function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise
   store.getState().setProject(project);
   const thumbnails: Art[] = [];
   const actions = createArtFileActions(store.setState, store.getState, {
+    toJpeg: fakeJpeg,
     makeThumbnail:
       makeThumbnail ??
       (async (keyArt) => {
@@ -95,6 +103,27 @@ function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise
 }
 
 describe("saveAllArts and renameArts", () => {
+  it("writes JPEG data under every .jpg name, re-encoding PNG bytes and keeping JPEG ones", async () => {
+    const project = castleQuest();
+    const png = (name: string) => ({
+      ...art("x"),
+      file: new File([new Uint8Array(PNG_BYTES)], name, { type: "image/png" }),
+    });
+    project.arts.keyArt = png("KEY.PNG");
+    project.arts.partnerArt = png("Partner.jpg");
+    project.arts.packIcon = { ...art("x"), file: new File([new Uint8Array(JPEG_BYTES)], "icon.JPG") };
+    const test = setUp(project);
+    expect(await test.actions.saveAllArts()).toEqual({ success: true });
+    await test.actions.renameArts("CastleQuest");
+    for (const path of [
+      `${MARKETING}/CastleQuest_MarketingKeyArt.jpg`,
+      `${MARKETING}/CastleQuest_PartnerArt.jpg`,
+      `${STORE}/CastleQuest_packicon_0.jpg`,
+    ]) {
+      expect([...must(test.files.bytes(path))]).toEqual(JPEG_BYTES);
+    }
+  });
+
   it("lays out a world package's art under the final names, favourites numbered first", async () => {
     const test = setUp(castleQuest());
     expect(await test.actions.saveAllArts()).toEqual({ success: true });

@@ -7,7 +7,13 @@
 import { isDesktopShell } from "@/ipc/core";
 import { exists, mkdir, rename, writeFile } from "@/ipc/fs";
 import { appDataDir } from "@/ipc/path";
-import { dataURLToArrayBuffer, downscaleImage, type ArtImage } from "@/lib/image";
+import {
+  convertToJpg,
+  dataURLToArrayBuffer,
+  downscaleImage,
+  sniffImageFormat,
+  type ArtImage,
+} from "@/lib/image";
 import { PackType } from "@/model/enums";
 import { getProjectNameFormatted } from "@/model/naming";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
@@ -55,6 +61,8 @@ export interface ArtFileActions {
 export interface ArtFileOptions {
   /** Draws the key art at the thumbnail size as a JPEG data address; the image helpers by default. */
   makeThumbnail?: (keyArt: Art) => Promise<ArtImage>;
+  /** Re-encodes an image as JPEG; the image helpers by default. */
+  toJpeg?: (file: File) => Promise<File>;
 }
 
 /** What the art writers read of the central state; the store passes its own. */
@@ -137,6 +145,18 @@ export function createArtFileActions(
   const makeThumbnail =
     options.makeThumbnail ??
     ((art: Art) => downscaleImage(art, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, "image/jpeg"));
+  const toJpeg = options.toJpeg ?? ((file: File) => convertToJpg(file));
+
+  /**
+   * The bytes to write under a ".jpg" name: JPEG data as it is, another image
+   * format re-encoded (a PNG kept from an upload named ".JPG" or "KEY.PNG").
+   */
+  const jpegBytes = async (file: File): Promise<Uint8Array> => {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const format = sniffImageFormat(bytes.subarray(0, 16));
+    if (format === null || format === "jpeg") return bytes;
+    return new Uint8Array(await (await toJpeg(file)).arrayBuffer());
+  };
 
   const folders = async (project: Project): Promise<Folders | null> => {
     const folder = projectDir(await appDataDir(), project.uuid);
@@ -164,7 +184,7 @@ export function createArtFileActions(
     }
     try {
       if (await exists(target)) return false;
-      await writeFile(target, new Uint8Array(await art.file.arrayBuffer()));
+      await writeFile(target, await jpegBytes(art.file));
       return true;
     } catch (error) {
       artFailed(`Failed to save art at ${target}`, error);

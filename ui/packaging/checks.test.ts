@@ -23,6 +23,8 @@ import {
 const failure = (message: string, type?: string) =>
   type ? { success: false, message, type } : { success: false, message };
 const PASS = { success: true };
+const invalid = (type: string) => failure("pack.errors.partNeedsValidVersion", type);
+const engine = (type: string) => failure("pack.errors.partNeedsValidEngineVersion", type);
 
 describe("checkArtFiles", () => {
   const run = (packType: PackType, change: (arts: Arts) => void = () => {}) => {
@@ -174,6 +176,13 @@ describe("checkSkinFilesAndForms", () => {
       failure("pack.errors.skinPackNeedsVersion"),
     ],
     [
+      "a version typed as 1.2 (the field drops the dot)",
+      PackType.SKIN,
+      6,
+      (p) => (p.manifest.header.version = [1, 2]),
+      failure("pack.errors.skinPackNeedsVersion"),
+    ],
+    [
       "a version text",
       PackType.SKIN,
       6,
@@ -300,6 +309,52 @@ describe("checkMapFilesAndForms", () => {
       (g) => (must(g.behaviorPack).importType = ImportType.FILE),
       failure("pack.errors.mapPackNeedsFile", BP),
     ],
+    [
+      "a world started on the home page, not loaded yet, before its empty name",
+      (g) => ((g.world.importType = ImportType.UNKNOWN), (g.world.texts[0].packName = "")),
+      failure("pack.errors.partNotLoaded", W),
+    ],
+    [
+      "a resource pack not loaded yet",
+      (g) => (must(g.resourcePack).importType = ImportType.UNKNOWN),
+      failure("pack.errors.partNotLoaded", RP),
+    ],
+  ])("%s", (_, change, expected) => {
+    expect(run(change)).toEqual(expected);
+  });
+
+  // Typed into the cards: "1.2." stores [1, 2, NaN], "1.21" [1, 21], an emptied field [NaN].
+  it.each<[string, (group: WorldPack) => void, object]>([
+    ["a world version 1.2.", (g) => (g.world.manifest.header.version = [1, 2, Number.NaN]), invalid(W)],
+    ["a world version of two numbers", (g) => (g.world.manifest.header.version = [1, 2]), invalid(W)],
+    [
+      "a world version stored as null",
+      (g) => (g.world.manifest.header.version = [1, 2, null as never]),
+      invalid(W),
+    ],
+    ["a game version 1.21", (g) => (g.world.manifest.header.base_game_version = [1, 21]), engine(W)],
+    ["an empty game version", (g) => (g.world.manifest.header.base_game_version = []), engine(W)],
+    ["no game version at all", (g) => delete g.world.manifest.header.base_game_version, PASS],
+    [
+      "an emptied behaviour pack version",
+      (g) => (must(g.behaviorPack).manifest.header.version = [Number.NaN]),
+      invalid(BP),
+    ],
+    [
+      "an empty resource pack version",
+      (g) => (must(g.resourcePack).manifest.header.version = []),
+      invalid(RP),
+    ],
+    [
+      "a pack engine version 1.21",
+      (g) => (must(g.resourcePack).manifest.header.min_engine_version = [1, 21]),
+      engine(RP),
+    ],
+    [
+      "a dotted text version",
+      (g) => ((g.world.manifest.header as { version: unknown }).version = "2.0.1"),
+      PASS,
+    ],
   ])("%s", (_, change, expected) => {
     expect(run(change)).toEqual(expected);
   });
@@ -328,6 +383,21 @@ describe("checkTextureFilesAndForms", () => {
       "the default empty version",
       (p) => (p.manifest.header.version = []),
       failure("pack.errors.resourcePackNeedsVersion"),
+    ],
+    [
+      "a version emptied on the page",
+      (p) => (p.manifest.header.version = [Number.NaN]),
+      failure("pack.errors.resourcePackNeedsVersion"),
+    ],
+    [
+      "a version typed as 1.2.",
+      (p) => (p.manifest.header.version = [1, 2, Number.NaN]),
+      failure("pack.errors.resourcePackNeedsVersion"),
+    ],
+    [
+      "a texture pack not loaded yet, before its empty name",
+      (p) => ((p.importType = ImportType.UNKNOWN), (p.texts = [])),
+      failure("pack.errors.partNotLoaded", "home.texturePack"),
     ],
     ["no modules", (p) => (p.manifest.modules = []), failure("pack.errors.resourcePackNeedsModules")],
     [
@@ -407,6 +477,21 @@ describe("checkAddonPack", () => {
       "a behaviour pack without a name",
       (p) => (p.behaviorPack.texts[0].packName = ""),
       failure("pack.errors.mapPackNeedsName", "common.bp"),
+    ],
+    [
+      "an add-on resource pack not loaded yet",
+      (p) => (p.resourcePack.importType = ImportType.UNKNOWN),
+      failure("pack.errors.partNotLoaded", "common.rp"),
+    ],
+    [
+      "an emptied behaviour pack version",
+      (p) => (p.behaviorPack.manifest.header.version = []),
+      invalid("common.bp"),
+    ],
+    [
+      "a behaviour pack engine version 1.21",
+      (p) => (p.behaviorPack.manifest.header.min_engine_version = [1, 21]),
+      engine("common.bp"),
     ],
     [
       "a behaviour pack without a resource pack",

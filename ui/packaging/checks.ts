@@ -4,6 +4,7 @@
 // module counts as empty instead of throwing.
 import { ImportType, PackType } from "@/model/enums";
 import { getDefaultLangIndex } from "@/model/naming";
+import { versionTriple } from "@/model/versions";
 import type {
   AddonPack,
   Art,
@@ -20,6 +21,7 @@ export const CheckPartType = {
   WORLD: "common.worldPack",
   RESOURCE_PACK: "common.rp",
   BEHAVIOR_PACK: "common.bp",
+  TEXTURE_PACK: "home.texturePack",
 } as const;
 export type CheckPartType = (typeof CheckPartType)[keyof typeof CheckPartType];
 
@@ -41,11 +43,14 @@ const fail = (message: string, type?: CheckPartType): CheckResult =>
  */
 const isEmptyText = (value: unknown): boolean => typeof value !== "string" || value === "";
 
-/** A version without elements or characters, or none at all. */
-function isEmptyVersion(version: unknown): boolean {
-  if (Array.isArray(version) || typeof version === "string") return version.length === 0;
-  return true;
-}
+/**
+ * A version the manifest cannot carry: none, an empty one, or anything but
+ * three integers ("1.2.", "1.21", NaN pieces).
+ */
+const isUnusableVersion = (version: unknown): boolean => versionTriple(version) === undefined;
+
+/** A part the creator has not loaded or imported yet: its fields stay closed until then. */
+const notLoaded = (part: PackPart): boolean => part.importType === ImportType.UNKNOWN;
 
 type Texts = readonly (PackText | null | undefined)[];
 
@@ -92,7 +97,7 @@ export function checkSkinFilesAndForms(
   if (!texts || texts.length === 0 || isEmptyText(texts[0]?.packName)) {
     return fail("pack.errors.skinPackNeedsName");
   }
-  if (isEmptyVersion(headerVersion(skinPack.manifest))) return fail("pack.errors.skinPackNeedsVersion");
+  if (isUnusableVersion(headerVersion(skinPack.manifest))) return fail("pack.errors.skinPackNeedsVersion");
   if (skins.length > MAX_SKINS) return fail("pack.errors.skinPackTooManySkins");
   if (skins.some((skin) => isEmptyText(skin?.name))) return fail("pack.errors.skinPackSkinNeedsName");
   const free = skins.filter((skin) => skin?.price === "free").length;
@@ -105,6 +110,7 @@ const lacksFile = (part: PackPart): boolean => part.file == null && part.importT
 
 /** Texts and file of a world or one of its packs, judged by the default (English) text. */
 function checkWorldPart(part: PackPart, type: CheckPartType): CheckResult {
+  if (notLoaded(part)) return fail("pack.errors.partNotLoaded", type);
   const texts = textsOf(part);
   if (!texts) return fail("pack.errors.needsATextFile", type);
   if (texts.length === 0) return fail("pack.errors.mapPackNeedsName", type);
@@ -112,6 +118,20 @@ function checkWorldPart(part: PackPart, type: CheckPartType): CheckResult {
   if (text == null || isEmptyText(text.packName)) return fail("pack.errors.mapPackNeedsName", type);
   if (isEmptyText(text.packDescription)) return fail("pack.errors.mapPackNeedsDescription", type);
   if (lacksFile(part)) return fail("pack.errors.mapPackNeedsFile", type);
+  return checkVersions(part, type);
+}
+
+/**
+ * The versions the writers put into the part's manifest as three integers:
+ * its own, and the game version it names (a world's `base_game_version`, a
+ * pack's `min_engine_version`) when it has one.
+ */
+function checkVersions(part: PackPart, type: CheckPartType): CheckResult {
+  const header = part.manifest?.header;
+  if (isUnusableVersion(header?.version)) return fail("pack.errors.partNeedsValidVersion", type);
+  const engine = type === CheckPartType.WORLD ? header?.base_game_version : header?.min_engine_version;
+  if (engine !== undefined && isUnusableVersion(engine))
+    return fail("pack.errors.partNeedsValidEngineVersion", type);
   return pass();
 }
 
@@ -134,11 +154,12 @@ export function checkMapFilesAndForms(worldPack: WorldPack | null | undefined): 
 /** The texture pack's name, version and modules. */
 export function checkTextureFilesAndForms(texturePack: PackPart | null | undefined): CheckResult {
   if (texturePack == null) return fail("pack.errors.resourcePackUndefined");
+  if (notLoaded(texturePack)) return fail("pack.errors.partNotLoaded", CheckPartType.TEXTURE_PACK);
   const texts = textsOf(texturePack);
   if (!texts || texts.length === 0 || isEmptyText(texts[0]?.packName)) {
     return fail("pack.errors.resourcePackNeedsName");
   }
-  if (isEmptyVersion(headerVersion(texturePack.manifest)))
+  if (isUnusableVersion(headerVersion(texturePack.manifest)))
     return fail("pack.errors.resourcePackNeedsVersion");
   const modules: unknown = texturePack.manifest?.modules;
   if (!Array.isArray(modules) || modules.length === 0) return fail("pack.errors.resourcePackNeedsModules");
@@ -152,11 +173,12 @@ export function checkTextureFilesAndForms(texturePack: PackPart | null | undefin
 function checkAddonPart(part: PackPart | null | undefined, type: CheckPartType): CheckResult {
   const texts = textsOf(part);
   if (part == null || !texts) return pass();
+  if (notLoaded(part)) return fail("pack.errors.partNotLoaded", type);
   const first = texts[0];
   if (first == null || isEmptyText(first.packName)) return fail("pack.errors.mapPackNeedsName", type);
   if (isEmptyText(first.packDescription)) return fail("pack.errors.mapPackNeedsDescription", type);
   if (lacksFile(part)) return fail("pack.errors.mapPackNeedsFile", type);
-  return pass();
+  return checkVersions(part, type);
 }
 
 /** The add-on's resource pack, then its behaviour pack. */

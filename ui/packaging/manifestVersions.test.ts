@@ -11,18 +11,32 @@ describe("normalizeVersionNumbers", () => {
     ["1.2.3", [1, 2, 3]],
     ["1,20,0", [1, 20, 0]],
     ["1.21.0-beta", [1, 21, 0]],
-    ["v1.2.3.4", [1, 2, 3, 4]],
     [
       ["1", "02", "3"],
       [1, 2, 3],
     ],
-    [2, [2]],
-    ["", []],
-    [[], []],
-    ["beta", []],
-    [undefined, []],
   ] as [unknown, number[]][])("%j gives %j", (stored, expected) => {
     expect(normalizeVersionNumbers(stored)).toEqual(expected);
+  });
+
+  it.each([
+    ["v1.2.3.4"],
+    [[1, 2]],
+    [[1, 21]],
+    [[1, 2, Number.NaN]],
+    [[1, 2, null]],
+    [[1, -2, 3]],
+    [[1, 2.5, 3]],
+    ["1.2."],
+    [2],
+    [""],
+    [[]],
+    ["beta"],
+    [undefined],
+  ] as [unknown][])("refuses %j, naming the field", (stored) => {
+    expect(() => normalizeVersionNumbers(stored, "header.version")).toThrow(
+      expect.objectContaining({ name: "InvalidVersionError", field: "header.version" }),
+    );
   });
 
   it("cleans module versions to dotted texts", () => {

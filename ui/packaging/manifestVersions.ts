@@ -1,4 +1,5 @@
 import type { ManifestDependency } from "@/model/types";
+import { versionTriple } from "@/model/versions";
 
 /** The version's text form: a list's elements joined with ",". */
 function versionText(version: unknown): string {
@@ -13,29 +14,33 @@ export function cleanVersionText(version: unknown): string {
     .replace(/,/g, ".");
 }
 
-/**
- * A stored version, list or text, as integers: [1, 2, 3], "1.2.3", "1,2,3"
- * and "1.2.3-beta" all give [1, 2, 3]; every piece is kept, so four pieces
- * give four numbers. Empty pieces are dropped, so a version without any digit
- * gives an empty list (the "not set" version) rather than a list of nulls.
- */
-export function normalizeVersionNumbers(version: unknown): number[] {
-  return cleanVersionText(version)
-    .split(".")
-    .filter((piece) => piece !== "")
-    .map((piece) => Number.parseInt(piece, 10));
+/** A manifest version that is not three integers: no writer writes it. */
+export class InvalidVersionError extends Error {
+  constructor(
+    /** Where the version sits in the manifest, e.g. "header.version". */
+    readonly field: string,
+    readonly value: unknown,
+  ) {
+    super(`${field} is ${JSON.stringify(value) ?? String(value)}, not three whole numbers`);
+    this.name = "InvalidVersionError";
+  }
 }
 
 /**
- * Each element of a stored version list as a number, as the skin and texture
- * manifests take it; a dotted text ("1.0.0", which newer formats allow) gives
- * its numbers.
+ * A stored version, list or text, as the three integers a manifest takes:
+ * [1, 2, 3], "1.2.3", "1,2,3" and "1.2.3-beta" all give [1, 2, 3]. Anything
+ * else (two or four pieces, an empty piece, NaN, no version at all) throws,
+ * so that no manifest is written with a version the game refuses.
  */
-export function versionElementsAsNumbers(version: unknown): number[] {
-  if (version === undefined || version === null) return [];
-  if (typeof version === "string") return normalizeVersionNumbers(version);
-  if (!Array.isArray(version)) throw new TypeError(`Version is not a list: ${JSON.stringify(version)}`);
-  return version.map((element) => Number(element));
+export function normalizeVersionNumbers(version: unknown, field = "version"): number[] {
+  const numbers = versionTriple(version);
+  if (!numbers) throw new InvalidVersionError(field, version);
+  return numbers;
+}
+
+/** The skin and texture manifests' form of `normalizeVersionNumbers`. */
+export function versionElementsAsNumbers(version: unknown, field = "version"): number[] {
+  return normalizeVersionNumbers(version, field);
 }
 
 /**
@@ -54,7 +59,7 @@ export function dedupeDependencies(dependencies: readonly ManifestDependency[]):
         key,
         entry.version === undefined
           ? { ...entry }
-          : { ...entry, version: normalizeVersionNumbers(entry.version) },
+          : { ...entry, version: normalizeVersionNumbers(entry.version, `dependency ${entry.uuid}`) },
       );
     } else {
       // Map.set on a known key keeps its position, which is the place the later entry takes.

@@ -48,11 +48,11 @@ export function skinManifest(
     header: {
       name: `skinpack.${packName}`,
       uuid: uuids[0],
-      version: versionElementsAsNumbers(stored.header.version),
+      version: versionElementsAsNumbers(stored.header.version, "header.version"),
     },
     modules: [
       {
-        version: versionElementsAsNumbers(stored.modules?.[0]?.version),
+        version: versionElementsAsNumbers(stored.modules?.[0]?.version, "modules[0].version"),
         type: "skin_pack",
         uuid: uuids[1],
       },

@@ -11,7 +11,13 @@ const PACK = `${OUT}/Content/resource_packs/myPack`;
 function texturePack(manifest: Partial<Manifest> = {}): PackPart {
   const pack = createDefaultTexturePack();
   pack.manifest = { ...pack.manifest, ...manifest };
-  pack.manifest.header = { ...pack.manifest.header, name: "Header Name", description: "Header Desc" };
+  pack.manifest.header = {
+    ...pack.manifest.header,
+    name: "Header Name",
+    description: "Header Desc",
+  };
+  // The default pack's empty version is refused; an imported one has its own.
+  if (pack.manifest.header.version.length === 0) pack.manifest.header.version = [1, 0, 0];
   pack.texts = [
     { packTextLanguage: "fr_FR", packName: " Château ", packDescription: "", translations: [] },
     { packTextLanguage: "en_US.lang", packName: "", packDescription: "Desc", translations: [] },

@@ -38,7 +38,7 @@ const WRITER = "packageTexturePack";
 const step = (text: string) => progress(WRITER, text);
 
 function moduleEntry(module: ManifestModule | undefined, type: string, uuid: string) {
-  return { version: versionElementsAsNumbers(module?.version), type, uuid };
+  return { version: versionElementsAsNumbers(module?.version, `module ${type} version`), type, uuid };
 }
 
 /** The manifest as the texture pack ships it; `uuids` is the header's and the first module's. */
@@ -57,7 +57,7 @@ export function textureManifest(stored: Manifest, uuids: readonly [string, strin
     header: {
       name: "pack.name",
       uuid: uuids[0],
-      version: versionElementsAsNumbers(stored.header.version),
+      version: versionElementsAsNumbers(stored.header.version, "header.version"),
       description: "pack.description",
       // Written as format 2 or later, the header needs an engine version.
       min_engine_version:

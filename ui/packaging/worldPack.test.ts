@@ -28,6 +28,7 @@ function pack(moduleType: "data" | "resources", folderName: string | undefined, 
   part.folderName = folderName;
   part.file = archive();
   part.manifest.header = { ...part.manifest.header, uuid, version: "2.1.0" as unknown as number[] };
+  part.manifest.modules[0].version = [1, 0, 0];
   part.texts = [text("en_US", "Pack")];
   return part;
 }
@@ -36,7 +37,12 @@ function group(kind: Kind): WorldPack {
   const result = kind === "world" ? createDefaultWorldPack() : createDefaultDynamicWorldPack();
   const world = result.world;
   world.file = archive();
-  world.manifest.header = { ...world.manifest.header, name: "Header Name", description: "Header Desc" };
+  world.manifest.header = {
+    ...world.manifest.header,
+    name: "Header Name",
+    description: "Header Desc",
+    base_game_version: [1, 21, 0],
+  };
   world.manifest.header.uuid = "same";
   world.manifest.modules[0].uuid = "same";
   world.texts = [text("fr_FR", " Mon Monde "), text("en_US.lang", "My World")];

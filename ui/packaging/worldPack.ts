@@ -110,7 +110,10 @@ function templatePackKind(variant: WorldVariant, label: PackLabel): PackGroupKin
 
 /** The project's pack's entry of "world_resource_packs.json" or "world_behavior_packs.json". */
 export function worldPackListEntry(manifest: Manifest): { version: number[]; pack_id: string } {
-  return { version: normalizeVersionNumbers(manifest.header.version), pack_id: manifest.header.uuid };
+  return {
+    version: normalizeVersionNumbers(manifest.header.version, "header.version"),
+    pack_id: manifest.header.uuid,
+  };
 }
 
 /**

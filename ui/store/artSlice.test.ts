@@ -60,7 +60,8 @@ describe("onKeyArtFileChange", () => {
   it.each([
     ["keyArt", "Key.png", 1920, 1080, { name: "Key.jpg", format: "jpeg" }],
     ["keyArt", "Key.jpeg", 1920, 1080, { name: "Key.jpg", format: "jpeg" }],
-    ["keyArt", "Key.PNG", 1920, 1080, { name: "Key.PNG", format: "png" }],
+    ["keyArt", "KEY.PNG", 1920, 1080, { name: "KEY.jpg", format: "jpeg" }],
+    ["partnerArt", "Partner.Png", 1920, 1080, { name: "Partner.jpg", format: "jpeg" }],
     ["partnerArt", "Partner.jpg", 1920, 1080, { name: "Partner.jpg", format: "jpeg" }],
     ["panorama", "Pano.png", 4200, 450, { name: "Pano.jpg", format: "jpeg" }],
     ["worldIcon", "World.jpeg", 800, 450, { name: "World.jpeg", format: "jpeg" }],
@@ -89,9 +90,9 @@ describe("onKeyArtFileChange", () => {
     expect(art.url_blob_path).toMatch(/^blob:/);
   });
 
-  it("keeps a file with an upper-case extension as it came", async () => {
+  it("keeps a .JPG file as it came", async () => {
     const { state, arts } = setup();
-    const file = imageFile("Key.PNG", 1920, 1080);
+    const file = imageFile("Key.JPG", 1920, 1080, "image/jpeg");
     await state().onKeyArtFileChange({ target: { files: [file] } }, "keyArt", "form");
     expect(arts().keyArt?.file).toBe(file);
   });
@@ -218,7 +219,7 @@ describe("onUploadMultipleArtFiles", () => {
     const files = [
       imageFile("a.png", 1920, 1080),
       imageFile("b.gif", 1920, 1080),
-      imageFile("c.PNG", 1920, 1080),
+      imageFile("Screenshot.PNG", 1920, 1080),
       imageFile("d.jpg", 1280, 720, "image/jpeg"),
       imageFile("e.jpeg", 1920, 1080, "image/jpeg"),
     ];
@@ -230,7 +231,6 @@ describe("onUploadMultipleArtFiles", () => {
     expect(preventDefault).toHaveBeenCalled();
     expect(failures).toEqual([
       { success: false, message: "project.views.art.errors.imageInvalidFormat", fileName: "b.gif" },
-      { success: false, message: "project.views.art.errors.imageInvalidFormat", fileName: "c.PNG" },
       {
         success: false,
         message: "project.views.art.errors.imageDifferentSize",
@@ -238,9 +238,9 @@ describe("onUploadMultipleArtFiles", () => {
         fileName: "d.jpg",
       },
     ]);
-    expect(arts().marketingArts.map((art) => art.file?.name)).toEqual(["a.jpg", "e.jpg"]);
-    expect(arts().storeArts).toHaveLength(2);
-    expect(images.live()).toHaveLength(2);
+    expect(arts().marketingArts.map((art) => art.file?.name)).toEqual(["a.jpg", "Screenshot.jpg", "e.jpg"]);
+    expect(arts().storeArts).toHaveLength(3);
+    expect(images.live()).toHaveLength(3);
   });
 
   it("adds nothing of a batch in which a file cannot be decoded", async () => {

@@ -12,7 +12,7 @@ import { createLanguageSlice } from "./languageSlice";
 import { buildNewProject } from "@/model/composition";
 import type { Art, CheckResult, Project, Skin } from "@/model/types";
 import { packagingSliceWith } from "./packagingSlice";
-import { connectStoreShell } from "@/lib/ports";
+import { connectStoreShell, ports } from "@/lib/ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -23,7 +23,14 @@ import type { Messages } from "@/lib/translate";
 import type { AppState } from "./types";
 import { must } from "@/test/must";
 
-vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), warning: vi.fn() } }));
+vi.mock("sonner", () => ({
+  toast: {
+    error: vi.fn((_text: string, options?: { id?: string }) => options?.id ?? "anonymous"),
+    success: vi.fn((_text: string, options?: { id?: string }) => options?.id),
+    warning: vi.fn((_text: string, options?: { id?: string }) => options?.id),
+    dismiss: vi.fn(),
+  },
+}));
 
 const SESSION = "0b7a1f0e-5b1c-4d8e-9f5a-2c3d4e5f6a7b";
 const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
@@ -111,6 +118,7 @@ beforeEach(() => {
   vi.mocked(toast.error).mockClear();
   vi.mocked(toast.success).mockClear();
   vi.mocked(toast.warning).mockClear();
+  vi.mocked(toast.dismiss).mockClear();
   for (const level of ["debug", "info", "warn", "error"] as const) {
     vi.spyOn(LogManager, level).mockResolvedValue(undefined);
   }
@@ -237,9 +245,18 @@ describe("packageProject, a normal package", () => {
 
   it("holds the zip back when a writer raised the flag, and writes it only when asked", async () => {
     const { store, shell, writers, errorToasts } = setup();
+    const manifest = `${OUT}/Content/skin_pack/manifest.json`;
+    vi.spyOn(shell.files, "writeTextFile").mockRejectedValue(
+      new Error(`cannot write ${manifest}: Is a directory`),
+    );
     writers.packageSkinPack.mockImplementation(async (_project, addError, _addInfo, _name, flag) => {
-      addError("[saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ");
-      flag(true);
+      await ports
+        .shell()
+        .files.writeTextFile(manifest, "{}")
+        .catch((error: unknown) => {
+          addError("[saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ", error);
+          flag(true);
+        });
       return { success: true };
     });
 
@@ -250,14 +267,24 @@ describe("packageProject, a normal package", () => {
     expect(errorToasts()).toEqual([
       ["Packaging failed: some files could not be written, so no zip was saved", "skin-error"],
     ]);
-    expect(store.getState().packagingFailure).toEqual({
-      projectUuid: UUID,
-      errors: [
-        "[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON | ",
-        "[ERROR] [packaging] [packagePack] → Some files failed, the zip was not written",
-      ],
-      heldZipPath: ZIP,
-    });
+    expect(store.getState().packagingFailure).toMatchObject({ projectUuid: UUID, heldZipPath: ZIP });
+    // The full lines stay in the build log; the view tells the file, its pack and why.
+    const line = must(store.getState().packagingFailure).errors[0];
+    expect(line).toContain("[ERROR] [saveManifest] [packageSkinPack] → Failed to save skin manifest JSON");
+    expect(line).toContain(": Is a directory");
+    expect(store.getState().packagingFailure?.problems).toEqual([
+      {
+        pack: "home.skinPack",
+        what: "pack.failure.write",
+        file: "Content/skin_pack/manifest.json",
+        reasonKey: "pack.failure.reasons.folderInTheWay",
+      },
+      {
+        pack: "pack.failure.package",
+        what: "pack.failure.other",
+        reason: "Some files failed, the zip was not written",
+      },
+    ]);
     // The page clearing the flag on its timer does not make the run a success.
     store.getState().setPackagingError(false);
     expect(store.getState().outputZipFile).toBeUndefined();
@@ -331,6 +358,28 @@ describe("packageProject, an unfinished package", () => {
       { id: "packaged-successfully", closeButton: true },
     );
     expect(store.getState().outputUnfinished).toBe(true);
+  });
+
+  it("calls an unfinished package of a project that passes every check a finished one", async () => {
+    const project = skinProject();
+    project.arts.partnerArt = art();
+    const { store } = setup(project);
+    await store.getState().packageProject(true);
+    expect(toast.warning).not.toHaveBeenCalled();
+    expect(toast.success).toHaveBeenCalledWith("Project packaged successfully", {
+      id: "packaged-successfully",
+      closeButton: true,
+    });
+    expect(store.getState().outputUnfinished).toBe(false);
+  });
+
+  it("ends the toasts of the last run when the next one starts", async () => {
+    const { store, writers } = setup();
+    await store.getState().packageProject();
+    vi.mocked(toast.dismiss).mockClear();
+    writers.packageSkinPack.mockResolvedValueOnce({ success: false, message: "Broken" });
+    await store.getState().packageProject();
+    expect(vi.mocked(toast.dismiss).mock.calls).toEqual([["packaged-successfully"]]);
   });
 
   it("writes the zip of a flagged unfinished package, the one copy of a project about to go, and says what failed", async () => {

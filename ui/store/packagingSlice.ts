@@ -8,13 +8,24 @@ import {
   checkResultText,
   getPartChecksInfo,
 } from "@/packaging/projectChecks";
-import { showPackagingError, showPackagingSuccess, showPackagingWarning } from "@/packaging/toasts";
+import {
+  endPackagingToasts,
+  showPackagingError,
+  showPackagingSuccess,
+  showPackagingWarning,
+} from "@/packaging/toasts";
 import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
 import { PackType } from "@/model/enums";
 import { isDynamicPack } from "@/model/packType";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
 import { isInsideFolder, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import { ports } from "@/lib/ports";
+import { connectStoreShell, ports } from "@/lib/ports";
+import {
+  packagingProblems,
+  recordingFileFailures,
+  type PackagingProblem,
+  type RecordedFailure,
+} from "@/packaging/failureReport";
 import type { SliceCreator } from "./types";
 
 /** What the package page shows of a run that failed once its files were being written. */
@@ -23,6 +34,8 @@ export interface PackagingFailure {
   projectUuid: string;
   /** The error lines of the run's build log, or the error that ended the run. */
   errors: string[];
+  /** What failed, as the creator reads it: which file of which part, and why. */
+  problems: PackagingProblem[];
   /** The chosen zip path, when every step ran but failures held the zip back. */
   heldZipPath?: string;
   /** Where the held zip was written once the user asked for it. */
@@ -154,6 +167,9 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
     let writingThisRun = false;
     let heldZipPath: string | undefined;
     let savedZipPath: string | undefined;
+    // Whether the project passed every check when the run began: an unfinished
+    // package of such a project is a finished one.
+    let completeThisRun = false;
     const setPackagingError = (value: boolean) => {
       if (value) flagRaisedThisRun = true;
       set({ packagingError: value });
@@ -243,12 +259,22 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
       packageProject: async (ignoreChecks = false) => {
         const project = get().project;
         if (!project) return;
+        endPackagingToasts();
         flagRaisedThisRun = false;
         writingThisRun = false;
+        completeThisRun = checkProjectArts(project).success && checkProjectParts(project)?.success === true;
         heldZipPath = undefined;
         savedZipPath = undefined;
         set({ packagingFailure: null });
         let stopped: unknown;
+        // Every failed file call of the run, so the failure view can name the file and the reason.
+        const fileFailures: RecordedFailure[] = [];
+        const files = ports.shell().files;
+        connectStoreShell({
+          files: recordingFileFailures(files, (failure) =>
+            fileFailures.push({ failure, at: get().outputLogs.length }),
+          ),
+        });
         try {
           const artCheck = checkProjectArts(project);
           if (!artCheck.success && !ignoreChecks) {
@@ -287,14 +313,16 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
             );
           }
         } finally {
+          connectStoreShell({ files });
           if (writingThisRun && (flagRaisedThisRun || stopped !== undefined)) {
-            const errors = get()
-              .outputLogs.filter((log) => log.type === "ERROR")
-              .map((log) => log.message);
+            const logs = get().outputLogs;
+            const errors = logs.filter((log) => log.type === "ERROR").map((log) => log.message);
+            const staging = (await stagingFolder(project).catch(() => null)) ?? "";
             set({
               packagingFailure: {
                 projectUuid: project.uuid,
                 errors: errors.length > 0 ? errors : [fullErrorText(stopped)],
+                problems: packagingProblems(logs, fileFailures, stopped, staging),
                 ...(heldZipPath ? { heldZipPath } : {}),
                 ...(savedZipPath ? { savedZipPath } : {}),
               },
@@ -390,7 +418,7 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
           // written whatever failed, and the failures are told.
           savedZipPath = zipPath;
           showPackagingError(text("pack.errors.unfinishedIncomplete"), `${type}-error`);
-        } else if (result.success && unfinished) {
+        } else if (result.success && unfinished && !completeThisRun) {
           set({ outputUnfinished: true });
           showPackagingWarning(text("pack.unfinishedPackaged"), "packaged-successfully");
         } else if (result.success) {

@@ -38,6 +38,8 @@ export interface SettingsSlice extends Settings {
   saveSettings(delay?: number): Promise<boolean>;
   /** Refreshes `minecraftVersions` when empty, or always with `force`. */
   getLatestMinecraftVersions(force?: boolean): Promise<void>;
+  /** Why the changelog is empty, once a fetch has told: no service built in, or the fetch failed. */
+  changelogProblem: "noService" | "failed" | null;
   /** Fetches the release notes once per run, while `changelogs` is empty; never fails. */
   getLatestChangelogs(): Promise<void>;
   changeDebug(value: boolean): Promise<void>;
@@ -278,15 +280,20 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
       }
     },
 
+    changelogProblem: null,
     getLatestChangelogs: async () => {
       if (get().changelogs.length > 0) return;
       try {
         const changelogs = await fetchChangelogs();
-        if (!changelogs) return;
-        set({ changelogs });
+        if (!changelogs) {
+          set({ changelogProblem: "noService" });
+          return;
+        }
+        set({ changelogs, changelogProblem: null });
         await get().saveSettings(0);
       } catch (error) {
         log.error("[get] [getLatestChangelogs] → Couldn't get the latest changelogs | ", error);
+        set({ changelogProblem: "failed" });
       }
     },
 

@@ -76,10 +76,46 @@ describe("update checks", () => {
     check.mockResolvedValueOnce(null);
     await store.getState().checkForUpdates();
     expect(store.getState().foundNewVersion).toBe(false);
-
-    check.mockRejectedValueOnce(new Error("offline"));
-    await expect(store.getState().checkForUpdates()).rejects.toThrow("offline");
   });
+
+  it.each<[string, () => void, "success" | "info" | "error", string, string | undefined]>([
+    ["no newer version", () => check.mockResolvedValueOnce(null), "success", "updates.upToDate", undefined],
+    [
+      "a build without an update service",
+      () => check.mockRejectedValueOnce(new Error("No update service is configured")),
+      "info",
+      "updates.noUpdateService",
+      undefined,
+    ],
+    [
+      "a failed check",
+      () => check.mockRejectedValueOnce(new Error("offline")),
+      "error",
+      "updates.checkFailed",
+      "offline",
+    ],
+    [
+      "checks switched off",
+      () => vi.stubEnv("CHECK_UPDATES", "false"),
+      "info",
+      "updates.checksOff",
+      undefined,
+    ],
+  ])(
+    "the manual check tells of %s in a toast and the log",
+    async (_case, arrange, kind, key, description) => {
+      const store = makeStore();
+      arrange();
+      await store.getState().checkForUpdates();
+      expect(vi.mocked(toast[kind]).mock.calls).toEqual([
+        [
+          `t:${key}`,
+          expect.objectContaining({ id: "update-check", ...(description ? { description } : {}) }),
+        ],
+      ]);
+      expect(store.getState().logs.at(-1)?.[1]).toMatch(/^\[updates\] \[checkForUpdates\] → /);
+    },
+  );
 
   it('with CHECK_UPDATES "false" the manual checks find nothing while the start-up check still runs', async () => {
     vi.stubEnv("CHECK_UPDATES", "false");

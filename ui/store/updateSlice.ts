@@ -6,6 +6,10 @@ import type { SliceCreator } from "./types";
 /** Keeps one progress toast on screen, whatever the download reports. */
 export const UPDATE_DOWNLOAD_TOAST_ID = "update-download-toast";
 export const RELAUNCH_AFTER_INSTALL_MS = 2000;
+/** One toast for the outcome of a manual check, replaced by the next. */
+export const UPDATE_CHECK_TOAST_ID = "update-check";
+/** The updater's refusal when the build has no update address or key. */
+export const NO_UPDATE_SERVICE = "No update service is configured";
 
 export interface UpdateSlice {
   /** The start-up check has run. */
@@ -21,7 +25,9 @@ export interface UpdateSlice {
    * The manual check (Update button, menu, settings): inside the shell and while
    * `CHECK_UPDATES` allows it, `foundNewVersion` takes the result. With
    * `clearFound` the flag is cleared before asking, so a finding shows a new
-   * offer. A failure is not caught.
+   * offer. Every outcome is told in a toast and the log: an update (the
+   * offer), up to date, no update service in this build, checks switched off,
+   * or the check failed and why. Never throws.
    */
   checkForUpdates(options?: { clearFound?: boolean }): Promise<void>;
   /** The start-up check: once per run, inside the shell, failures ignored. */
@@ -69,10 +75,34 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
     setDownloadNewVersion: (value) => set({ downloadNewVersion: value }),
 
     checkForUpdates: async ({ clearFound = false } = {}) => {
-      if (!ports.shell().isDesktopShell() || !manualUpdateChecksAllowed()) return;
+      if (!ports.shell().isDesktopShell()) return;
+      const tell = { id: UPDATE_CHECK_TOAST_ID, closeButton: true };
+      if (!manualUpdateChecksAllowed()) {
+        info("[updates] [checkForUpdates] → Update checks are switched off in this build");
+        toast.info(t("updates.checksOff"), tell);
+        return;
+      }
       if (clearFound) set({ foundNewVersion: false });
-      const update = await ports.updates().check();
+      let update;
+      try {
+        update = await ports.updates().check();
+      } catch (cause) {
+        if (failureText(cause) === NO_UPDATE_SERVICE) {
+          info("[updates] [checkForUpdates] → No update service is configured");
+          toast.info(t("updates.noUpdateService"), tell);
+        } else {
+          error("[updates] [checkForUpdates] → The update check failed | ", cause);
+          toast.error(t("updates.checkFailed"), { ...tell, description: failureText(cause), duration: 5000 });
+        }
+        return;
+      }
       set({ foundNewVersion: update !== null });
+      if (update) {
+        info(`[updates] [checkForUpdates] → Update to ${update.version} available`);
+        return;
+      }
+      info("[updates] [checkForUpdates] → No newer version");
+      toast.success(t("updates.upToDate"), tell);
     },
 
     runStartupUpdateCheck: async () => {

@@ -57,6 +57,8 @@ public:
     ErrorOr<void> install();
 
     const UpdaterSettings& settings() const { return m_settings; }
+    // Whether the build names an update address and a key to check downloads with.
+    bool configured() const { return !m_settings.public_key.empty() && !m_settings.endpoints.empty(); }
 
 private:
     UpdaterSettings m_settings;

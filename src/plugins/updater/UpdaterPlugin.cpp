@@ -80,6 +80,9 @@ UpdaterPlugin::UpdaterPlugin(std::shared_ptr<updater::Updater> updater, Emit emi
     m_sink->emit = std::move(emit);
     auto sink = m_sink;
     add_command("check", ipc::RunOn::Network, [updater](ipc::Call& call) {
+        // Told apart from "no newer version", so that a manual check can say why it found nothing.
+        if (!updater->configured())
+            return call.responder.reject(std::string(no_update_service));
         auto found = updater->check();
         if (found.is_error())
             return call.responder.reject(found.error().message());

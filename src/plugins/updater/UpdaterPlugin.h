@@ -14,9 +14,10 @@ class Application;
 namespace tessivar::plugins {
 
 // "updater": finds, downloads, verifies and installs a new version of the program.
-//   check                 null when there is no newer version (always so while no
-//                         endpoint or public key is configured), else
-//                         {version, currentVersion, date, body}
+//   check                 null when there is no newer version, else
+//                         {version, currentVersion, date, body}; refused with
+//                         no_update_service while no endpoint or public key is
+//                         configured
 //   download              downloads the update the last check found and verifies its
 //                         signature; progress goes to the page as the event
 //                         "updater://download-progress": {event: "Started", data:
@@ -34,6 +35,8 @@ public:
     ~UpdaterPlugin() override;
 
     static constexpr const char* progress_event = "updater://download-progress";
+    // The refusal of "check" in a build without an update address or key.
+    static constexpr const char* no_update_service = "No update service is configured";
 
     // The updater's settings from the application context and the running program.
     static updater::UpdaterSettings settings_from(const config::ApplicationContext& context,

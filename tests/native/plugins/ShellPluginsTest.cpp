@@ -101,10 +101,10 @@ TEST_F(RouterTest, AppAnswersTheProgramsIdentity) {
     EXPECT_EQ(value_of(call_through(router, "plugin:app|shell_version")), "1.1.0");
 }
 
-TEST_F(RouterTest, UpdaterStaysQuietWithoutAnAddress) {
+TEST_F(RouterTest, UpdaterSaysItHasNoServiceWithoutAnAddress) {
     if (!context.updater.endpoints.empty())
         GTEST_SKIP() << "built with an update address";
-    EXPECT_TRUE(value_of(call_through(router, "plugin:updater|check")).is_null());
+    EXPECT_EQ(rejection_of(call_through(router, "plugin:updater|check")), "No update service is configured");
     EXPECT_EQ(rejection_of(call_through(router, "plugin:updater|download_and_install")),
               "No update has been found to download");
 }

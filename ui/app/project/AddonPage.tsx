@@ -22,7 +22,7 @@ export function AddonPage() {
   }, [changed]);
 
   return (
-    <div data-testid="page-addon" className="mx-auto grid h-[70vh] w-[90%] grid-cols-2 gap-4 pb-6">
+    <div data-testid="page-addon" className="mx-auto grid w-[90%] grid-cols-2 items-start gap-4 pb-6">
       <BehaviorPackCard setChanged={setChanged} type="ADDON" />
       <ResourcePackCard setChanged={setChanged} type="ADDON" />
     </div>

@@ -10,6 +10,7 @@ import type { AddonPack, PackPart, Project } from "@/model/types";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
 import { AddonPage } from "./AddonPage";
+import { checkTextureFilesAndForms } from "@/packaging/checks";
 import { TexturePackPage } from "./TexturePackPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -153,7 +154,10 @@ describe("TexturePackPage", () => {
     const pack = must(state().project?.texturePack);
     expect(pack.texts.map((text) => text.packName)).toEqual(["Crisp", "Crisp"]);
     expect(pack.texts.map((text) => text.packDescription)).toEqual(["Clean", "Clean"]);
-    expect(JSON.stringify(pack.manifest.header.version)).toBe("[1,2,null]");
+    // "1.2." is no version: the check says so before any writer could write it.
+    expect(checkTextureFilesAndForms(pack)).toMatchObject({
+      message: "pack.errors.resourcePackNeedsVersion",
+    });
     // The form keeps what was typed rather than the stored list.
     expect(value("texture-version")).toBe("1.2.");
     expect(saveAllData).not.toHaveBeenCalled();

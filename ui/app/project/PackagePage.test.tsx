@@ -144,14 +144,28 @@ describe("PackagePage", () => {
       packagingFailure: {
         projectUuid: UUID,
         errors: ["[ERROR] [saveManifest] [packageWorldPack] → Failed to save the Map Pack Manifest"],
+        problems: [
+          {
+            pack: "common.worldPack",
+            what: "pack.failure.write",
+            file: "Content/world_template/manifest.json",
+            reasonKey: "pack.failure.reasons.folderInTheWay",
+          },
+          { pack: "pack.failure.package", what: "pack.failure.other", reason: "The zip could not be made" },
+        ],
         heldZipPath: "/a.zip",
       },
     });
     renderPage();
     expect(screen.queryByTestId("package-result")).toBeNull();
-    expect(screen.getByTestId("package-failure-errors").textContent).toContain(
-      "Failed to save the Map Pack Manifest",
-    );
+    expect(
+      [...screen.getByTestId("package-failure-errors").querySelectorAll("li")].map(
+        (item) => item.textContent,
+      ),
+    ).toEqual([
+      "World Pack: Content/world_template/manifest.json could not be written: a folder of that name is in the way; remove or rename it",
+      "The package: The zip could not be made",
+    ]);
 
     await act(async () => fireEvent.click(screen.getByText("Save the incomplete zip anyway")));
     expect(saveHeldPackage).toHaveBeenCalledOnce();
@@ -161,7 +175,7 @@ describe("PackagePage", () => {
 
   it("leaves out the failure of a project that is no longer open", () => {
     useAppStore.setState({
-      packagingFailure: { projectUuid: "another project", errors: ["[ERROR] old"] },
+      packagingFailure: { projectUuid: "another project", errors: ["[ERROR] old"], problems: [] },
     });
     renderPage();
     expect(screen.queryByTestId("package-failure")).toBeNull();

@@ -6,6 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
 import type { PackagingFailure } from "@/store/packagingSlice";
+import type { PackagingProblem } from "@/packaging/failureReport";
 import { getProjectNameFormatted } from "@/model/naming";
 import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";
@@ -63,6 +64,13 @@ function PackagingView({ name, message }: { name: string | undefined; message: s
   );
 }
 
+/** One failure as a sentence: the part and the file, then why. */
+function problemText(problem: PackagingProblem, t: ReturnType<typeof useT>): string {
+  const head = t(problem.what, { pack: t(problem.pack), file: problem.file ?? "" });
+  const reason = problem.reasonKey ? t(problem.reasonKey) : problem.reason;
+  return reason ? `${head}: ${reason}` : head;
+}
+
 /** A run that failed while writing: what failed, and the choice to have the zip anyway. */
 function FailureView({ name, failure }: { name: string | undefined; failure: PackagingFailure }) {
   const t = useT();
@@ -75,14 +83,15 @@ function FailureView({ name, failure }: { name: string | undefined; failure: Pac
       </p>
       <ul
         data-testid="package-failure-errors"
-        className="max-h-60 w-full max-w-3xl overflow-y-auto border-2 border-black bg-nearly-black/80 p-3 text-left font-mono text-xs text-red-300"
+        className="max-h-60 w-full max-w-3xl list-disc overflow-y-auto border-2 border-black bg-nearly-black/80 p-3 pl-8 text-left text-sm text-red-200"
       >
-        {failure.errors.map((error, index) => (
+        {failure.problems.map((problem, index) => (
           <li key={index} className="break-words">
-            {error}
+            {problemText(problem, t)}
           </li>
         ))}
       </ul>
+      <p className="max-w-xl text-xs text-white/80">{t("pack.failure.detailsInLog")}</p>
       {failure.savedZipPath && (
         <p data-testid="package-failure-saved" className="max-w-xl text-white">
           {t("pack.zipSavedAnyway", { path: failure.savedZipPath })}

@@ -285,6 +285,18 @@ describe("the skin form", () => {
     return field.parentElement ? within(field.parentElement).queryByRole("alert")?.textContent : undefined;
   }
 
+  it("shows an emptied version as empty when the page opens again, and stores 1.0.0 typed over it", async () => {
+    openProject([skin("Knight")]);
+    const { unmount } = render(<SkinPackPage />);
+    await type("Pack Version", "");
+    expect(pack().manifest.header.version).toEqual([]);
+    unmount();
+    render(<SkinPackPage />);
+    expect(screen.getByLabelText<HTMLInputElement>("Pack Version").value).toBe("");
+    await type("Pack Version", "1.0.0");
+    expect(pack().manifest.header.version).toEqual([1, 0, 0]);
+  });
+
   it("checks the names and the version, and writes the pack fields as typed", async () => {
     openProject([skin("Knight")]);
     render(<SkinPackPage />);
@@ -315,14 +327,16 @@ describe("the skin form", () => {
     expect(pack().texts[1].translations[0]).toEqual({ key: "Red_Knight", value: "Red Knight" });
   });
 
-  it("shows the pack's name and version, or the defaults, and selects the first skin on opening", () => {
+  it("shows what the pack holds, the defaults only as placeholders, and selects the first skin on opening", () => {
     openProject([skin("Knight"), skin("Mage")], {
       texts: [{ ...text("en_US.lang", []), packName: "" }],
       manifest: { ...createDefaultSkinPack().manifest, header: { uuid: "", version: [] } },
     });
     render(<SkinPackPage />);
-    expect(screen.getByLabelText<HTMLInputElement>("Pack Name").value).toBe("Default Pack Name");
-    expect(screen.getByLabelText<HTMLInputElement>("Pack Version").value).toBe("1.0.0");
+    const name = screen.getByLabelText<HTMLInputElement>("Pack Name");
+    const version = screen.getByLabelText<HTMLInputElement>("Pack Version");
+    expect([name.value, name.placeholder]).toEqual(["", "Default Pack Name"]);
+    expect([version.value, version.placeholder]).toEqual(["", "1.0.0"]);
     expect(screen.getByLabelText<HTMLInputElement>("Character Name").value).toBe("Knight");
     expect(state().skin.name).toBe("Knight");
     expect(viewer().loads).toEqual([["blob:Knight", "default"]]);

@@ -5,6 +5,8 @@ import { pickFiles } from "@/lib/files/pickFiles";
 import {
   SKIN_FORM_RULES,
   firstBrokenRule,
+  DEFAULT_PACK_NAME,
+  DEFAULT_PACK_VERSION,
   packFormValues,
   parsePackVersion,
   type SkinFormValues,
@@ -21,6 +23,7 @@ import { TwoOptionSwitch } from "@/components/ui/TwoOptionSwitch";
 import { ALEX_SKIN, getWidth, STEVE_SKIN } from "@/lib/skins";
 import { useAppStore } from "@/store";
 import { onReorderSkins } from "@/store/skinSlice";
+import { createDefaultText } from "@/model/defaults";
 import type { Skin, SkinModel, SkinPrice } from "@/model/types";
 import { ports } from "@/lib/ports";
 import { useT } from "@/store/useT";
@@ -224,7 +227,11 @@ function SkinPackEditor() {
     const project = useAppStore.getState().project;
     const current = project?.skinPack;
     if (!project || !current) return;
-    const texts = current.texts.map((text) => ({ ...text, packName: value }));
+    // A pack without texts gets one, or the typed name would be lost.
+    const texts = (current.texts.length > 0 ? current.texts : [createDefaultText()]).map((text) => ({
+      ...text,
+      packName: value,
+    }));
     useAppStore.getState().setProject({ ...project, skinPack: { ...current, texts } });
   };
 
@@ -305,6 +312,8 @@ function SkinPackEditor() {
         <form className="flex w-1/4 shrink-0 flex-col gap-6" onSubmit={(event) => event.preventDefault()}>
           <InputField
             label={t("pack.skin.packName")}
+            data-testid="skin-pack-name"
+            placeholder={DEFAULT_PACK_NAME}
             error={errorOf("skinPackName")}
             {...register("skinPackName", {
               validate: rule("skinPackName"),
@@ -313,6 +322,8 @@ function SkinPackEditor() {
           />
           <InputField
             label={t("pack.skin.packVersion")}
+            data-testid="skin-pack-version"
+            placeholder={DEFAULT_PACK_VERSION}
             error={errorOf("skinPackVersion")}
             {...register("skinPackVersion", {
               validate: rule("skinPackVersion"),

@@ -10,6 +10,7 @@ import { createDefaultAddonPack } from "@/model/defaults";
 import type { Project, WorldPack } from "@/model/types";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
+import { checkMapFilesAndForms } from "@/packaging/checks";
 import { DynamicWorldPage, WorldPage } from "./WorldPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -118,8 +119,10 @@ describe("WorldPage", () => {
     useAppStore.setState({ project: worldProject() });
     renderPage();
     type("world-card-version", "1.2.");
-    const version = world().manifest.header.version;
-    expect(JSON.stringify(version)).toBe("[1,2,null]");
+    expect(checkMapFilesAndForms(state().project?.worldPack)).toMatchObject({
+      message: "pack.errors.partNeedsValidVersion",
+      type: "common.worldPack",
+    });
     expect((screen.getByTestId("world-card-version") as HTMLInputElement).value).toBe("1.2.");
 
     const card = within(screen.getByTestId("world-card-WORLD"));

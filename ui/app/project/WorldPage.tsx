@@ -57,7 +57,7 @@ function WorldEditor({ kind }: { kind: WorldCardKind }) {
   return (
     <div
       data-testid={kind === "WORLD" ? "page-world" : "page-dynamic"}
-      className="mx-auto grid h-[70vh] w-[90%] grid-cols-3 gap-4 pb-6"
+      className="mx-auto grid w-[90%] grid-cols-3 items-start gap-4 pb-6"
     >
       <WorldPackCard setChanged={setChanged} type={kind} />
       <BehaviorPackCard setChanged={setChanged} type={kind} />

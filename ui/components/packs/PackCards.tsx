@@ -10,7 +10,7 @@ import { formatVersionText, parseVersionText } from "@/model/versions";
 import { useT } from "@/store/useT";
 import { CardDescription, CardEngineVersion, CardInput, editText } from "./fields";
 import { PackIconField } from "./PackIconField";
-import { CARD_BUTTON, cardClass, labelClass } from "./styles";
+import { CARD_BUTTON, cardClass, labelClass, VERSION_ROW } from "./styles";
 import type { PackCardProps } from "./WorldPackCard";
 
 type PackSlot = "behaviorPack" | "resourcePack";
@@ -86,36 +86,37 @@ function PackCard({ slot, type, setChanged }: PackCardProps & { slot: PackSlot; 
         }}
       />
 
-      <CardInput
-        data-testid={`${card.testId}-version`}
-        label={t("common.version")}
-        loaded={loaded}
-        value={header?.version ? formatVersionText(header.version) : ""}
-        onChange={(value) => {
-          const version = parseVersionText(value);
-          if (slot === "behaviorPack") {
-            if (!header) return;
-            edit((part) => withHeader(part, { version }));
-          } else if (header?.version) {
-            edit((part) => withHeader(part, { version }));
-          }
-          changed();
-        }}
-      />
-
-      <CardEngineVersion
-        data-testid={`${card.testId}-engine`}
-        label={t("pack.world.minEngineVersion")}
-        loaded={loaded}
-        value={header?.min_engine_version ? formatVersionText(header.min_engine_version) : ""}
-        checked={header?.min_engine_version !== undefined}
-        onChange={(value) => {
-          if (!value) return;
-          if (header?.min_engine_version)
-            edit((part) => withHeader(part, { min_engine_version: parseVersionText(value) }));
-          changed();
-        }}
-      />
+      <div className={VERSION_ROW}>
+        <CardInput
+          data-testid={`${card.testId}-version`}
+          label={t("common.version")}
+          loaded={loaded}
+          value={header?.version ? formatVersionText(header.version) : ""}
+          onChange={(value) => {
+            const version = parseVersionText(value);
+            if (slot === "behaviorPack") {
+              if (!header) return;
+              edit((part) => withHeader(part, { version }));
+            } else if (header?.version) {
+              edit((part) => withHeader(part, { version }));
+            }
+            changed();
+          }}
+        />
+        <CardEngineVersion
+          data-testid={`${card.testId}-engine`}
+          label={t("pack.world.minEngineVersion")}
+          loaded={loaded}
+          value={header?.min_engine_version ? formatVersionText(header.min_engine_version) : ""}
+          checked={header?.min_engine_version !== undefined}
+          onChange={(value) => {
+            if (!value) return;
+            if (header?.min_engine_version)
+              edit((part) => withHeader(part, { min_engine_version: parseVersionText(value) }));
+            changed();
+          }}
+        />
+      </div>
 
       {slot === "resourcePack" && (
         <div className="flex items-center gap-2">

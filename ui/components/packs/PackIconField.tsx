@@ -74,12 +74,19 @@ export function PackIconField({ type, art, isDefault, typePack }: PackIconFieldP
   };
 
   const source = art ? art.url_blob_path || art.virtual_path : "";
+  // On a card the icon sits beside its buttons, so that the card fits the window.
+  const onCard = typePack !== undefined;
+  // Beside the icon a long label (French, Spanish) wraps rather than running out of its button.
+  const buttonClass = cn(CARD_BUTTON, onCard && "h-auto min-h-9 whitespace-normal text-xs");
   return (
-    <div data-testid={`pack-icon-${type}`} className="flex flex-col items-center gap-3">
+    <div
+      data-testid={`pack-icon-${type}`}
+      className={cn("flex items-center gap-3", onCard ? "flex-row" : "flex-col")}
+    >
       <div
         className={cn(
-          "relative flex items-center justify-center border-[3px] border-black bg-nearly-black/60",
-          wide ? "aspect-video w-full max-w-64" : "size-[70px]",
+          "relative flex shrink-0 items-center justify-center border-[3px] border-black bg-nearly-black/60",
+          wide ? (onCard ? "aspect-video w-28" : "aspect-video w-full max-w-64") : "size-[70px]",
         )}
       >
         {art ? (
@@ -106,28 +113,30 @@ export function PackIconField({ type, art, isDefault, typePack }: PackIconFieldP
           </div>
         )}
       </div>
-      <Button
-        variant="night-skye"
-        data-testid={`pack-icon-${type}-button`}
-        className={CARD_BUTTON}
-        disabled={!enabled}
-        onClick={() =>
-          art ? void useAppStore.getState().deleteArt(type) : document.getElementById(zoneId)?.click()
-        }
-      >
-        {t(art ? "project.views.art.deletePackIcon" : "project.views.art.loadPackIcon")}
-      </Button>
-      {!isDefault && hasWorldIcon && (
+      <div className="flex w-full min-w-0 flex-col gap-3">
         <Button
           variant="night-skye"
-          data-testid={`pack-icon-${type}-duplicate`}
-          className={CARD_BUTTON}
+          data-testid={`pack-icon-${type}-button`}
+          className={buttonClass}
           disabled={!enabled}
-          onClick={() => void useAppStore.getState().duplicateDefaultIcon(type)}
+          onClick={() =>
+            art ? void useAppStore.getState().deleteArt(type) : document.getElementById(zoneId)?.click()
+          }
         >
-          {t("project.views.art.duplicateDefault")}
+          {t(art ? "project.views.art.deletePackIcon" : "project.views.art.loadPackIcon")}
         </Button>
-      )}
+        {!isDefault && hasWorldIcon && (
+          <Button
+            variant="night-skye"
+            data-testid={`pack-icon-${type}-duplicate`}
+            className={buttonClass}
+            disabled={!enabled}
+            onClick={() => void useAppStore.getState().duplicateDefaultIcon(type)}
+          >
+            {t("project.views.art.duplicateDefault")}
+          </Button>
+        )}
+      </div>
     </div>
   );
 }

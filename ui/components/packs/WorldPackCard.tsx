@@ -8,7 +8,7 @@ import { formatVersionText, parseVersionText } from "@/model/versions";
 import { useT } from "@/store/useT";
 import { CardDescription, CardEngineVersion, CardInput, editText } from "./fields";
 import { PackIconField } from "./PackIconField";
-import { CARD_BUTTON, cardClass } from "./styles";
+import { CARD_BUTTON, cardClass, VERSION_ROW } from "./styles";
 
 export type WorldCardKind = "WORLD" | "DYNAMIC_WORLD";
 
@@ -55,28 +55,29 @@ export function WorldPackCard({ setChanged, type }: PackCardProps & { type: Worl
         }}
       />
 
-      <CardInput
-        data-testid="world-card-version"
-        label={t("common.version")}
-        loaded={loaded}
-        value={header?.version ? formatVersionText(header.version) : ""}
-        onChange={(value) => {
-          if (header?.version) setHeader({ version: parseVersionText(value) });
-          changed();
-        }}
-      />
-
-      <CardEngineVersion
-        data-testid="world-card-engine"
-        label={t("pack.world.minEngineVersion")}
-        loaded={loaded}
-        value={header?.base_game_version ? formatVersionText(header.base_game_version) : ""}
-        checked={(header?.base_game_version?.length ?? 0) > 0}
-        onChange={(value) => {
-          if (header?.base_game_version) setHeader({ base_game_version: parseVersionText(value) });
-          changed();
-        }}
-      />
+      <div className={VERSION_ROW}>
+        <CardInput
+          data-testid="world-card-version"
+          label={t("common.version")}
+          loaded={loaded}
+          value={header?.version ? formatVersionText(header.version) : ""}
+          onChange={(value) => {
+            if (header?.version) setHeader({ version: parseVersionText(value) });
+            changed();
+          }}
+        />
+        <CardEngineVersion
+          data-testid="world-card-engine"
+          label={t("pack.world.minEngineVersion")}
+          loaded={loaded}
+          value={header?.base_game_version ? formatVersionText(header.base_game_version) : ""}
+          checked={(header?.base_game_version?.length ?? 0) > 0}
+          onChange={(value) => {
+            if (header?.base_game_version) setHeader({ base_game_version: parseVersionText(value) });
+            changed();
+          }}
+        />
+      </div>
 
       <CardDescription
         data-testid="world-card-description"

@@ -69,7 +69,7 @@ export function CardInput({ label, loaded, value, onChange, "data-testid": testI
   );
 }
 
-/** The description box of a card: ten rows. */
+/** The description box of a card: four rows, so that the whole card fits the window; it scrolls when longer. */
 export function CardDescription({
   label,
   loaded,
@@ -84,7 +84,7 @@ export function CardDescription({
         <TextArea
           id={id}
           data-testid={testId}
-          rows={10}
+          rows={4}
           disabled={!loaded}
           className={fieldClass(loaded)}
           placeholder={placeholder}

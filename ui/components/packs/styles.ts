@@ -3,7 +3,8 @@ import { cn } from "@/components/ui/cn";
 /** The frame of a pack card; a part that is not loaded draws it grey. */
 export function cardClass(loaded: boolean): string {
   return cn(
-    "flex min-h-0 flex-col gap-4 overflow-y-auto border-[3px] border-black p-4 shadow-[6px_6px_0_0_rgb(12_22_36)]",
+    // As tall as its fields: every field and button shows without a scroll inside the card.
+    "flex flex-col gap-3 border-[3px] border-black p-4 shadow-[6px_6px_0_0_rgb(12_22_36)]",
     loaded ? "bg-night-skye" : "bg-cold-gray",
   );
 }
@@ -18,3 +19,6 @@ export function fieldClass(loaded: boolean): string {
 }
 
 export const CARD_BUTTON = "w-full border-[3px] border-black uppercase";
+
+/** The version and the engine version side by side, their fields level whatever their labels' length. */
+export const VERSION_ROW = "grid grid-cols-2 items-end gap-3";

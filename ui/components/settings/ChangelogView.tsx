@@ -63,10 +63,23 @@ function ChangelogBlock({ entry, current }: { entry: ChangelogEntry; current: bo
 export function ChangelogView({ appVersion }: { appVersion: string | null }) {
   const t = useT();
   const changelogs = useAppStore((state) => state.changelogs);
+  const problem = useAppStore((state) => state.changelogProblem);
+  const shown = changelogs.filter(isShownRelease);
+  const empty =
+    problem === "noService"
+      ? "settings.changelogNoService"
+      : problem === "failed"
+        ? "settings.changelogFailed"
+        : "settings.changelogEmpty";
   return (
     <section className="flex flex-col gap-4">
       <h2 className="text-xl font-bold">{t("settings.changelog")}</h2>
-      {changelogs.filter(isShownRelease).map((entry, index) => (
+      {shown.length === 0 && (
+        <p className="text-foreground/80" data-testid="changelog-empty">
+          {t(empty)}
+        </p>
+      )}
+      {shown.map((entry, index) => (
         <ChangelogBlock
           key={`${entry.tag_name}-${index}`}
           entry={entry}

@@ -71,6 +71,16 @@ describe("release selection", () => {
 });
 
 describe("ChangelogView", () => {
+  it.each([
+    [null, "There are no release notes to show."],
+    ["noService", "There are no release notes to show: this build has no release-notes service configured."],
+    ["failed", "There are no release notes to show: they could not be fetched (the log says why)."],
+  ] as const)("says why it has nothing to show (%s)", (problem, text) => {
+    act(() => useAppStore.setState({ changelogs: [], changelogProblem: problem }));
+    render(<ChangelogView appVersion="1.1.0" />);
+    expect(screen.getByTestId("changelog-empty").textContent).toBe(text);
+  });
+
   it("shows the recent entries in order and marks the running version", () => {
     act(() =>
       useAppStore.setState({

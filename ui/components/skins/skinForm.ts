@@ -12,14 +12,17 @@ export interface SkinFormValues {
 export const DEFAULT_PACK_NAME = "Default Pack Name";
 export const DEFAULT_PACK_VERSION = "1.0.0";
 
-/** The pack fields as the form first shows them; the defaults are only shown, never stored. */
+/**
+ * The pack fields as the project holds them. The defaults are never stored,
+ * so the fields show them as placeholders only: a field that looks filled is.
+ */
 export function packFormValues(pack: SkinPack): Pick<SkinFormValues, "skinPackName" | "skinPackVersion"> {
   // Newer manifest formats allow a dotted text where older ones have a list.
   const version: unknown = pack.manifest?.header?.version;
   const text = Array.isArray(version) ? version.join(".") : typeof version === "string" ? version : "";
   return {
-    skinPackName: getDefaultTextLanguage(pack).packName || DEFAULT_PACK_NAME,
-    skinPackVersion: text !== "" ? text : DEFAULT_PACK_VERSION,
+    skinPackName: getDefaultTextLanguage(pack).packName,
+    skinPackVersion: text,
   };
 }
 

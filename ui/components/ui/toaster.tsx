@@ -3,6 +3,9 @@ import { Toaster as Sonner, toast } from "sonner";
 import { LogManager } from "@/lib/log/LogManager";
 import { Spinner } from "./spinner";
 
+/** Clears the step bar (its buttons and padding are under 5 rem high). */
+export const TOAST_BOTTOM_OFFSET = "6rem";
+
 /** How long a toast stays on screen. */
 export const TOAST_DURATION = 3000;
 
@@ -15,6 +18,8 @@ export function Toaster({ theme = "dark" }: { theme?: "dark" | "light" }) {
     <Sonner
       theme={theme}
       position="bottom-right"
+      // Above the wizard's step bar, which is fixed along the window's bottom edge.
+      offset={{ bottom: TOAST_BOTTOM_OFFSET, right: "1.5rem" }}
       visibleToasts={3}
       duration={TOAST_DURATION}
       icons={{

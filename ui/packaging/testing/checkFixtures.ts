@@ -58,8 +58,17 @@ export function namedSkinPack(count = 6): SkinPack {
   return pack;
 }
 
+/** A part as an import leaves it: loaded, named, and with versions a manifest can carry. */
 function named(part: PackPart, name: string): PackPart {
-  return { ...part, texts: [text("en_US.lang", name)] };
+  const header = { ...part.manifest.header, version: [1, 0, 0] };
+  if (header.base_game_version) header.base_game_version = [1, 21, 0];
+  if (header.min_engine_version) header.min_engine_version = [1, 21, 0];
+  return {
+    ...part,
+    importType: part.importType === ImportType.UNKNOWN ? ImportType.FOLDER : part.importType,
+    manifest: { ...part.manifest, header },
+    texts: [text("en_US.lang", name)],
+  };
 }
 
 export function namedWorldPack(): WorldPack {
