@@ -48,7 +48,7 @@ function skinPack(): SkinPack {
     skin("Archer", "slim"),
     skin("Ghost", "slim", "broken.png"),
   ];
-  pack.manifest.header = { ...pack.manifest.header, description: "not written", version: [1, 2, 0] };
+  pack.manifest.header = { ...pack.manifest.header, description: "kept", version: [1, 2, 0] };
   pack.manifest.modules.push({ type: "extra", uuid: "x", version: [9, 9, 9] });
   pack.manifest.metadata = { authors: ["Ann"] };
   pack.texts = [
@@ -123,9 +123,12 @@ describe("packageSkinPack", () => {
     expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(
       JSON.stringify(
         {
-          header: { name: "skinpack.Heroes", uuid, version: [1, 2, 0] },
-          modules: [{ version: [1, 0, 0], type: "skin_pack", uuid: moduleUuid }],
           format_version: 1,
+          header: { name: "skinpack.Heroes", uuid, version: [1, 2, 0], description: "kept" },
+          modules: [
+            { type: "skin_pack", uuid: moduleUuid, version: [1, 0, 0] },
+            { type: "extra", uuid: "x", version: [9, 9, 9] },
+          ],
           metadata: { authors: ["Ann"] },
         },
         null,
@@ -229,7 +232,7 @@ describe("packageSkinPack", () => {
     await run(test, halfEmpty);
     expect(test.json(`${SKINS}/manifest.json`)).toMatchObject({
       header: { uuid: "" },
-      modules: [{ uuid: "module-uuid" }],
+      modules: [{ uuid: "module-uuid" }, { type: "extra" }],
     });
 
     const fresh = skinPack();

@@ -38,24 +38,30 @@ const WRITER = "packageSkinPack";
 const step = (text: string) => progress(WRITER, text);
 const pathLine = (name: string, path: string) => `[${WRITER}] [${name}] → ${path}`;
 
-/** The manifest as the skin pack ships it; `uuids` is the header's and the first module's. */
+/**
+ * The manifest as the skin pack ships it; `uuids` is the header's and the
+ * first module's. The stored manifest with the header's name, uuid and
+ * version, the first module's version, type and uuid, and the format set;
+ * every other member (a description, further modules, members the program
+ * does not know) travels where the input had it.
+ */
 export function skinManifest(
   stored: Manifest,
   packName: string,
   uuids: readonly [string, string],
 ): Record<string, unknown> {
+  const [first, ...rest] = stored.modules ?? [];
   return {
+    ...stored,
     header: {
+      ...stored.header,
       name: `skinpack.${packName}`,
       uuid: uuids[0],
       version: versionElementsAsNumbers(stored.header.version),
     },
     modules: [
-      {
-        version: versionElementsAsNumbers(stored.modules?.[0]?.version),
-        type: "skin_pack",
-        uuid: uuids[1],
-      },
+      { ...first, version: versionElementsAsNumbers(first?.version), type: "skin_pack", uuid: uuids[1] },
+      ...rest,
     ],
     // The game reads skin packs with format 1, whatever the project holds.
     format_version: 1,
