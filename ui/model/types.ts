@@ -56,7 +56,16 @@ export interface PackText {
   packTextLanguage: string;
   packName: string;
   packDescription: string;
+  /**
+   * Lines the program adds or sets. An imported pack's other lines are not
+   * held here: they stay in its language file, which travels with the pack.
+   */
   translations: Translation[];
+  /**
+   * Read from the file of this name in the `texts/` folder of a pack whose
+   * files travel into the package: the writer edits that file in place.
+   */
+  inPack?: boolean;
 }
 
 export interface ManifestHeader {
