@@ -47,12 +47,20 @@ describe("packageAddonPack", () => {
     const test = writerRun({ decompress_zip_file: (args) => extracted.push(args) > 0 });
     const target = project();
     const pack = target.addonPack as AddonPack;
-    Object.assign(pack.resourcePack.manifest, { custom: 1, capabilities: ["pbr"], subpacks: [{ folder_name: "hi" }] });
+    Object.assign(pack.resourcePack.manifest, {
+      custom: 1,
+      capabilities: ["pbr"],
+      subpacks: [{ folder_name: "hi" }],
+    });
     pack.resourcePack.manifest.header.pack_scope = "world";
     pack.resourcePack.manifest.header.unknown_flag = { deep: [1] };
     pack.resourcePack.manifest.modules[0].description = "module note";
     pack.resourcePack.manifest.metadata = { url: "u", extra: "kept", authors: ["Ann"] };
-    pack.behaviorPack.manifest.metadata = { extra: "kept", license: "MIT", generated_with: { tool: ["1.0"] } };
+    pack.behaviorPack.manifest.metadata = {
+      extra: "kept",
+      license: "MIT",
+      generated_with: { tool: ["1.0"] },
+    };
     Object.assign(pack.behaviorPack.manifest, { capabilities: ["script_eval"] });
     pack.behaviorPack.manifest.modules.push({
       type: "script",
