@@ -216,6 +216,7 @@ export function createFixArts(get: Get, set: Set) {
         file,
         price: entry.type as SkinPrice,
         model: modelOf(entry.geometry, type),
+        entry: { ...entry },
       });
     }
     const skinResolution = skins[0]?.file ? await getSkinResolution(skins[0].file) : null;

@@ -168,6 +168,8 @@ export interface Skin {
   price: SkinPrice;
   /** "default": 4-pixel arms; "slim": 3-pixel arms. */
   model: SkinModel;
+  /** The skin's entry in an imported `skins.json`, whole: its capes, animations and the rest travel. */
+  entry?: SkinsJsonEntry;
 }
 
 export interface SkinsJsonEntry {
@@ -178,10 +180,12 @@ export interface SkinsJsonEntry {
   [key: string]: unknown;
 }
 
+/** The `skins.json` record; members the program does not use (a pack's "geometry" file) are carried over. */
 export interface SkinsJSON {
   skins: SkinsJsonEntry[];
   serialize_name?: string;
   localization_name?: string;
+  [key: string]: unknown;
 }
 
 export type SkinResolution = "64x64" | "128x128" | "256x256" | "512x512" | "1024x1024";
