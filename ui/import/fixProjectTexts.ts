@@ -92,9 +92,14 @@ const ROWS: readonly TextRow[] = [
 const isBlank = (text: string | null | undefined) => !text || text.trim() === "";
 const isEnglish = (text: PackText) => text.packTextLanguage?.toLowerCase() === "en_us.lang";
 
-/** A header text the creator wrote, not the key that points at the texts. */
+/** A header text the creator wrote, not the key that points at the texts ("skinpack.<pack>" for a skin pack). */
 const ownHeaderText = (value: unknown, key: string): string | null =>
-  typeof value === "string" && value.trim() !== "" && value.trim() !== key ? value : null;
+  typeof value === "string" &&
+  value.trim() !== "" &&
+  value.trim() !== key &&
+  !value.trim().startsWith("skinpack.")
+    ? value
+    : null;
 
 function fixPart(part: TextPart, row: TextRow, pack: string): void {
   // The creator's own names come first: a manifest that names the pack beats a made-up default.
