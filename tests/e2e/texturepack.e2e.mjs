@@ -290,7 +290,10 @@ async function textureWithoutTextsRoad() {
     assert.deepEqual([after.header.name, after.header.description], ["pack.name", "pack.description"]);
     // What the writer must add for a pack without texts: its own two lines, nothing else.
     const added = entries.filter(
-      (entry) => entry.startsWith(root) && !filesBelow(input).includes(entry.slice(root.length)),
+      (entry) =>
+        entry.startsWith(root) &&
+        !entry.endsWith("/") &&
+        !filesBelow(input).includes(entry.slice(root.length)),
     );
     assert.deepEqual(added.sort(), [`${root}texts/en_US.lang`, `${root}texts/languages.json`]);
     assert.equal(
