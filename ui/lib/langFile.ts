@@ -48,6 +48,8 @@ export interface LangLineEdit {
 const LF = 0x0a;
 const CR = 0x0d;
 const EQUALS = 0x3d;
+const SPACE = 0x20;
+const TAB = 0x09;
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 const BOM = [0xef, 0xbb, 0xbf];
@@ -67,6 +69,15 @@ export function editLangFile(bytes: Uint8Array, edits: readonly LangLineEdit[]):
     for (const key of edit.keys) if (!byKey.has(key)) byKey.set(key, index);
   });
   const prefixed = edits.flatMap((edit, index) => (edit.keyPrefix ? [[edit.keyPrefix, index] as const] : []));
+  // Only a line that can hold one of the keys has its key decoded: a game
+  // pack's file has thousands of lines and the edits name two of them.
+  const firstBytes = new Set<number>();
+  let anyFirst = false;
+  for (const key of [...byKey.keys(), ...prefixed.map(([prefix]) => prefix)]) {
+    const code = key.charCodeAt(0);
+    if (Number.isNaN(code) || code > 0x7f) anyFirst = true;
+    else firstBytes.add(code);
+  }
   const used = new Set<number>();
   const chunks: Uint8Array[] = [];
   const bom = startsWithBom(bytes) ? 3 : 0;
@@ -78,7 +89,10 @@ export function editLangFile(bytes: Uint8Array, edits: readonly LangLineEdit[]):
     const end = newline === -1 ? bytes.length : newline;
     const contentEnd = end > start && bytes[end - 1] === CR ? end - 1 : end;
     lineEnd ??= newline === -1 ? null : contentEnd < end ? Uint8Array.of(CR, LF) : Uint8Array.of(LF);
-    const equals = bytes.indexOf(EQUALS, start);
+    let first = start;
+    while (first < contentEnd && (bytes[first] === SPACE || bytes[first] === TAB)) first++;
+    const candidate = anyFirst || firstBytes.has(bytes[first]) || bytes[first] === BOM[0];
+    const equals = candidate ? bytes.indexOf(EQUALS, first) : -1;
     if (equals !== -1 && equals < contentEnd) {
       const key = decoder
         .decode(bytes.subarray(start, equals))
