@@ -146,7 +146,8 @@ async function textureRoad({ road, archive, inside, folder }) {
     assert.equal(manifest.format_version, 2);
     assert.equal(
       await unzipText(zip, `${root}texts/en_US.lang`),
-      "pack.name=Ember Glow\npack.description=Brighter ores",
+      // The pack's own file, its name line changed and its last line end kept.
+      "pack.name=Ember Glow\npack.description=Brighter ores\n",
     );
     assert.deepEqual(JSON.parse(await unzipText(zip, `${root}texts/languages.json`)), ["en_US"]);
     const shippedIcon = (await run("unzip", ["-p", zip, `${root}pack_icon.png`], { encoding: "buffer" }))
