@@ -297,6 +297,8 @@ describe("fixProjectTexts", () => {
       skinPackPaths: { ...paths, text_json: "", textFiles: [] },
     });
     must(none.skinPack).texts = [];
+    // The manifest's "skinpack.<key>" is a language key, never the pack's name.
+    must(none.skinPack).manifest.header.name = "skinpack.FooPack";
     state().fixProjectTexts(none);
     expect(none.skinPack?.texts[0]).toMatchObject({
       packName: "Cats",
