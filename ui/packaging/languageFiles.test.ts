@@ -72,9 +72,10 @@ describe("language files", () => {
     expect(failures).toEqual([]);
   });
 
-  it("writes a new file for a text the pack holds none of, and reports one whose own file is gone", async () => {
+  it("writes anew a text made here, and reports one whose own file is gone", async () => {
     const shell = fakeShell();
-    shell.files.dir("/p/texts");
+    // A file a text made here finds is a run's earlier output, not the pack's own: written anew.
+    shell.files.file("/p/texts/en_US.lang", "pack.name=Earlier run\nskin.Gone.x=X\n");
     const failures: [string, unknown][] = [];
     const texts = [text({}), text({ packTextLanguage: "fr_FR.lang", inPack: true })];
     await writeLanguageFiles(shell.files, "/p/texts/", texts, standardLanguageForm, (t, error) =>

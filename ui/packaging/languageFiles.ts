@@ -135,9 +135,9 @@ export class MissingLanguageFileError extends Error {
 
 /**
  * Writes one language file per text into the folder, a few at a time, and
- * waits for all of them. A file the folder already holds (the pack's own,
- * copied or extracted there by the import) is edited in place: only the lines
- * the form sets change. A file that cannot be written is reported and the
+ * waits for all of them. A text read from the pack's own file (`inPack`) has
+ * that file, copied or extracted into the folder by the import, edited in
+ * place: only the lines the form sets change. Any other text is written anew. A file that cannot be written is reported and the
  * others go on; so is a text read from the pack's own file when that file is
  * gone, since the lines it held cannot travel. Throws only when the texts
  * cannot be walked.
@@ -156,7 +156,7 @@ export async function writeLanguageFiles(
     try {
       const name = safeEntryName(languageFileName(text), "Language file name");
       const path = filePath(folder, name);
-      if (await files.exists(path)) {
+      if (text.inPack && (await files.exists(path))) {
         await files.writeFile(path, editLangFile(await files.readFile(path), form.edits(text)));
         return;
       }
