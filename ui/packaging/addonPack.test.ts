@@ -135,6 +135,30 @@ describe("packageAddonPack", () => {
     expect(test.flagged).toEqual([]);
   });
 
+  it("edits the pack's own language file in place and writes anew a text made here", async () => {
+    const test = writerRun();
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    const own = "## by Ann\r\npack.name=Old\r\nentity.zombie.name=\r\nitem.x=X\r\n";
+    // What the extraction of the packed part leaves in the folder.
+    test.shell.files.file(`${RP}/texts/en_US.lang`, own);
+    pack.resourcePack.texts = [
+      {
+        packTextLanguage: "en_US.lang",
+        packName: "New",
+        packDescription: "D",
+        translations: [],
+        inPack: true,
+      },
+    ];
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(test.shell.files.text(`${RP}/texts/en_US.lang`)).toBe(
+      "pack.description=D\r\n## by Ann\r\npack.name=New\r\nentity.zombie.name=\r\nitem.x=X\r\n",
+    );
+    expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
+    expect(test.errors).toEqual([]);
+  });
+
   it("writes packs found loose in an add-on, whose folder names end in a slash, into their own folders", async () => {
     const extracted: unknown[] = [];
     const test = writerRun({ decompress_zip_file: (args) => extracted.push(args) > 0 });
