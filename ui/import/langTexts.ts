@@ -71,7 +71,8 @@ export async function readTextFiles(
     const read = async (path: string): Promise<PackText | null> => {
       try {
         if (!source.archive) onFolderRead?.(path);
-        const text = await readEntryText(source, path);
+        // Read once, each in an answer of its own, so no answer holds the page for long.
+        const text = await readEntryText(source, path, { keep: false });
         if (text === null) return null;
         const record = parseLangText(fileNameOf(path), text, variant);
         if (folder !== null && path === `${folder}texts/${record.packTextLanguage}`) {

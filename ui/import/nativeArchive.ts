@@ -52,9 +52,19 @@ export class NativeArchive {
     for (const name of wanted) this.texts.set(name, texts[name] ?? null);
   }
 
-  /** The entry's content as UTF-8 text (a leading byte-order mark dropped), or null when there is none. */
-  async readText(name: string): Promise<string | null> {
+  /**
+   * The entry's content as UTF-8 text (a leading byte-order mark dropped), or
+   * null when there is none. With `keep: false` a text not handed over yet is
+   * fetched alone and not kept: a language file is read once, and thirty of
+   * them kept, or fetched in one answer, would hold the page's memory and its
+   * thread for nothing.
+   */
+  async readText(name: string, { keep = true }: { keep?: boolean } = {}): Promise<string | null> {
     if (!this.has(name)) return null;
+    if (!keep && !this.texts.has(name)) {
+      const texts = await readArchiveTexts(this.path, [name], this.call);
+      return texts[name]?.replace(/^\uFEFF/, "") ?? null;
+    }
     await this.preload([name]);
     return this.texts.get(name)?.replace(/^\uFEFF/, "") ?? null;
   }

@@ -9,8 +9,8 @@ import { must } from "@/test/must";
 import { getPackFile } from "./packFile";
 import { importBehaviorPack, importResourcePack, importWorldPack, type WorldPackPaths } from "./packReaders";
 import type { PackPart } from "@/model/types";
-import type { NativeArchive } from "./nativeArchive";
-import { archiveOf, packedPart } from "./testArchive";
+import { NativeArchive } from "./nativeArchive";
+import { archiveInvoker, archiveOf, packedPart, zipOf } from "./testArchive";
 
 let errors: ReturnType<typeof vi.spyOn>;
 
@@ -50,6 +50,35 @@ const manifestText = JSON.stringify({
 });
 
 describe("part readers from an archive", () => {
+  it("fetches each language file in an answer of its own and keeps none of them", async () => {
+    const entries = {
+      [`${BP}manifest.json`]: manifestText,
+      [`${BP}texts/en_US.lang`]: "pack.name=Behaviour",
+      [`${BP}texts/fr_FR.lang`]: "pack.name=Comportement",
+      [`${BP}texts/es_ES.lang`]: "pack.name=Comportamiento",
+    };
+    const bytes = zipOf(entries);
+    const asked: string[][] = [];
+    const invoker = archiveInvoker({ "/d/pack.zip": bytes });
+    const archive = await NativeArchive.open("/d/pack.zip", async (command, args) => {
+      if (command === "read_archive_texts") asked.push([...(args.names as string[])]);
+      return invoker(command, args);
+    });
+    const textFiles = ["en_US", "fr_FR", "es_ES"].map((language) => `${BP}texts/${language}.lang`);
+    const part = must(
+      (await importBehaviorPack(archive, bpPaths({ textFiles }), null, "/d/pack.zip")).response,
+    );
+
+    expect(part.texts.map((text) => text.packName)).toEqual(["Behaviour", "Comportement", "Comportamiento"]);
+    // Thirty language files in one answer held the page's thread for a second.
+    expect(asked.filter((names) => names.some((name) => name.endsWith(".lang")))).toEqual(
+      textFiles.map((file) => [file]),
+    );
+    // Read again, a language file is fetched again: none is held in the page.
+    await archive.readText(textFiles[0], { keep: false });
+    expect(asked.at(-1)).toEqual([textFiles[0]]);
+  });
+
   it("re-adds the stripped prefix, completes the manifest and packs the part", async () => {
     const archive = await archiveOf({
       "Top/": "",

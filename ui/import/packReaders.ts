@@ -5,7 +5,7 @@ import { ImportType } from "@/model/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/model/analysis";
 import type { ArchivePart, Manifest, PackPart } from "@/model/types";
 import { getDefaultLangIndex } from "./helpers";
-import { packTextFiles, readTextFiles } from "./langTexts";
+import { readTextFiles } from "./langTexts";
 import {
   completeManifest,
   fallbackManifest,
@@ -107,12 +107,6 @@ async function readPart(
   hooks: ReaderHooks,
 ): Promise<PartCommon> {
   const uuids = await manifestUuids();
-  // The manifest and every language file in one native call.
-  await source.archive?.preload(
-    [paths.manifest, ...packTextFiles(paths.textFiles ?? [], paths.manifest)].map((path) =>
-      sourcePath(source, path),
-    ),
-  );
   const manifest = await readManifest(spec, source, paths.manifest, uuids);
   hooks.beforeTexts?.(paths, source);
   const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile, paths.manifest);

@@ -21,9 +21,13 @@ export const sourcePath = (source: PartSource, path: string): string =>
  * An entry of the source as UTF-8 text without a leading byte-order mark;
  * null when the archive has no such entry. A folder file that cannot be read rejects.
  */
-export async function readEntryText(source: PartSource, path: string): Promise<string | null> {
+export async function readEntryText(
+  source: PartSource,
+  path: string,
+  options: { keep?: boolean } = {},
+): Promise<string | null> {
   const resolved = sourcePath(source, path);
-  if (source.archive) return source.archive.readText(resolved);
+  if (source.archive) return source.archive.readText(resolved, options);
   // Files saved by Windows tools often begin with a byte-order mark, which JSON.parse refuses.
   const text = await ports.shell().files.readTextFile(joinPath(source.basePath, resolved));
   return text.replace(/^\uFEFF/, "");
