@@ -297,6 +297,34 @@ describe("real add-on content", () => {
     }
   });
 
+  it("stages the packs of an add-on repository in their kind folders under their own names", async () => {
+    const { type, packAnalysis } = await analyzeZip([
+      ["package.json", "{}"],
+      ["scripts/main.ts"],
+      ["packs/Behaviour/manifest.json", SCRIPT_BP],
+      ["packs/Behaviour/pack_icon.png"],
+      ["packs/Behaviour/scripts/main.js"],
+      ["packs/Behaviour/texts/languages.json", "[]"],
+      ["packs/Resource/manifest.json", COMMENTED_RP],
+      ["packs/Resource/pack_icon.png"],
+      ["packs/Resource/texts/en_US.lang"],
+    ]);
+    expect(type).toBe("add_on");
+    expect(packAnalysis.behaviorPack).toMatchObject({
+      path: "Content/behavior_packs/Behaviour/",
+      folderName: "Behaviour/",
+      manifest: "packs/Behaviour/manifest.json",
+      packIcon: { path: "Content/behavior_packs/Behaviour/pack_icon.png" },
+      langJson: "Content/behavior_packs/Behaviour/texts/languages.json",
+    });
+    expect(packAnalysis.resourcePack).toMatchObject({
+      path: "Content/resource_packs/Resource/",
+      folderName: "Resource/",
+      packIcon: { path: "Content/resource_packs/Resource/pack_icon.png" },
+      textFiles: ["packs/Resource/texts/en_US.lang"],
+    });
+  });
+
   it("reads an .mcaddon of nested .mcpack files as the add-on it holds", async () => {
     const mcpack = (entries: Record<string, string>) =>
       buildZip(Object.entries(entries).map(([name, data]) => ({ name, data })));

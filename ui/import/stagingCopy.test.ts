@@ -192,6 +192,24 @@ describe("copyIntoStaging", () => {
     expect(await shell.files.exists(`${BASE}/out/Content`)).toBe(true);
   });
 
+  it.each<[string, ImportModalType, "unzip" | "clone", string, string, string]>([
+    ["a repository's behaviour pack alone", "NORMAL", "clone", "packs/Behaviour", "", "copy_folder_command"],
+    ["a repository's behaviour pack alone", "ADDON", "unzip", "packs/Behaviour", "", "decompress_addon_zip_file"],
+    ["both packs of a repository", "NORMAL", "clone", "packs/Behaviour", "packs/Resource", "copy_folder_command"],
+  ])("moves %s into its kind folder from Content/ (%s, %s)", async (_case, type, kind, bpName, rpName, command) => {
+    const { calls } = shellWith(true);
+    const nested = project({
+      analysis: { isAddonPack: true, hasBehaviorPack: true, hasResourcePack: rpName !== "" },
+      initial: { mcAddonBPFolderName: bpName, mcAddonRPFolderName: rpName },
+    });
+    expect(await copyIntoStaging(nested, type, kind)).toBe(true);
+    expect(calls).toHaveLength(1);
+    const [name, args] = calls[0];
+    expect(name).toBe(command);
+    expect(args).toMatchObject({ bpFolderName: bpName, rpFolderName: rpName });
+    expect(Object.values(args as object)).toContain(`${BASE}/out/Content`);
+  });
+
   it.each([
     ["a false answer", false, false],
     ["a rejected call", new Error("boom"), false],

@@ -19,6 +19,9 @@ const UNPACKED_ARCHIVE = "unpacked-import.zip";
 const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
   joinPath(base, flat ? (folderName ?? "") : "") + "/";
 
+/** A loose pack deeper in the source ("packs/Behaviour"): the copy moves it up to its kind folder. */
+const isNested = (sourceFolder: string | undefined): boolean => !!sourceFolder?.includes("/");
+
 /** The texture pack's folder inside `out/`, from where the pack lies in the source. */
 function textureTarget(project: Project, kind: CopyKind): string | null {
   const analysis = project.packAnalysis;
@@ -85,8 +88,10 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
       break;
     case "NORMAL":
     case "ADDON":
-      if (bpOnly) target = bp("Content/behavior_packs");
-      else if (rpOnly && !analysis.hasContent) target = rp("Content/resource_packs");
+      // A nested pack is moved into its kind folder by the copy itself, from "Content/".
+      if (bpOnly) target = isNested(initial?.mcAddonBPFolderName) ? "Content/" : bp("Content/behavior_packs");
+      else if (rpOnly && !analysis.hasContent)
+        target = isNested(initial?.mcAddonRPFolderName) ? "Content/" : rp("Content/resource_packs");
       break;
     default:
       break;
@@ -142,11 +147,13 @@ export async function copyIntoStaging(
     const pathToReplace = analysis.pathToReplace ?? null;
     const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
     const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
-    const names = bpFolderName && rpFolderName ? { bpFolderName, rpFolderName } : {};
+    // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
+    const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
+    const names = mapped ? { bpFolderName, rpFolderName } : {};
     let answer: unknown;
     if (kind === "clone") {
       answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
-    } else if (bpFolderName && rpFolderName) {
+    } else if (mapped) {
       answer = await decompressAddonZipFile(
         {
           filePath: source,

@@ -400,6 +400,21 @@ describe("finishPackaging", () => {
     expect(args("package_pack")).not.toHaveProperty("excludedFiles");
   });
 
+  it("refuses to zip pack files staged outside the pack folders, naming them", async () => {
+    const project = skinProject();
+    project.packType = PackType.ADD_ON;
+    const { store, shell } = setup(project);
+    shell.files
+      .file(`${OUT}/Content/packs/Behaviour/manifest.json`, "{}")
+      .file(`${OUT}/Content/packs/Behaviour/scripts/main.js`, "x");
+    const result = await store.getState().finishPackaging(ZIP);
+    expect(result.success).toBe(false);
+    expect(result.message).toContain("Content/packs");
+    expect(shell.invoked).not.toContain("package_pack");
+    expect(shell.files.text(`${OUT}/Content/packs/Behaviour/scripts/main.js`)).toBe("x");
+    expect(store.getState().packagingError).toBe(true);
+  });
+
   it("fails without a project", async () => {
     const { store } = setup(null);
     expect(await store.getState().finishPackaging(ZIP)).toEqual({
