@@ -250,7 +250,7 @@ private:
     }
 
     PackFolderMapping m_mapping;
-    fs::path m_real_source; // the source, every link resolved
+    fs::path m_real_source;      // the source, every link resolved
     std::size_t m_source_length; // of the source as given, with its closing "/"
     TargetFolder m_target;
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
@@ -348,7 +348,8 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         type = DT_REG;
     }
 
-    if (is_world_database_leftover(std::string_view(source).substr(source.rfind('/') + 1), name, type == DT_DIR))
+    if (is_world_database_leftover(std::string_view(source).substr(source.rfind('/') + 1), name,
+                                   type == DT_DIR))
         return {};
 
     if (type == DT_DIR) {

@@ -8,7 +8,9 @@ std::string PackFolderMapping::strip_prefix(std::string name) const {
     return name;
 }
 
-static bool is_nested(const std::string& folder) { return folder.find('/') != std::string::npos; }
+static bool is_nested(const std::string& folder) {
+    return folder.find('/') != std::string::npos;
+}
 
 static std::string moved_up(const std::string& folder, const char* parent) {
     return parent + folder.substr(folder.rfind('/') + 1);

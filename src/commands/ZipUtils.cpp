@@ -28,7 +28,6 @@ namespace tessivar::commands {
 
 using archive::errno_error;
 
-
 using FileId = std::pair<dev_t, ino_t>;
 
 namespace {

@@ -220,6 +220,34 @@ describe("add-ons and packs", () => {
     expect(type).toBe("none");
   });
 
+  it.each([
+    ["at the top of an .mcpack", ""],
+    ["in its own folder", "Capes Pack/"],
+  ])("takes a skin pack in the game's own form %s by its manifest", async (_case, folder) => {
+    const { packAnalysis, initialAnalyzeResult, stored, type } = await analyzeZip(
+      [
+        [`${folder}manifest.json`, manifest("skin_pack")],
+        [`${folder}skins.json`, JSON.stringify({ skins: [] })],
+        [`${folder}geometry.json`, "{}"],
+        [`${folder}steve_red.png`],
+        [`${folder}texts/en_US.lang`, "skinpack.Capes=Capes"],
+        [`${folder}texts/languages.json`, '["en_US"]'],
+      ],
+      "Capes.mcpack",
+    );
+    expect(type).toBe("skin");
+    expect(initialAnalyzeResult.skinPackFolder).toBe(folder.replace(/\/$/, ""));
+    expect(packAnalysis.skinPackPaths).toEqual({
+      manifest: `${folder}manifest.json`,
+      skins_json: `${folder}skins.json`,
+      skinFiles: [`${folder}steve_red.png`],
+      textFiles: [`${folder}texts/en_US.lang`],
+      text_json: `${folder}texts/languages.json`,
+    });
+    expect(packAnalysis.behaviorPack.textFiles).toEqual([]);
+    expect(stored.importFlags.skinPack).toBe(true);
+  });
+
   it.each<[string, string | undefined]>([
     ["no modules", JSON.stringify({ header: {} })],
     ["not JSON", "{ modules: ["],

@@ -158,10 +158,8 @@ function looseLanguages(input: NameInput): void {
   const { behaviorPack, resourcePack } = analysis;
   if (rebased.includes("resource_packs/")) resourcePack.langJson = rebased;
   else if (rebased.includes("behavior_packs/")) behaviorPack.langJson = rebased;
-  else if (onBehaviorSide(input))
-    behaviorPack.langJson = `${BP_FOLDER}${insideBehaviorPack(input)}`;
-  else if (onResourceSide(input))
-    resourcePack.langJson = `${RP_FOLDER}${insideResourcePack(input)}`;
+  else if (onBehaviorSide(input)) behaviorPack.langJson = `${BP_FOLDER}${insideBehaviorPack(input)}`;
+  else if (onResourceSide(input)) resourcePack.langJson = `${RP_FOLDER}${insideResourcePack(input)}`;
   else if (rebased.includes(initial.mcAddonBPManifestPath)) behaviorPack.langJson = rebased;
   else if (rebased.includes(initial.mcAddonRPManifestPath)) resourcePack.langJson = rebased;
 }
@@ -263,4 +261,26 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
     const prefix = worldPrefix(input, [["world_template/", "Content/world_template/"]]);
     worldPackFilePaths.world_icon = iconReference(`${prefix}${rebased}`);
   }
+}
+
+/**
+ * A name of a skin pack in the game's own form below `folder` of the source
+ * ("" for the top): its paths stay the source's, for the readers; the copy
+ * stages the pack in "Content/skin_pack/". False for a name outside the pack.
+ */
+export function applyLooseSkinPackRules(input: NameInput, folder: string): boolean {
+  const { analysis, rebased } = input;
+  let inside: string;
+  if (folder === "") inside = rebased;
+  else if (rebased.startsWith(`${folder}/`)) inside = rebased.slice(folder.length + 1);
+  else return false;
+  const paths = analysis.skinPackPaths;
+  if (inside === MANIFEST) {
+    paths.manifest = rebased;
+    analysis.isSkinPack = true;
+  } else if (inside === "skins.json") paths.skins_json = rebased;
+  else if (inside === "texts/languages.json") paths.text_json = rebased;
+  else if (inside.startsWith("texts/") && inside.endsWith(".lang")) paths.textFiles.push(rebased);
+  else if (inside.toLowerCase().endsWith(".png")) paths.skinFiles.push(rebased);
+  return true;
 }

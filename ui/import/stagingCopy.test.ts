@@ -194,21 +194,62 @@ describe("copyIntoStaging", () => {
 
   it.each<[string, ImportModalType, "unzip" | "clone", string, string, string]>([
     ["a repository's behaviour pack alone", "NORMAL", "clone", "packs/Behaviour", "", "copy_folder_command"],
-    ["a repository's behaviour pack alone", "ADDON", "unzip", "packs/Behaviour", "", "decompress_addon_zip_file"],
-    ["both packs of a repository", "NORMAL", "clone", "packs/Behaviour", "packs/Resource", "copy_folder_command"],
-  ])("moves %s into its kind folder from Content/ (%s, %s)", async (_case, type, kind, bpName, rpName, command) => {
-    const { calls } = shellWith(true);
-    const nested = project({
-      analysis: { isAddonPack: true, hasBehaviorPack: true, hasResourcePack: rpName !== "" },
-      initial: { mcAddonBPFolderName: bpName, mcAddonRPFolderName: rpName },
-    });
-    expect(await copyIntoStaging(nested, type, kind)).toBe(true);
-    expect(calls).toHaveLength(1);
-    const [name, args] = calls[0];
-    expect(name).toBe(command);
-    expect(args).toMatchObject({ bpFolderName: bpName, rpFolderName: rpName });
-    expect(Object.values(args as object)).toContain(`${BASE}/out/Content`);
-  });
+    [
+      "a repository's behaviour pack alone",
+      "ADDON",
+      "unzip",
+      "packs/Behaviour",
+      "",
+      "decompress_addon_zip_file",
+    ],
+    [
+      "both packs of a repository",
+      "NORMAL",
+      "clone",
+      "packs/Behaviour",
+      "packs/Resource",
+      "copy_folder_command",
+    ],
+  ])(
+    "moves %s into its kind folder from Content/ (%s, %s)",
+    async (_case, type, kind, bpName, rpName, command) => {
+      const { calls } = shellWith(true);
+      const nested = project({
+        analysis: { isAddonPack: true, hasBehaviorPack: true, hasResourcePack: rpName !== "" },
+        initial: { mcAddonBPFolderName: bpName, mcAddonRPFolderName: rpName },
+      });
+      expect(await copyIntoStaging(nested, type, kind)).toBe(true);
+      expect(calls).toHaveLength(1);
+      const [name, args] = calls[0];
+      expect(name).toBe(command);
+      expect(args).toMatchObject({ bpFolderName: bpName, rpFolderName: rpName });
+      expect(Object.values(args as object)).toContain(`${BASE}/out/Content`);
+    },
+  );
+
+  it.each<["unzip" | "clone", string, Record<string, unknown>]>([
+    [
+      "unzip",
+      "",
+      { filePath: "/d/x.zip", fileTargetPath: `${BASE}/out/Content/skin_pack`, pathToReplace: null },
+    ],
+    ["unzip", "Capes", { fileTargetPath: `${BASE}/out/Content/skin_pack`, pathToReplace: "Capes/" }],
+    ["clone", "Capes", { sourcePath: "/d/x.zip/Capes", targetPath: `${BASE}/out/Content/skin_pack` }],
+  ])(
+    "stages a skin pack in the game's own form in Content/skin_pack (%s, folder %j)",
+    async (kind, folder, args) => {
+      const { calls } = shellWith(true);
+      const skins = project({
+        type: PackType.SKIN,
+        analysis: { isSkinPack: true },
+        initial: { skinPackFolder: folder },
+      });
+      expect(stagingTarget(skins, "NORMAL", kind)).toBe("Content/skin_pack/");
+      expect(await copyIntoStaging(skins, "NORMAL", kind)).toBe(true);
+      expect(calls).toHaveLength(1);
+      expect(calls[0][1]).toMatchObject(args);
+    },
+  );
 
   it.each([
     ["a false answer", false, false],

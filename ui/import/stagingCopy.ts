@@ -45,6 +45,14 @@ function textureTarget(project: Project, kind: CopyKind): string | null {
   return prefix;
 }
 
+/** The source folder of a skin pack in the game's own form ("" for the top), else null. */
+function gameSkinPackFolder(project: Project): string | null {
+  const folder = project.initialAnalyzeResult?.skinPackFolder;
+  return folder == null || !project.packAnalysis?.isSkinPack || project.packAnalysis.hasContent
+    ? null
+    : folder;
+}
+
 /**
  * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
  * by the project's type, its analysis and the dialog the import came from.
@@ -55,6 +63,7 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
   if (!analysis) return "";
   const packType = project.packType;
   let target = "";
+  if (gameSkinPackFolder(project) !== null) return "Content/skin_pack/";
 
   if (
     (!initial?.hasMcWorldFormat &&
@@ -144,7 +153,11 @@ export async function copyIntoStaging(
       await shell.files.writeFile(source, unpacked);
       deleteFile = true;
     }
-    const pathToReplace = analysis.pathToReplace ?? null;
+    // A skin pack deeper in the source: its own folder is what is staged.
+    const skinFolder = gameSkinPackFolder(project);
+    let pathToReplace = analysis.pathToReplace ?? null;
+    if (skinFolder && kind === "clone") [source, pathToReplace] = [joinPath(source, skinFolder), null];
+    else if (skinFolder) pathToReplace = `${skinFolder}/`;
     const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
     const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
     // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.

@@ -63,7 +63,10 @@ describe("leaveOutForeignContent", () => {
     const packFiles = [`${pack}/manifest.json`, `${pack}/entities/golem.json`, `${pack}/scripts/main.js`];
     for (const path of [...packFiles, "Content/package.json"]) files.file(`${OUT}/${path}`, "x");
     const { removed, packContent } = await leaveOutForeignContent(files, OUT, () => undefined);
-    const top = pack.split("/").slice(0, pack.startsWith("Content/packs") ? 2 : 3).join("/");
+    const top = pack
+      .split("/")
+      .slice(0, pack.startsWith("Content/packs") ? 2 : 3)
+      .join("/");
     expect(packContent).toEqual([top]);
     expect(removed).toEqual(["Content/package.json"]);
     expect(filesLeft(files)).toEqual([...packFiles].sort());
@@ -73,7 +76,10 @@ describe("leaveOutForeignContent", () => {
     const files = new FakeFileStore();
     const pack = ["Content/resource_packs/manifest.json", "Content/resource_packs/textures/a.png"];
     for (const path of pack) files.file(`${OUT}/${path}`, "x");
-    expect(await leaveOutForeignContent(files, OUT, () => undefined)).toEqual({ removed: [], packContent: [] });
+    expect(await leaveOutForeignContent(files, OUT, () => undefined)).toEqual({
+      removed: [],
+      packContent: [],
+    });
     expect(filesLeft(files)).toEqual(pack);
   });
 

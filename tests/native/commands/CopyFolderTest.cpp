@@ -104,8 +104,8 @@ TEST_F(CopyFolder, CopiesContentAndSkipsByName) {
         {"world/db/lost/000012.ldb", false},
         {"world/db/CURRENT", true},
         {"world/db/000005.ldb", true},
-        {"world/LOCK", true},            // a lock outside the database is the creator's
-        {"world/lost/notes.txt", true},  // as is a "lost" folder elsewhere
+        {"world/LOCK", true},           // a lock outside the database is the creator's
+        {"world/lost/notes.txt", true}, // as is a "lost" folder elsewhere
         {"world/db/LOCK.txt", true},
     };
     for (const auto& c : cases)
@@ -154,9 +154,10 @@ TEST_F(CopyFolder, NestedPackFoldersMoveUpToTheirKindFolders) {
     write_file(source() + "/other/packs/Behaviour/b.txt", "not the pack either");
     ASSERT_TRUE(copy(std::nullopt, std::string("packs/Behaviour"), std::string("packs/Resource")));
     auto copied = tree(target());
-    for (const char* path : {"behavior_packs/Behaviour/manifest.json", "behavior_packs/Behaviour/scripts/main.js",
-                             "resource_packs/Resource/textures/a.png", "package.json", "packs/Behaviours/a.txt",
-                             "other/packs/Behaviour/b.txt"})
+    for (const char* path :
+         {"behavior_packs/Behaviour/manifest.json", "behavior_packs/Behaviour/scripts/main.js",
+          "resource_packs/Resource/textures/a.png", "package.json", "packs/Behaviours/a.txt",
+          "other/packs/Behaviour/b.txt"})
         EXPECT_TRUE(copied.contains(path)) << path;
     EXPECT_FALSE(copied.contains("packs/Behaviour/"));
     EXPECT_FALSE(copied.contains("packs/Resource/"));

@@ -190,10 +190,8 @@ TEST_F(PackagePack, SkipRules) {
 
 TEST_F(PackagePack, LeavesOutTheWorldDatabasesLockAndLostFiles) {
     const std::pair<const char*, bool> cases[] = {
-        {"Content/world_template/db/LOCK", false},
-        {"Content/world_template/db/lost/000012.ldb", false},
-        {"Content/world_template/db/CURRENT", true},
-        {"Content/world_template/db/000005.ldb", true},
+        {"Content/world_template/db/LOCK", false},   {"Content/world_template/db/lost/000012.ldb", false},
+        {"Content/world_template/db/CURRENT", true}, {"Content/world_template/db/000005.ldb", true},
         {"Content/world_template/LOCK", true}, // outside the database: the creator's file
         {"Content/world_template/lost/a.txt", true},
     };
