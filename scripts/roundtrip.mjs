@@ -427,16 +427,20 @@ async function packageThroughWindow(session, home, input, isFolder, zip) {
     await waitUntil(async () => (await session.url()) !== before, { what: "the next page" });
     await new Promise((done) => setTimeout(done, 1500));
     const empty = await session.execute(`
-      return [...document.querySelectorAll("input[data-testid], textarea[data-testid]")]
-        .filter((field) => field.type !== "checkbox" && field.type !== "file" && !field.disabled && field.value === "" && field.offsetParent !== null)
-        .map((field) => field.dataset.testid);`);
-    for (const id of empty) {
+      return [...document.querySelectorAll("input, textarea")]
+        .filter((field) => !["checkbox", "file", "radio", "search", "hidden"].includes(field.type))
+        .filter((field) => !field.disabled && !field.readOnly && field.value === "" && field.offsetParent !== null)
+        .map((field, index) => {
+          field.dataset.roundtripField = String(index);
+          return [String(index), field.dataset.testid ?? field.name ?? ""];
+        });`);
+    for (const [index, id] of empty) {
       const text = /version/i.test(id)
         ? "1.0.0"
         : /description/i.test(id)
           ? "Placeholder description"
           : "Placeholder";
-      await session.type(`[data-testid="${id}"]`, text);
+      await session.type(`[data-roundtrip-field="${index}"]`, text);
     }
   }
   if (!(await session.url()).endsWith("/project/package/")) throw new Error("never reached the package page");
