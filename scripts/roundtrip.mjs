@@ -27,7 +27,7 @@ import { tmpdir } from "node:os";
 import { basename, dirname, extname, join, relative, resolve } from "node:path";
 import { promisify } from "node:util";
 import { writeArtPictures } from "../tests/e2e/fixtures.mjs";
-import { startSession, waitUntil } from "../tests/e2e/webdriver.mjs";
+import { chooseMenuItem, startSession, waitUntil } from "../tests/e2e/webdriver.mjs";
 
 const run = promisify(execFile);
 const ARCHIVES = new Set([".zip", ".mcpack", ".mcaddon", ".mcworld", ".mctemplate"]);
@@ -175,6 +175,15 @@ const REWRITE_RULES = [
   ["world settings", (r) => r === "level.dat"],
 ];
 
+// Repository files beside a world's own files, which packaging leaves out of the template.
+const WORLD_TOOLING_FILE =
+  /^(package(-lock)?\.json|tsconfig(\..+)?\.json|jsconfig\.json|eslint\.config\..+|\.eslintrc.*|\.prettierrc.*|.*\.md|license(\..+)?|crowdin\.ya?ml|\.git.*|\.editorconfig|\.npmrc|.*\.ts|.*\.py)$/i;
+const WORLD_TOOLING_FOLDER = /^(scripts|tools|node_modules|\.git.*|\.vscode|\.idea)$/i;
+const isWorldTooling = (inside) => {
+  const parts = inside.split("/");
+  return parts.length === 1 ? WORLD_TOOLING_FILE.test(parts[0]) : WORLD_TOOLING_FOLDER.test(parts[0]);
+};
+
 const ruleOf = (rules, ...args) => rules.find(([, applies]) => applies(...args))?.[0] ?? null;
 
 // ---------------------------------------------------------------- packs
@@ -294,6 +303,8 @@ function compare(inputRoot, outputRoot) {
     }
     const skip = ruleOf(SKIP_RULES, file, name);
     if (skip) report.skipped.push({ file, rule: skip });
+    else if (root?.kind === "world" && isWorldTooling(inside))
+      report.skipped.push({ file, rule: "repository file beside the world (foreign content)" });
     else if (!root) report.skipped.push({ file, rule: "not part of any pack or world (foreign content)" });
     else if (!target)
       report.lost.push({ file, why: `its ${root.kind} pack ${root.folder || "."} is not in the package` });
@@ -324,7 +335,8 @@ async function validate(folder, out) {
     );
     if (cells.length < 7) continue;
     const [test, id, type, , message, , path] = cells;
-    if (!/error|warning|fail/i.test(type)) continue;
+    // A test's own summary ("Found 2 errors in ...") counts what its rows already say.
+    if (!/error|warning/i.test(type)) continue;
     rows.push({ test, id, type, message, path });
   }
   return rows;
@@ -457,10 +469,27 @@ async function packageThroughWindow(session, home, input, isFolder, zip) {
         "refused"),
     { what: "the end of the packaging run", timeoutMs: 600000 },
   );
+  if (outcome === "refused") {
+    // A Marketplace rule the content breaks (say, more than two free skins): the
+    // unfinished package writes what the project holds all the same, which is
+    // what the round trip compares. The save answer queued above is still unused.
+    const refusal = await toasts(session);
+    console.log(`packaging refused: ${refusal}; writing the unfinished package instead`);
+    await chooseMenuItem("save_unfinished_package");
+    await waitUntil(() => existsSync(zip) && !existsSync(`${zip}.part`), {
+      what: "the unfinished package",
+      timeoutMs: 600000,
+    });
+    await waitUntil(async () => !(await present(session, "[data-testid=package-progress]")), {
+      what: "the end of the unfinished run",
+      timeoutMs: 600000,
+    });
+    return { zip, refusal };
+  }
   if (outcome !== "result" || !existsSync(zip)) {
     throw new Error(`packaging did not succeed (${outcome}): ${await toasts(session)}`);
   }
-  return zip;
+  return { zip, refusal: null };
 }
 
 const toasts = (session) =>
@@ -490,10 +519,11 @@ async function main() {
   const zip = join(work, "Roundtrip Package.zip");
   answer(home, { dialog: "open", answer: input });
 
+  let refusal = null;
   const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } });
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    await packageThroughWindow(session, home, input, isFolder, zip);
+    ({ refusal } = await packageThroughWindow(session, home, input, isFolder, zip));
   } catch (error) {
     await session.screenshot(join(work, "failure.png")).catch(() => undefined);
     console.error(`FAILED: ${error.message} (screenshot in ${work})`);
@@ -521,6 +551,7 @@ async function main() {
       .map(([rule, n]) => `    ${n}  ${rule}`)
       .join("\n");
   console.log(`\n${input}`);
+  if (refusal) console.log(`packaged unfinished; the checks refused: ${refusal}`);
   console.log(
     `packs matched: ${[...report.pairs].map(([i, o]) => `${i.folder || "."} -> Content/${o.folder}`).join(", ")}`,
   );
@@ -543,6 +574,7 @@ async function main() {
       JSON.stringify(
         {
           input,
+          refusal,
           identical: report.identical.length,
           rewritten: report.rewritten.length,
           skipped: report.skipped.length,
@@ -556,8 +588,10 @@ async function main() {
       ),
     );
   }
-  rmSync(work, { recursive: true, force: true });
   const losses = report.lost.length + report.lostMembers.length + (added?.length ?? 0);
+  // What was lost can be looked at: the package and the validator's reports stay.
+  if (losses > 0) console.log(`kept for a look: ${work}`);
+  else rmSync(work, { recursive: true, force: true });
   process.exit(losses > 0 ? 1 : 0);
 }
 

@@ -241,6 +241,8 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
       },
 
       packageProject: async (ignoreChecks = false) => {
+        // An image dropped on the art page a moment ago is checked once it has reached its slot.
+        await get().artSettled();
         const project = get().project;
         if (!project) return;
         flagRaisedThisRun = false;
