@@ -351,7 +351,12 @@ function addedFindings(before, after, pairs) {
       if (from !== "/" && text.includes(from)) return text.split(from).join(to === "/" ? "" : to);
     return text;
   };
-  const key = (row, map) => [row.test, row.id, map(row.message), map(row.path)].join("|");
+  // The validator names a pack by its folder, or "Unnamed pack" for the folder it was pointed at.
+  const names = [...pairs].flatMap(([input, output]) => [basename(input.folder), basename(output.folder)]);
+  const escaped = names.filter(Boolean).map((name) => name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
+  const packNames = new RegExp(`\\b(${["Unnamed pack", ...escaped].join("|")})\\b`, "g");
+  const key = (row, map) =>
+    [row.test, row.id, map(row.message).replace(packNames, "<pack>"), map(row.path)].join("|");
   const seen = new Map();
   for (const row of before)
     seen.set(

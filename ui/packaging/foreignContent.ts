@@ -81,7 +81,7 @@ async function findForeign(files: FileStore, staging: string): Promise<string[]>
  * Whether a pack's manifest lies anywhere below the folder `path`; false for a
  * file. A folder below it that cannot be listed counts as holding one.
  */
-async function holdsPackBelow(files: FileStore, path: string, top = true): Promise<boolean> {
+export async function holdsPackBelow(files: FileStore, path: string, top = true): Promise<boolean> {
   let entries: DirEntry[];
   try {
     entries = await files.readDir(path);
