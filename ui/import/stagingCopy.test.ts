@@ -227,6 +227,16 @@ describe("copyIntoStaging", () => {
     },
   );
 
+  it("moves a nested pack added to a world into the template's kind folder", () => {
+    const world = project({
+      type: PackType.WORLD,
+      world: true,
+      analysis: { isAddonPack: true, hasBehaviorPack: true },
+      initial: { mcAddonBPFolderName: "packs/Behaviour" },
+    });
+    expect(stagingTarget(world, "WORLD", "clone")).toBe("Content/world_template/");
+  });
+
   it.each<["unzip" | "clone", string, Record<string, unknown>]>([
     [
       "unzip",

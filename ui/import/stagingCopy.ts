@@ -89,8 +89,14 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
     case "WORLD":
     case "DYNAMIC_WORLD":
       if (project.worldPack == null && project.dynamicWorldPack == null) break;
-      if (bpOnly) target = bp("Content/world_template/behavior_packs");
-      else if (rpOnly) target = rp("Content/world_template/resource_packs");
+      if (bpOnly)
+        target = isNested(initial?.mcAddonBPFolderName)
+          ? "Content/world_template/"
+          : bp("Content/world_template/behavior_packs");
+      else if (rpOnly)
+        target = isNested(initial?.mcAddonRPFolderName)
+          ? "Content/world_template/"
+          : rp("Content/world_template/resource_packs");
       break;
     case "TEXTURE":
       target = textureTarget(project, kind) ?? target;
