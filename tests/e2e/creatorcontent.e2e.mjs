@@ -558,11 +558,12 @@ function gameSkinPack() {
     ),
     "skins.json": JSON.stringify(
       {
-        skins: skins.map((name) => ({
+        skins: skins.map((name, i) => ({
           localization_name: name,
           geometry: "geometry.humanoid.custom",
           texture: `${name}.png`,
-          type: "free",
+          // At most two free skins in a Marketplace pack.
+          type: i < 2 ? "free" : "paid",
         })),
         serialize_name: "Elements",
         localization_name: "Elements",
@@ -630,10 +631,25 @@ async function gameSkinPackRoad(form) {
     async () => {
       const files = (await zipEntries(zip)).filter((entry) => !entry.endsWith("/"));
       const skinPack = files.filter((entry) => entry.startsWith("Content/skin_pack/"));
-      for (const name of Object.keys(input)) {
-        const entry = `Content/skin_pack/${name}`;
-        assert.ok(skinPack.includes(entry), `${entry} in ${skinPack.join(", ")}`);
+      // A texture may travel under the name the writer gives it: the skin's entry then names it.
+      const skinsOut = readJson(await unzipBytes(zip, "Content/skin_pack/skins.json"));
+      const renamed = new Map();
+      for (const skin of JSON.parse(input["skins.json"]).skins) {
+        const packed = skinsOut.skins.find((entry) => entry.localization_name === skin.localization_name);
+        assert.ok(packed, `skins.json keeps ${skin.localization_name}`);
+        for (const [key, value] of Object.entries(skin))
+          if (key !== "texture") assert.deepEqual(packed[key], value, `${skin.localization_name}.${key}`);
+        renamed.set(skin.texture, packed.texture);
       }
+      for (const name of Object.keys(input)) {
+        const entry = `Content/skin_pack/${renamed.get(name) ?? name}`;
+        assert.ok(skinPack.includes(entry), `${entry} in ${skinPack.join(", ")}`);
+        if (name.endsWith(".png"))
+          assert.ok(Buffer.from(input[name]).equals(await unzipBytes(zip, entry)), `${entry} is ${name}`);
+      }
+      // Nothing left behind under an old name.
+      const textures = skinPack.filter((entry) => entry.endsWith(".png"));
+      assert.equal(textures.length, renamed.size, textures.join(", "));
       const lang = String(await unzipBytes(zip, "Content/skin_pack/texts/en_US.lang"));
       for (const line of input["texts/en_US.lang"].split("\n").filter(Boolean))
         assert.ok(lang.split(/\r?\n/).includes(line), `en_US.lang keeps ${line}`);
