@@ -227,6 +227,18 @@ describe("copyIntoStaging", () => {
     },
   );
 
+  it.each(["clone", "unzip"] as const)(
+    "moves a nested texture pack into its kind folder from Content/ (%s)",
+    (kind) => {
+      const texture = project({
+        type: PackType.TEXTURE_PACK,
+        analysis: { isTexturePack: true, hasResourcePack: true, pathToReplace: "Content/resource_packs/" },
+        initial: { mcAddonRPFolderName: "packs/Resource" },
+      });
+      expect(stagingTarget(texture, "TEXTURE", kind)).toBe("Content/");
+    },
+  );
+
   it("moves a nested pack added to a world into the template's kind folder", () => {
     const world = project({
       type: PackType.WORLD,

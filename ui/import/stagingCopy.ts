@@ -28,6 +28,7 @@ function textureTarget(project: Project, kind: CopyKind): string | null {
   const initial = project.initialAnalyzeResult;
   const prefix = analysis?.pathToReplace ?? "";
   if (!analysis || analysis.hasContent || !prefix || !analysis.isTexturePack) return null;
+  if (isNested(initial?.mcAddonRPFolderName)) return "Content/";
   if (kind === "clone") {
     const source = project.paths.fileOrFolderPath.replace(/\/+$/, "");
     const target = source.endsWith("resource_packs")
