@@ -1,6 +1,6 @@
 // Small files the end-to-end tests hand to the program: pictures and archives.
 import { execFile, execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
@@ -342,4 +342,32 @@ export function writeTexturePackZip(work, zipPath, icon, inside) {
   writeFileSync(join(pack, "texts/en_US.lang"), "pack.name=Old Glow\npack.description=Brighter ores\n");
   writeFileSync(join(pack, "textures/blocks/stone.png"), flatPng(16, 16, [120, 120, 120]));
   zipFolder(root, zipPath);
+}
+
+/**
+ * Where `output` dropped a member of `input`, at any level: every key of an
+ * object and every element of a list must still be there (values may differ,
+ * the writers set some). Returns the paths of the lost members.
+ */
+export function lostMembers(input, output, path = "") {
+  if (Array.isArray(input)) {
+    if (!Array.isArray(output)) return [path || "(top)"];
+    const lost = output.length < input.length ? [`${path}[${output.length}..${input.length - 1}]`] : [];
+    return [...lost, ...input.flatMap((entry, i) => lostMembers(entry, output[i], `${path}[${i}]`))];
+  }
+  if (typeof input === "object" && input !== null) {
+    if (typeof output !== "object" || output === null || Array.isArray(output)) return [path || "(top)"];
+    return Object.keys(input).flatMap((key) =>
+      key in output ? lostMembers(input[key], output[key], `${path}.${key}`) : [`${path}.${key}`],
+    );
+  }
+  return [];
+}
+
+/** Every file below `root`, named relative to it with "/". */
+export function filesBelow(root, prefix = "") {
+  return readdirSync(join(root, prefix), { withFileTypes: true }).flatMap((entry) => {
+    const name = prefix === "" ? entry.name : `${prefix}/${entry.name}`;
+    return entry.isDirectory() ? filesBelow(root, name) : [name];
+  });
 }

@@ -1,10 +1,19 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { TEXTURE_UUIDS, flatPng, writeArtPictures, writeTexturePackZip } from "./fixtures.mjs";
+import {
+  TEXTURE_UUIDS,
+  filesBelow,
+  flatPng,
+  lostMembers,
+  unzipBytes,
+  writeArtPictures,
+  writeTexturePackZip,
+  zipFolder,
+} from "./fixtures.mjs";
 import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const ART_SLOTS = ["keyArt", "partnerArt"];
@@ -137,7 +146,8 @@ async function textureRoad({ road, archive, inside, folder }) {
     assert.equal(manifest.format_version, 2);
     assert.equal(
       await unzipText(zip, `${root}texts/en_US.lang`),
-      "pack.name=Ember Glow\npack.description=Brighter ores",
+      // The pack's own file, its name line changed and its last line end kept.
+      "pack.name=Ember Glow\npack.description=Brighter ores\n",
     );
     assert.deepEqual(JSON.parse(await unzipText(zip, `${root}texts/languages.json`)), ["en_US"]);
     const shippedIcon = (await run("unzip", ["-p", zip, `${root}pack_icon.png`], { encoding: "buffer" }))
@@ -167,7 +177,141 @@ async function importThroughDialog(session) {
   );
 }
 
+/**
+ * A texture pack as a creator's tool writes it: no `texts/`, its name in the
+ * manifest header, resolution subpacks, settings and members the program
+ * does not know.
+ */
+function writeTexturePackWithoutTexts(root, icon) {
+  const write = (name, bytes) => {
+    mkdirSync(join(root, name, ".."), { recursive: true });
+    writeFileSync(join(root, name), bytes);
+  };
+  write(
+    "manifest.json",
+    JSON.stringify(
+      {
+        format_version: 2,
+        header: {
+          name: "Glow Blocks",
+          description: "Bright ores",
+          uuid: TEXTURE_UUIDS.header,
+          version: [1, 0, 0],
+          min_engine_version: [1, 20, 0],
+          tool_note: "kept",
+        },
+        modules: [
+          { type: "resources", uuid: TEXTURE_UUIDS.module, version: [1, 0, 0], description: "blocks" },
+        ],
+        subpacks: [
+          { folder_name: "x16", name: "16x", memory_tier: 0 },
+          { folder_name: "x32", name: "32x", memory_tier: 1 },
+        ],
+        capabilities: ["pbr"],
+        settings: [{ type: "label", text: "Pick a resolution" }],
+        metadata: { authors: ["Ann"], generated_with: { blockbench: ["4.9.0"] } },
+      },
+      null,
+      2,
+    ),
+  );
+  write("pack_icon.png", icon);
+  write("textures/blocks/stone.png", flatPng(16, 16, [120, 120, 120]));
+  write("subpacks/x16/textures/blocks/stone.png", flatPng(16, 16, [90, 90, 90]));
+  write("subpacks/x32/textures/blocks/stone.png", flatPng(32, 32, [100, 100, 100]));
+}
+
+/**
+ * A texture pack without texts imported from the home page: the page shows
+ * the manifest's name, the name typed survives a page change, and the zip
+ * holds every input file as it was but the manifest, which keeps every member.
+ */
+async function textureWithoutTextsRoad() {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = join(home, "input");
+  writeTexturePackWithoutTexts(input, flatPng(256, 256, [230, 180, 60]));
+  const source = join(home, "Glow Blocks.zip");
+  zipFolder(input, source);
+  const pictures = writeArtPictures(home, [40, 60, 140]);
+  const zip = join(home, "downloads", "Ember Glow.zip");
+  const answers = [
+    { dialog: "open", answer: source },
+    ...artPageAnswers(pictures, ART_SLOTS, "packIcon"),
+    { dialog: "save", answer: zip },
+  ];
+  const session = await startSession({ home, dialogAnswers: answers });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    await session.click("[data-testid=home-import]");
+    await importThroughDialog(session);
+    await session.waitForPath("/project/art/", "the art page after the import");
+    await session.fillArtPage(ART_SLOTS, "packIcon");
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/texture-pack/", "the texture page");
+    await session.waitFor("[data-testid=texture-name]");
+    const field = (id) => session.execute(`return document.querySelector('[data-testid=${id}]').value;`);
+    assert.equal(await field("texture-name"), "Glow Blocks");
+    assert.equal(await field("texture-description"), "Bright ores");
+    await session.type("[data-testid=texture-name]", "Ember Glow");
+    // The name typed outlives a visit to another page.
+    await session.click("[data-testid=wizard-prev]");
+    await session.waitForPath("/project/art/", "the art page");
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/texture-pack/", "the texture page again");
+    await session.waitFor("[data-testid=texture-name]");
+    assert.equal(await field("texture-name"), "Ember Glow");
+    await pause(500);
+    await session.screenshot(join(screenshots, "texture-pack-without-texts.png"));
+
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/package/", "the package page");
+    await session.click("[data-testid=package-start]");
+    await session.waitFor("[data-testid=package-result]", 30000);
+    assert.ok(existsSync(zip), "the zip is where the save dialog put it");
+    await session.screenshot(join(screenshots, "texture-pack-without-texts-packaged.png"));
+
+    const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
+    const root = "Content/resource_packs/GlowBlocks/";
+    // File by file: every input file is in the package, identical, but the rewritten manifest.
+    for (const name of filesBelow(input)) {
+      assert.ok(entries.includes(root + name), `${root + name} in ${entries.join(", ")}`);
+      if (name === "manifest.json") continue;
+      assert.deepEqual(
+        await unzipBytes(zip, root + name),
+        readFileSync(join(input, name)),
+        `${name} identical`,
+      );
+    }
+    const before = JSON.parse(readFileSync(join(input, "manifest.json"), "utf8"));
+    const after = JSON.parse(await unzipText(zip, `${root}manifest.json`));
+    assert.deepEqual(lostMembers(before, after), []);
+    assert.deepEqual(after.subpacks, before.subpacks);
+    assert.deepEqual(after.settings, before.settings);
+    assert.deepEqual([after.header.name, after.header.description], ["pack.name", "pack.description"]);
+    // What the writer must add for a pack without texts: its own two lines, nothing else.
+    const added = entries.filter(
+      (entry) =>
+        entry.startsWith(root) &&
+        !entry.endsWith("/") &&
+        !filesBelow(input).includes(entry.slice(root.length)),
+    );
+    assert.deepEqual(added.sort(), [`${root}texts/en_US.lang`, `${root}texts/languages.json`]);
+    assert.equal(
+      await unzipText(zip, `${root}texts/en_US.lang`),
+      "pack.name=Ember Glow\npack.description=Bright ores",
+    );
+    await run("unzip", ["-tq", zip]);
+  } finally {
+    await session.close();
+  }
+}
+
 export const tests = [
+  {
+    name: "a texture pack without texts keeps the name typed for it and travels whole",
+    run: textureWithoutTextsRoad,
+  },
   {
     name: "a texture pack zipped at the archive's top, imported from the home page, is packaged as one pack",
     run: () => textureRoad({ road: "home", archive: "Glow Pack.zip", inside: "", folder: "GlowPack" }),

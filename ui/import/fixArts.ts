@@ -98,6 +98,13 @@ const SLOTS: readonly SlotSpec[] = [
   },
 ];
 
+const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
+
+async function isPng(file: Blob): Promise<boolean> {
+  const head = new Uint8Array(await file.slice(0, PNG_SIGNATURE.length).arrayBuffer());
+  return PNG_SIGNATURE.every((byte, index) => head[index] === byte);
+}
+
 /** A file below the staging folder for a relative path from the source, or null when it would leave it. */
 export function stagedFile(outPath: string, ...relative: string[]): string | null {
   const pieces = relative.flatMap((part) => part.split("/"));
@@ -154,6 +161,8 @@ export function createFixArts(get: Get, set: Set) {
       case "jpeg":
       case "png":
         try {
+          // A pack's own PNG icon travels as it is: re-encoded, the same picture came out as other bytes.
+          if (spec.conversion === "png" && (await isPng(loaded))) return withFile(loaded);
           const convert = spec.conversion === "jpeg" ? images().convertToJpg : images().convertToPng;
           return withFile(await convert(loaded), loaded);
         } catch (error) {
@@ -216,6 +225,7 @@ export function createFixArts(get: Get, set: Set) {
         file,
         price: entry.type as SkinPrice,
         model: modelOf(entry.geometry, type),
+        entry: { ...entry },
       });
     }
     const skinResolution = skins[0]?.file ? await getSkinResolution(skins[0].file) : null;

@@ -72,6 +72,15 @@ const ROWS: readonly TextRow[] = [
   ...worldRows("behaviorPack", () => (a) => a.hasBehaviorPack, bpName, bpDescription),
   ...worldRows("resourcePack", () => (a) => a.hasResourcePack, rpName, rpDescription),
   {
+    // A texture pack without a name in its texts (or without texts at all)
+    // is named by its manifest, so that the page shows a name and keeps the typed one.
+    part: (project) => project.texturePack,
+    applies: (a) => a.isTexturePack,
+    name: worldName,
+    description: (pack) => `Default ${pack} Texture Pack Description`,
+    renamesManifest: false,
+  },
+  {
     part: (p) => p.skinPack,
     applies: (a, p) => skinTextsMissing(a, p.skinPack),
     name: worldName,
@@ -83,9 +92,14 @@ const ROWS: readonly TextRow[] = [
 const isBlank = (text: string | null | undefined) => !text || text.trim() === "";
 const isEnglish = (text: PackText) => text.packTextLanguage?.toLowerCase() === "en_us.lang";
 
-/** A header text the creator wrote, not the key that points at the texts. */
+/** A header text the creator wrote, not the key that points at the texts ("skinpack.<pack>" for a skin pack). */
 const ownHeaderText = (value: unknown, key: string): string | null =>
-  typeof value === "string" && value.trim() !== "" && value.trim() !== key ? value : null;
+  typeof value === "string" &&
+  value.trim() !== "" &&
+  value.trim() !== key &&
+  !value.trim().startsWith("skinpack.")
+    ? value
+    : null;
 
 function fixPart(part: TextPart, row: TextRow, pack: string): void {
   // The creator's own names come first: a manifest that names the pack beats a made-up default.
@@ -115,8 +129,8 @@ function fixPart(part: TextPart, row: TextRow, pack: string): void {
 
 /**
  * Gives the imported worlds, add-on packs, their packs and a skin pack
- * without texts a name and description wherever the source left them empty:
- * the manifest's own, else a default. The texture pack is left alone.
+ * without texts, and the texture pack, a name and description wherever the
+ * source left them empty: the manifest's own, else a default.
  * Changes the project in place.
  */
 export function fixProjectTexts(project: Project): Project {

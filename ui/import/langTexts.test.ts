@@ -8,26 +8,31 @@ import { archiveOf } from "./testArchive";
 afterEach(() => vi.restoreAllMocks());
 
 describe("parseLangText", () => {
-  it("splits at the first '=', trims, and drops blank, empty and comment lines", () => {
-    const text = [
-      "\uFEFFpack.name=My Pack\r",
-      "pack.description=  A pack  \r",
-      "description=A=B\r",
-      "\r",
-      "## a comment\r",
-      "empty.value=\r",
-      " =orphan\r",
-      "item.sword=Sword",
-    ].join("\n");
+  const text = [
+    "\uFEFFpack.name=My Pack\r",
+    "pack.description=  A pack  \r",
+    "description=A=B\r",
+    "\r",
+    "## a comment\r",
+    "empty.value=\r",
+    " =orphan\r",
+    "item.sword=Sword",
+  ].join("\n");
+
+  it("reads a pack's name and description only: its other lines stay in its file", () => {
     expect(parseLangText("en_US.lang", text)).toEqual({
       packTextLanguage: "en_US.lang",
       packName: "My Pack",
       packDescription: "A pack",
-      translations: [
-        { key: "description", value: "A=B" },
-        { key: "item.sword", value: "Sword" },
-      ],
+      translations: [],
     });
+  });
+
+  it("reads a skin pack's lines, split at the first '=' and trimmed, without blank and empty ones", () => {
+    expect(parseLangText("en_US.lang", text, "skin").translations).toEqual([
+      { key: "description", value: "A=B" },
+      { key: "item.sword", value: "Sword" },
+    ]);
   });
 
   it("leaves the name empty for a 'pack.name' line without '='", () => {
@@ -35,12 +40,12 @@ describe("parseLangText", () => {
   });
 
   it("takes the name from a 'skinpack.' key only for skin packs", () => {
-    const text = "skinpack.Pack=Skins\nskin.Pack.steve=Steve";
-    expect(parseLangText("en_US.lang", text, "skin")).toMatchObject({
+    const skins = "skinpack.Pack=Skins\nskin.Pack.steve=Steve";
+    expect(parseLangText("en_US.lang", skins, "skin")).toMatchObject({
       packName: "Skins",
       translations: [{ key: "skin.Pack.steve", value: "Steve" }],
     });
-    expect(parseLangText("en_US.lang", text).translations).toHaveLength(2);
+    expect(parseLangText("en_US.lang", skins).packName).toBe("");
   });
 });
 
@@ -84,5 +89,40 @@ describe("readTextFiles", () => {
       "texts/gone.lang",
       expect.any(Error),
     );
+  });
+
+  it.each([
+    {
+      what: "a pack without texts gets none of the pack listed beside it",
+      manifest: "Content/world_template/resource_packs/Plain/manifest.json",
+      read: [],
+    },
+    {
+      what: "a pack keeps its own files, those in its texts folder marked as travelling with it",
+      manifest: "Content/world_template/resource_packs/Lang/manifest.json",
+      read: [
+        ["en_US.lang", true],
+        ["extra.lang", false],
+      ],
+    },
+    {
+      what: "a pack at the top takes every file",
+      manifest: "manifest.json",
+      read: [
+        ["en_US.lang", false],
+        ["en_US.lang", false],
+        ["extra.lang", false],
+      ],
+    },
+  ])("$what", async ({ manifest, read }) => {
+    const files = {
+      "Content/world_template/resource_packs/Lang/texts/en_US.lang": "pack.name=Lang",
+      "Content/world_template/resource_packs/Other/texts/en_US.lang": "pack.name=Other",
+      "Content/world_template/resource_packs/Lang/texts/sub/extra.lang": "pack.name=Extra",
+    };
+    const archive = await archiveOf(files);
+    const source = { archive, basePath: "/d/w.zip", prefix: null };
+    const texts = await readTextFiles(source, Object.keys(files), "pack", undefined, manifest);
+    expect(texts.map((t) => [t.packTextLanguage, t.inPack === true])).toEqual(read);
   });
 });

@@ -1,6 +1,8 @@
 // The ".lang" texts of a pack: one "key=value" pair a line.
+import { langLines, packNameLines } from "@/lib/langFile";
 import { LogManager } from "@/lib/log/LogManager";
 import { mapInFlight } from "@/lib/mapInFlight";
+import { nextTask } from "@/lib/taskSlices";
 import type { PackText } from "@/model/types";
 import { readEntryText, type PartSource } from "./source";
 
@@ -10,23 +12,26 @@ export type LangVariant = "pack" | "skin";
 /** The last "/"-separated segment: the language file's own name. */
 const fileNameOf = (path: string): string => path.slice(path.lastIndexOf("/") + 1);
 
-/** The text of one ".lang" file as a pack text named `language`. */
+/**
+ * The text of one ".lang" file as a pack text named `language`. A pack's
+ * text holds its name and description only: the file itself travels with
+ * the pack and the writer edits those two lines in it. A skin pack's text
+ * also holds its lines (few), which name the skins.
+ */
 export function parseLangText(language: string, text: string, variant: LangVariant = "pack"): PackText {
+  if (variant === "pack") {
+    return { packTextLanguage: language, ...packNameLines(text), translations: [] };
+  }
   const record: PackText = {
     packTextLanguage: language,
     packName: "",
     packDescription: "",
     translations: [],
   };
-  for (const line of text.split("\n")) {
-    const at = line.indexOf("=");
-    if (at === -1) continue;
-    // trim() also takes a leading byte-order mark and a trailing "\r".
-    const key = line.slice(0, at).trim();
-    const value = line.slice(at + 1).trim();
+  for (const { key, value } of langLines(text)) {
     if (key === "pack.name") record.packName = value;
     else if (key === "pack.description") record.packDescription = value;
-    else if (variant === "skin" && key.startsWith("skinpack.")) record.packName = value;
+    else if (key.startsWith("skinpack.")) record.packName = value;
     else if (key !== "" && value !== "") record.translations.push({ key, value });
   }
   return record;
@@ -35,22 +40,46 @@ export function parseLangText(language: string, text: string, variant: LangVaria
 /** Language files read at once. */
 const READS_IN_FLIGHT = 8;
 
+/** The folder of a pack's manifest, with its trailing "/"; "" at the top or without a manifest. */
+export const manifestFolder = (manifestPath: string | undefined): string =>
+  (manifestPath ?? "").slice(0, (manifestPath ?? "").lastIndexOf("/") + 1);
+
+/**
+ * The language files below the folder of the pack's manifest: another pack's
+ * files, listed beside them, never become this pack's texts.
+ */
+export function packTextFiles(textFiles: readonly string[], manifestPath: string | undefined): string[] {
+  const folder = manifestFolder(manifestPath);
+  return textFiles.filter((path) => path.startsWith(folder));
+}
+
 /**
  * One pack text per readable file, in the order given. A file missing from
  * the archive is skipped quietly; one that cannot be read is logged and skipped.
+ * A file that sits in the `texts/` folder beside the pack's manifest travels
+ * with the pack, which the text records (`inPack`).
  */
 export async function readTextFiles(
   source: PartSource,
   textFiles: readonly string[],
   variant: LangVariant = "pack",
   onFolderRead?: (path: string) => void,
+  manifestPath?: string,
 ): Promise<PackText[]> {
+  const folder = manifestPath === undefined ? null : manifestFolder(manifestPath);
   try {
     const read = async (path: string): Promise<PackText | null> => {
       try {
         if (!source.archive) onFolderRead?.(path);
         const text = await readEntryText(source, path);
-        return text === null ? null : parseLangText(fileNameOf(path), text, variant);
+        if (text === null) return null;
+        const record = parseLangText(fileNameOf(path), text, variant);
+        if (folder !== null && path === `${folder}texts/${record.packTextLanguage}`) {
+          record.inPack = true;
+        }
+        // Preloaded files resolve at once: a frame between two files keeps the window drawing.
+        await nextTask();
+        return record;
       } catch (error) {
         void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, error);
         return null;
@@ -58,7 +87,8 @@ export async function readTextFiles(
     };
     // Read a few at a time: one after another, the bridge's round trips added
     // up to seconds for a folder pack of thirty languages.
-    const texts = await mapInFlight(textFiles, READS_IN_FLIGHT, read);
+    const files = manifestPath === undefined ? textFiles : packTextFiles(textFiles, manifestPath);
+    const texts = await mapInFlight(files, READS_IN_FLIGHT, read);
     return texts.filter((text): text is PackText => text !== null);
   } catch (error) {
     void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text files", error);

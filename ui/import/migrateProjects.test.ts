@@ -297,10 +297,48 @@ describe("fixProjectTexts", () => {
       skinPackPaths: { ...paths, text_json: "", textFiles: [] },
     });
     must(none.skinPack).texts = [];
+    // The manifest's "skinpack.<key>" is a language key, never the pack's name.
+    must(none.skinPack).manifest.header.name = "skinpack.FooPack";
     state().fixProjectTexts(none);
     expect(none.skinPack?.texts[0]).toMatchObject({
       packName: "Cats",
       packDescription: "Default Cats Skin Pack Description",
     });
+  });
+
+  it.each([
+    {
+      what: "its manifest's own name and description",
+      header: ["Glow Blocks", "Bright"],
+      texts: [],
+      expected: ["Glow Blocks", "Bright"],
+    },
+    {
+      what: "a default for a manifest that names the language keys",
+      header: ["pack.name", "pack.description"],
+      texts: [],
+      expected: ["Cats", "Default Cats Texture Pack Description"],
+    },
+    {
+      what: "the name its language file gives, the blank description from the manifest",
+      header: ["pack.name", "Bright"],
+      texts: [
+        { packTextLanguage: "en_US.lang", packName: "From Lang", packDescription: "", translations: [] },
+      ],
+      expected: ["From Lang", "Bright"],
+    },
+  ])("gives a texture pack $what", ({ header: [name, description], texts, expected }) => {
+    const { state } = setup(null);
+    const project = importOf(PackType.TEXTURE_PACK, { isTexturePack: true });
+    const pack = must(project.texturePack);
+    pack.texts = texts.map((text) => ({ ...text }));
+    pack.manifest.header.name = name;
+    pack.manifest.header.description = description;
+    state().fixProjectTexts(project);
+    expect(pack.texts.map((t) => [t.packTextLanguage, t.packName, t.packDescription])).toEqual([
+      ["en_US.lang", ...expected],
+    ]);
+    // The texture writer names the manifest by its keys itself.
+    expect(pack.manifest.header.name).toBe(name);
   });
 });

@@ -5,7 +5,7 @@ import { ImportType } from "@/model/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/model/analysis";
 import type { ArchivePart, Manifest, PackPart } from "@/model/types";
 import { getDefaultLangIndex } from "./helpers";
-import { readTextFiles } from "./langTexts";
+import { packTextFiles, readTextFiles } from "./langTexts";
 import {
   completeManifest,
   fallbackManifest,
@@ -106,11 +106,13 @@ async function readPart(
   const uuids = await manifestUuids();
   // The manifest and every language file in one native call.
   await source.archive?.preload(
-    [paths.manifest, ...(paths.textFiles ?? [])].map((path) => sourcePath(source, path)),
+    [paths.manifest, ...packTextFiles(paths.textFiles ?? [], paths.manifest)].map((path) =>
+      sourcePath(source, path),
+    ),
   );
   const manifest = await readManifest(spec, source, paths.manifest, uuids);
   hooks.beforeTexts?.(paths, source);
-  const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile);
+  const texts = await readTextFiles(source, paths.textFiles ?? [], "pack", hooks.folderFile, paths.manifest);
   const file = source.archive ? getPackFile(source.archive, paths.path, PART_EXCLUSIONS[spec.part]) : null;
   return {
     manifest,

@@ -91,7 +91,7 @@ export async function importSkinPack(
     if (!Array.isArray(skinsJSON.skins) || skinsJSON.skins.length === 0) {
       throw new Error("No skins found in pack");
     }
-    const texts = await readTextFiles(source, paths.textFiles ?? [], "skin");
+    const texts = await readTextFiles(source, paths.textFiles ?? [], "skin", undefined, paths.manifest);
     return readerSuccess({
       manifest,
       skinsJSON,

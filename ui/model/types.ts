@@ -56,7 +56,16 @@ export interface PackText {
   packTextLanguage: string;
   packName: string;
   packDescription: string;
+  /**
+   * Lines the program adds or sets. An imported pack's other lines are not
+   * held here: they stay in its language file, which travels with the pack.
+   */
   translations: Translation[];
+  /**
+   * Read from the file of this name in the `texts/` folder of a pack whose
+   * files travel into the package: the writer edits that file in place.
+   */
+  inPack?: boolean;
 }
 
 export interface ManifestHeader {
@@ -159,6 +168,8 @@ export interface Skin {
   price: SkinPrice;
   /** "default": 4-pixel arms; "slim": 3-pixel arms. */
   model: SkinModel;
+  /** The skin's entry in an imported `skins.json`, whole: its capes, animations and the rest travel. */
+  entry?: SkinsJsonEntry;
 }
 
 export interface SkinsJsonEntry {
@@ -169,10 +180,12 @@ export interface SkinsJsonEntry {
   [key: string]: unknown;
 }
 
+/** The `skins.json` record; members the program does not use (a pack's "geometry" file) are carried over. */
 export interface SkinsJSON {
   skins: SkinsJsonEntry[];
   serialize_name?: string;
   localization_name?: string;
+  [key: string]: unknown;
 }
 
 export type SkinResolution = "64x64" | "128x128" | "256x256" | "512x512" | "1024x1024";

@@ -42,15 +42,34 @@ function run(test: WriterRun, target: Project | null, unfinished = false) {
 }
 
 describe("packageAddonPack", () => {
-  it("extracts both packs and writes their reshaped manifests, icons and texts", async () => {
+  it("extracts both packs and writes their manifests with every member the input had", async () => {
     const extracted: unknown[] = [];
     const test = writerRun({ decompress_zip_file: (args) => extracted.push(args) > 0 });
     const target = project();
     const pack = target.addonPack as AddonPack;
-    Object.assign(pack.resourcePack.manifest, { custom: 1, capabilities: ["pbr"] });
-    pack.resourcePack.manifest.metadata = { url: "u", extra: "dropped", authors: ["Ann"] };
-    pack.behaviorPack.manifest.metadata = { extra: "kept", license: "MIT" };
-    pack.behaviorPack.manifest.dependencies = [{ module_name: "@minecraft/server", version: "1.8.0" }];
+    Object.assign(pack.resourcePack.manifest, {
+      custom: 1,
+      capabilities: ["pbr"],
+      subpacks: [{ folder_name: "hi" }],
+    });
+    pack.resourcePack.manifest.header.pack_scope = "world";
+    pack.resourcePack.manifest.header.unknown_flag = { deep: [1] };
+    pack.resourcePack.manifest.modules[0].description = "module note";
+    pack.resourcePack.manifest.metadata = { url: "u", extra: "kept", authors: ["Ann"] };
+    pack.behaviorPack.manifest.metadata = {
+      extra: "kept",
+      license: "MIT",
+      generated_with: { tool: ["1.0"] },
+    };
+    Object.assign(pack.behaviorPack.manifest, { capabilities: ["script_eval"] });
+    pack.behaviorPack.manifest.modules.push({
+      type: "script",
+      language: "javascript",
+      entry: "scripts/main.js",
+      uuid: "s",
+      version: [1, 0, 0],
+    });
+    pack.behaviorPack.manifest.dependencies = [{ module_name: "@minecraft/server", version: "2.0.0-beta" }];
 
     expect(await run(test, target)).toEqual({ success: true });
 
@@ -67,20 +86,26 @@ describe("packageAddonPack", () => {
           header: {
             name: "Name",
             description: "Desc",
-            uuid: rp.header.uuid,
             version: [1, 0, 0],
+            uuid: rp.header.uuid,
             min_engine_version: [1, 20, 0],
+            pack_scope: "world",
+            unknown_flag: { deep: [1] },
           },
-          modules: [{ type: "resources", uuid: rp.modules[0].uuid, version: [1, 0, 0] }],
+          modules: [
+            { type: "resources", uuid: rp.modules[0].uuid, version: [1, 0, 0], description: "module note" },
+          ],
           dependencies: [{ uuid: bp.header.uuid, version: [1, 0, 0] }],
-          metadata: { authors: ["Ann"], url: "u", product_type: "addon" },
+          metadata: { url: "u", extra: "kept", authors: ["Ann"], product_type: "addon" },
+          custom: 1,
           capabilities: ["pbr"],
+          subpacks: [{ folder_name: "hi" }],
         },
         null,
         4,
       ),
     );
-    // The script module dependency stays, and the link to the resource pack is added.
+    // The script module keeps its beta version, and the link to the resource pack is added.
     expect(test.json(`${BP}/manifest.json`)).toEqual({
       format_version: 2,
       header: {
@@ -90,15 +115,17 @@ describe("packageAddonPack", () => {
         version: [1, 0, 0],
         min_engine_version: [1, 20, 0],
       },
-      modules: [{ type: "data", uuid: bp.modules[0].uuid, version: [1, 0, 0] }],
+      modules: [
+        { type: "data", uuid: bp.modules[0].uuid, version: [1, 0, 0] },
+        { type: "script", language: "javascript", entry: "scripts/main.js", uuid: "s", version: [1, 0, 0] },
+      ],
       dependencies: [
-        { module_name: "@minecraft/server", version: "1.8.0" },
+        { module_name: "@minecraft/server", version: "2.0.0-beta" },
         { uuid: rp.header.uuid, version: [1, 0, 0] },
       ],
-      metadata: { extra: "kept", license: "MIT", product_type: "addon" },
+      metadata: { extra: "kept", license: "MIT", generated_with: { tool: ["1.0"] }, product_type: "addon" },
+      capabilities: ["script_eval"],
     });
-    expect(Object.keys(test.json(`${BP}/manifest.json`) as object)).not.toContain("capabilities");
-    expect((rp as Record<string, unknown>).custom).toBe(1);
     expect([rp.header.uuid, bp.header.uuid].every((uuid) => uuid !== "")).toBe(true);
     expect([...(test.shell.files.bytes(`${RP}/pack_icon.png`) ?? [])]).toEqual([1]);
     expect([...(test.shell.files.bytes(`${BP}/pack_icon.png`) ?? [])]).toEqual([2]);
@@ -106,6 +133,30 @@ describe("packageAddonPack", () => {
     expect(test.shell.files.text(`${RP}/texts/languages.json`)).toBe('[\n    "en_US"\n]');
     expect(test.errors).toEqual([]);
     expect(test.flagged).toEqual([]);
+  });
+
+  it("edits the pack's own language file in place and writes anew a text made here", async () => {
+    const test = writerRun();
+    const target = project();
+    const pack = target.addonPack as AddonPack;
+    const own = "## by Ann\r\npack.name=Old\r\nentity.zombie.name=\r\nitem.x=X\r\n";
+    // What the extraction of the packed part leaves in the folder.
+    test.shell.files.file(`${RP}/texts/en_US.lang`, own);
+    pack.resourcePack.texts = [
+      {
+        packTextLanguage: "en_US.lang",
+        packName: "New",
+        packDescription: "D",
+        translations: [],
+        inPack: true,
+      },
+    ];
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(test.shell.files.text(`${RP}/texts/en_US.lang`)).toBe(
+      "pack.description=D\r\n## by Ann\r\npack.name=New\r\nentity.zombie.name=\r\nitem.x=X\r\n",
+    );
+    expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
+    expect(test.errors).toEqual([]);
   });
 
   it("writes packs found loose in an add-on, whose folder names end in a slash, into their own folders", async () => {

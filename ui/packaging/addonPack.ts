@@ -1,7 +1,7 @@
 import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/model/types";
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import { addonBehaviorManifest, addonResourceManifest } from "./addonManifest";
+import { addonManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import { fillEmptyPackTexts } from "./languageFiles";
 import {
@@ -48,13 +48,13 @@ function addonKind(
   };
 }
 
-const RESOURCE = addonKind("Resource Pack", addonResourceManifest, {
+const RESOURCE = addonKind("Resource Pack", addonManifest, {
   manifestSaved: true,
   fileSuffix: " | ",
   textsWithParents: false,
 });
 
-const BEHAVIOR = addonKind("Behavior Pack", addonBehaviorManifest, {
+const BEHAVIOR = addonKind("Behavior Pack", addonManifest, {
   manifestSaved: false,
   fileSuffix: "",
   textsWithParents: true,

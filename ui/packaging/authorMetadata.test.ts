@@ -26,6 +26,8 @@ describe("combineAuthors", () => {
     ["KEEP keeps an empty list without settings names", [], [], KEEP, []],
     ["OVERRIDE takes the settings", ["Ann"], ["Cid"], OVERRIDE, ["Cid"]],
     ["an unknown rule overrides", ["Ann"], ["Cid"], "OTHER", ["Cid"]],
+    ["OVERRIDE with no settings names keeps the creator's", ["Ann"], [], OVERRIDE, ["Ann"]],
+    ["an unknown rule with no settings names keeps the creator's", ["Ann"], [], "OTHER", ["Ann"]],
     ...[MERGE, KEEP, OVERRIDE].map(
       (rule) =>
         [`${rule} gives a list-less manifest the settings`, undefined, ["Cid"], rule, ["Cid"]] as const,
@@ -83,6 +85,15 @@ describe("fixProjectMetadata", () => {
       '{"license":"MIT","url":"https://example.org","authors":["Ann","Cid"],"product_type":"addon"}',
     );
     expect(store.getState().project?.texturePack).toBe(project.texturePack);
+  });
+
+  it("keeps the manifest's own address when the settings have none", () => {
+    const { store } = createTestStore();
+    const project = projectWithParts();
+    store.setState({ project, projectMetadataAuthors: [], projectMetadataUrl: "" });
+    store.getState().fixProjectMetadata();
+    expect(project.addonPack?.behaviorPack.manifest.metadata).toMatchObject({ url: "old", authors: ["Ann"] });
+    expect(project.texturePack?.manifest.metadata).toEqual({ authors: [], url: "" });
   });
 
   it("does nothing without a project", () => {

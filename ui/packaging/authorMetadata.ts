@@ -29,7 +29,8 @@ export function combineAuthors(
     case ProjectAuthorsSelectedType.KEEP:
       return stored.length === 0 && fromSettings.length > 0 ? [...fromSettings] : [...stored];
     default:
-      return [...fromSettings];
+      // An empty settings list names nobody: the creator's own authors stay.
+      return fromSettings.length === 0 ? [...stored] : [...fromSettings];
   }
 }
 
@@ -52,7 +53,8 @@ function applyTo(manifest: Manifest | undefined, settings: AuthorSettings, rule:
       settings.projectMetadataAuthors ?? [],
       settings.projectMetadataAuthorsSelectedType,
     ),
-    url: settings.projectMetadataUrl ?? "",
+    // An empty address in the settings never replaces the manifest's own.
+    url: settings.projectMetadataUrl || (stored?.url ?? ""),
   };
   if (rule.addon) metadata.product_type = "addon";
   manifest.metadata = metadata;

@@ -1,13 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { parseLangText } from "@/import/langTexts";
 import type { PackText } from "@/model/types";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import {
   fillEmptyPackTexts,
+  MissingLanguageFileError,
   languageFileName,
   languageList,
   skinLanguageForm,
   standardLanguageForm,
   textureLanguageForm,
+  writeLanguageFiles,
 } from "./languageFiles";
 
 const text = (fields: Partial<PackText>): PackText => ({
@@ -32,24 +35,55 @@ describe("language files", () => {
         { key: "plain", value: "Plain" },
       ],
     });
-    expect(standardLanguageForm(sample)).toBe(
+    expect(standardLanguageForm.create(sample)).toBe(
       "pack.name=Castle\npack.description=A keep\nskin.Old.knight=Knight\nplain=Plain\n",
     );
-    expect(textureLanguageForm(text({}))).toBe("pack.name=Castle\npack.description=A keep");
-    expect(textureLanguageForm(sample)).toBe(standardLanguageForm(sample));
-    expect(skinLanguageForm("Heroes")(sample)).toBe(
+    expect(textureLanguageForm.create(text({}))).toBe("pack.name=Castle\npack.description=A keep");
+    expect(textureLanguageForm.create(sample)).toBe(standardLanguageForm.create(sample));
+    expect(skinLanguageForm("Heroes").create(sample)).toBe(
       "skinpack.Heroes=Castle\nskin.Heroes.knight=Knight\nskin.Heroes.plain=Plain\n",
     );
   });
 
+  // A game pack's file: comments, empty values, CRLF, a byte-order mark and a byte that is no UTF-8.
+  const encode = (value: string) => new TextEncoder().encode(value);
+  const gameFile = (name: string, description: string) =>
+    Uint8Array.of(
+      ...[0xef, 0xbb, 0xbf],
+      ...encode(`## Generated\r\npack.name=${name}\r\npotion.potency.0=\r\n\r\ntile.a.name=A = é\r\nitem.x=`),
+      0xe9,
+      ...encode(`\r\npack.description=${description}\r\n`),
+    );
+
   it.each([
     ["standard", standardLanguageForm],
     ["texture", textureLanguageForm],
-  ])("the %s form writes back every translation a pack's language file held", (_form, form) => {
-    const lines = ["pack.name=Glow", "pack.description=Bright blocks"];
-    for (let i = 0; i < 3000; i++) lines.push(`tile.block_${i}.name=Block ${i} = café`);
-    const read = parseLangText("en_US.lang", lines.join("\r\n"));
-    expect(form(read)).toBe(`${lines.join("\n")}\n`);
+  ])("the %s form edits the pack's own file in place, every other byte as it was", async (_form, form) => {
+    const shell = fakeShell();
+    shell.files.file("/p/texts/en_US.lang", "");
+    const node = shell.files.nodes.get("/p/texts/en_US.lang");
+    if (node?.kind === "file") node.bytes = gameFile("Vanilla", "Old");
+    const failures: unknown[] = [];
+    const read = parseLangText("en_US.lang", new TextDecoder().decode(gameFile("Vanilla", "Old")));
+    expect([read.packName, read.packDescription, read.translations]).toEqual(["Vanilla", "Old", []]);
+    const edited = { ...read, packName: " Glow ", packDescription: "Bright", inPack: true };
+    await writeLanguageFiles(shell.files, "/p/texts/", [edited], form, (_t, error) => failures.push(error));
+    expect(shell.files.bytes("/p/texts/en_US.lang")).toEqual(gameFile("Glow", "Bright"));
+    expect(failures).toEqual([]);
+  });
+
+  it("writes anew a text made here, and reports one whose own file is gone", async () => {
+    const shell = fakeShell();
+    // A file a text made here finds is a run's earlier output, not the pack's own: written anew.
+    shell.files.file("/p/texts/en_US.lang", "pack.name=Earlier run\nskin.Gone.x=X\n");
+    const failures: [string, unknown][] = [];
+    const texts = [text({}), text({ packTextLanguage: "fr_FR.lang", inPack: true })];
+    await writeLanguageFiles(shell.files, "/p/texts/", texts, standardLanguageForm, (t, error) =>
+      failures.push([t.packTextLanguage, error]),
+    );
+    expect(shell.files.text("/p/texts/en_US.lang")).toBe("pack.name=Castle\npack.description=A keep\n");
+    expect(shell.files.text("/p/texts/fr_FR.lang")).toBe("pack.name=Castle\npack.description=A keep\n");
+    expect(failures).toEqual([["fr_FR.lang", expect.any(MissingLanguageFileError)]]);
   });
 
   const fr = (fields: Partial<PackText> = {}) => text({ packTextLanguage: "fr_FR.lang", ...fields });

@@ -48,11 +48,24 @@ describe("dedupeDependencies", () => {
       [
         { module_name: "@minecraft/server", version: "1.8.0-beta" },
         { uuid: "b", version: [1, 0, 0] },
-        { module_name: "@minecraft/server", version: "1,9,0" },
+        { module_name: "@minecraft/server", version: "1.9.0-beta" },
       ],
       [
-        { module_name: "@minecraft/server", version: "1.9.0" },
+        { module_name: "@minecraft/server", version: "1.9.0-beta" },
         { uuid: "b", version: [1, 0, 0] },
+      ],
+    ],
+    [
+      "a module entry keeps its version text, prerelease tag included",
+      [
+        { module_name: "@minecraft/server", version: "2.0.0-beta" },
+        { module_name: "@minecraft/server-ui", version: "1.4.0-beta.1.21.70-stable" },
+        { module_name: "@minecraft/server-gametest", version: [1, 0, 0] },
+      ],
+      [
+        { module_name: "@minecraft/server", version: "2.0.0-beta" },
+        { module_name: "@minecraft/server-ui", version: "1.4.0-beta.1.21.70-stable" },
+        { module_name: "@minecraft/server-gametest", version: [1, 0, 0] },
       ],
     ],
     [

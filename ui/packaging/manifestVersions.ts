@@ -42,7 +42,8 @@ export function versionElementsAsNumbers(version: unknown): number[] {
  * Dependencies without repeats, in the order their keys first appear. Pack
  * dependencies are keyed by uuid (the first wins, its version as integers);
  * module dependencies by `module_name` (the last wins, in the first one's
- * place, its version cleaned to a dotted text).
+ * place, its version as the input wrote it: a script module's "2.0.0-beta"
+ * names the beta API the scripts were written against).
  */
 export function dedupeDependencies(dependencies: readonly ManifestDependency[]): ManifestDependency[] {
   const kept = new Map<string, ManifestDependency>();
@@ -58,10 +59,7 @@ export function dedupeDependencies(dependencies: readonly ManifestDependency[]):
       );
     } else {
       // Map.set on a known key keeps its position, which is the place the later entry takes.
-      kept.set(
-        `module:${String(entry.module_name)}`,
-        entry.version === undefined ? { ...entry } : { ...entry, version: cleanVersionText(entry.version) },
-      );
+      kept.set(`module:${String(entry.module_name)}`, { ...entry });
     }
   }
   return [...kept.values()];

@@ -3,6 +3,7 @@ import { createDefaultSkinPack } from "@/model/defaults";
 import { formatLocalizationSkinName } from "@/lib/skins";
 import type { Skin, SkinPack, SkinsJSON } from "@/model/types";
 import { must } from "@/test/must";
+import { parseLangText } from "@/import/langTexts";
 import { packageSkinPack } from "./skinPack";
 import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
 
@@ -48,7 +49,7 @@ function skinPack(): SkinPack {
     skin("Archer", "slim"),
     skin("Ghost", "slim", "broken.png"),
   ];
-  pack.manifest.header = { ...pack.manifest.header, description: "not written", version: [1, 2, 0] };
+  pack.manifest.header = { ...pack.manifest.header, description: "kept", version: [1, 2, 0] };
   pack.manifest.modules.push({ type: "extra", uuid: "x", version: [9, 9, 9] });
   pack.manifest.metadata = { authors: ["Ann"] };
   pack.texts = [
@@ -123,9 +124,12 @@ describe("packageSkinPack", () => {
     expect(test.shell.files.text(`${SKINS}/manifest.json`)).toBe(
       JSON.stringify(
         {
-          header: { name: "skinpack.Heroes", uuid, version: [1, 2, 0] },
-          modules: [{ version: [1, 0, 0], type: "skin_pack", uuid: moduleUuid }],
           format_version: 1,
+          header: { name: "skinpack.Heroes", uuid, version: [1, 2, 0], description: "kept" },
+          modules: [
+            { type: "skin_pack", uuid: moduleUuid, version: [1, 0, 0] },
+            { type: "extra", uuid: "x", version: [9, 9, 9] },
+          ],
           metadata: { authors: ["Ann"] },
         },
         null,
@@ -229,7 +233,7 @@ describe("packageSkinPack", () => {
     await run(test, halfEmpty);
     expect(test.json(`${SKINS}/manifest.json`)).toMatchObject({
       header: { uuid: "" },
-      modules: [{ uuid: "module-uuid" }],
+      modules: [{ uuid: "module-uuid" }, { type: "extra" }],
     });
 
     const fresh = skinPack();
@@ -264,5 +268,107 @@ describe("packageSkinPack", () => {
     expect(await run(test, null)).toEqual({ success: false, message: "Project or Skin Pack is null" });
     expect(test.errors).toEqual([["[packaging] [packageSkinPack] → Project or Skin Pack is null"]]);
     expect(test.shell.files.nodes.has(OUT)).toBe(false);
+  });
+
+  it("rewrites a foreign skin pack keeping every member, every language line and no stale texture", async () => {
+    const test = writerRun();
+    const entries: SkinsJSON["skins"] = [
+      {
+        localization_name: "knight",
+        geometry: "geometry.humanoid.custom",
+        texture: "knight.png",
+        type: "free",
+        cape: "capes/red_cape.png",
+        animations: { "animation.move": "animation.knight.move" },
+      },
+      {
+        localization_name: "dragon",
+        geometry: "geometry.fooPack.dragon",
+        texture: "dragon.png",
+        type: "paid",
+        enable_attachables: false,
+      },
+    ];
+    const pack = createDefaultSkinPack();
+    pack.skinResolution = "64x64";
+    pack.skinsJSON = {
+      geometry: "geometry.json",
+      skins: entries,
+      serialize_name: "FooPack",
+      localization_name: "FooPack",
+    };
+    pack.skinList = [
+      { ...skin("Sir Knight", "default", "knight.png"), price: "free", entry: entries[0] },
+      { ...skin("Dragon", "default", "dragon.png"), entry: entries[1] },
+    ];
+    const lang = [
+      "## Foo Pack by Ann",
+      "skinpack.FooPack=Foo Adventure Skins",
+      "skin.FooPack.knight=Sir Knight",
+      "skin.FooPack.dragon=Dragon",
+      "skin.FooPack.red_cape=Red Cape",
+      "persona.extra=",
+      "",
+    ];
+    const french = [
+      "skinpack.FooPack=Aventure",
+      "skin.FooPack.knight=Chevalier",
+      "skin.FooPack.dragon=Dragon",
+    ];
+    pack.texts = [
+      { ...parseLangText("en_US.lang", lang.join("\r\n"), "skin"), inPack: true },
+      { ...parseLangText("fr_FR.lang", french.join("\n"), "skin"), inPack: true },
+    ];
+    test.shell.files
+      .file(`${SKINS}/texts/en_US.lang`, lang.join("\r\n"))
+      .file(`${SKINS}/texts/fr_FR.lang`, french.join("\n"))
+      .file(`${SKINS}/knight.png`, "old knight")
+      .file(`${SKINS}/dragon.png`, "old dragon")
+      .file(`${SKINS}/capes/red_cape.png`, "cape");
+
+    const result = await packageSkinPack(
+      bareProject({ skinPack: pack }),
+      test.addError,
+      test.addInfo,
+      "FooAdventureSkins",
+      test.setPackagingError,
+    );
+    expect(result).toEqual({ success: true });
+
+    expect(test.json(`${SKINS}/skins.json`)).toEqual({
+      geometry: "geometry.json",
+      skins: [
+        { ...entries[0], localization_name: "Sir_Knight", texture: "custom_Sir_Knight.png" },
+        // A skin of the pack's own geometry keeps it, and its texture travels untouched.
+        { ...entries[1], localization_name: "Dragon" },
+      ],
+      serialize_name: "FooAdventureSkins",
+      localization_name: "FooAdventureSkins",
+    });
+    expect(test.shell.files.text(`${SKINS}/dragon.png`)).toBe("\u0001");
+    expect(test.shell.files.text(`${SKINS}/custom_Sir_Knight.png`)).toBe("knight.png:false:true");
+    // The renamed texture leaves no copy; the cape another member names stays.
+    expect(test.shell.files.nodes.has(`${SKINS}/knight.png`)).toBe(false);
+    expect(test.shell.files.text(`${SKINS}/capes/red_cape.png`)).toBe("cape");
+    expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
+      [
+        "## Foo Pack by Ann",
+        "skinpack.FooAdventureSkins=Foo Adventure Skins",
+        "skin.FooAdventureSkins.Sir_Knight=Sir Knight",
+        "skin.FooAdventureSkins.Dragon=Dragon",
+        "skin.FooPack.red_cape=Red Cape",
+        "persona.extra=",
+        "",
+      ].join("\r\n"),
+    );
+    // Each language keeps its own names.
+    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe(
+      [
+        "skinpack.FooAdventureSkins=Aventure",
+        "skin.FooAdventureSkins.Sir_Knight=Chevalier",
+        "skin.FooAdventureSkins.Dragon=Dragon",
+      ].join("\n"),
+    );
+    expect(test.errors).toEqual([]);
   });
 });

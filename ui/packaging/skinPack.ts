@@ -1,15 +1,19 @@
 import { loadImage } from "@/lib/image";
+import { joinPath } from "@/model/paths";
 import {
   buildSkinsJson,
   cleanUnusedPixels,
   formatLocalizationSkinName,
+  keepsOwnTexture,
   skinFileNames,
+  skinsJsonEntry,
   type SkinFileNames,
 } from "@/lib/skins";
 import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/model/types";
 import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
-import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
+import type { LangLineEdit } from "@/lib/langFile";
+import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson, type LanguageForm } from "./languageFiles";
 import {
   CONTENT_DIR,
   ensureFolder,
@@ -38,24 +42,30 @@ const WRITER = "packageSkinPack";
 const step = (text: string) => progress(WRITER, text);
 const pathLine = (name: string, path: string) => `[${WRITER}] [${name}] → ${path}`;
 
-/** The manifest as the skin pack ships it; `uuids` is the header's and the first module's. */
+/**
+ * The manifest as the skin pack ships it; `uuids` is the header's and the
+ * first module's. The stored manifest with the header's name, uuid and
+ * version, the first module's version, type and uuid, and the format set;
+ * every other member (a description, further modules, members the program
+ * does not know) travels where the input had it.
+ */
 export function skinManifest(
   stored: Manifest,
   packName: string,
   uuids: readonly [string, string],
 ): Record<string, unknown> {
+  const [first, ...rest] = stored.modules ?? [];
   return {
+    ...stored,
     header: {
+      ...stored.header,
       name: `skinpack.${packName}`,
       uuid: uuids[0],
       version: versionElementsAsNumbers(stored.header.version),
     },
     modules: [
-      {
-        version: versionElementsAsNumbers(stored.modules?.[0]?.version),
-        type: "skin_pack",
-        uuid: uuids[1],
-      },
+      { ...first, version: versionElementsAsNumbers(first?.version), type: "skin_pack", uuid: uuids[1] },
+      ...rest,
     ],
     // The game reads skin packs with format 1, whatever the project holds.
     format_version: 1,
@@ -162,9 +172,30 @@ function stepFailed(context: WriterContext, message: string, error: unknown): fa
   return false;
 }
 
-/** One skin's texture with the pixels the game does not use cleared, as PNG. Throws on failure. */
+/** A texture path of `skins.json` as the path of a file inside the skin folder; null when it would leave it. */
+function skinFolderFile(folder: string, texture: unknown): string | null {
+  if (typeof texture !== "string" || texture === "") return null;
+  const pieces = texture.split("/");
+  if (pieces.some((piece) => piece === "" || piece === "." || piece === "..") || texture.includes("\\")) {
+    return null;
+  }
+  return joinPath(folder, ...pieces.map((piece) => safeEntryName(piece, "Skin texture")));
+}
+
+/**
+ * One skin's texture with the pixels the game does not use cleared, as PNG;
+ * a texture drawn for a geometry of the pack's own, as it is. Throws on failure.
+ */
 async function saveSkinFile(skin: Skin, fileName: string, folder: string, is64: boolean): Promise<void> {
   if (!skin.file) throw new Error("The skin's image was never loaded");
+  if (keepsOwnTexture(skin)) {
+    const target = skinFolderFile(folder, skin.entry?.texture);
+    if (!target)
+      throw new Error(`The skin's texture is no file of the skin pack: ${String(skin.entry?.texture)}`);
+    skin.file_path = target;
+    await ports.shell().files.writeFile(target, new Uint8Array(await skin.file.arrayBuffer()));
+    return;
+  }
   const image = await loadImage(skin.file);
   let raster;
   try {
@@ -204,9 +235,49 @@ async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterCont
         }),
       ),
     );
+    await removeRenamedTextures(pack, names, folder, context);
     return true;
   } catch (error) {
     return stepFailed(context, `[saveSkins] [${WRITER}] → Failed to save skin files: `, error);
+  }
+}
+
+/** Every text value of a `skins.json` entry: its texture, cape and any other file it names. */
+function namedFiles(entries: readonly Record<string, unknown>[]): Set<string> {
+  const named = new Set<string>();
+  const visit = (value: unknown): void => {
+    if (typeof value === "string") named.add(value);
+    else if (Array.isArray(value)) value.forEach(visit);
+    else if (typeof value === "object" && value !== null) Object.values(value).forEach(visit);
+  };
+  entries.forEach(visit);
+  return named;
+}
+
+/**
+ * An imported skin's texture that the writer wrote under a new name leaves
+ * no copy under its old one: an unreferenced texture is an error to the
+ * game's validator. A file another entry still names (a cape) stays.
+ */
+async function removeRenamedTextures(
+  pack: SkinPack,
+  names: readonly SkinFileNames[],
+  folder: string,
+  context: WriterContext,
+): Promise<void> {
+  const files = ports.shell().files;
+  const named = namedFiles(pack.skinList.map((skin, index) => skinsJsonEntry(skin, names[index])));
+  for (const skin of pack.skinList) {
+    const old = skin.entry?.texture;
+    if (typeof old !== "string" || named.has(old)) continue;
+    const path = skinFolderFile(folder, old);
+    if (!path || path === skin.file_path) continue;
+    try {
+      if (await files.exists(path)) await files.remove(path);
+    } catch (error) {
+      context.addError(`[saveSkins] [${WRITER}] → Failed to remove the renamed texture ${old} | `, error);
+      context.setPackagingError(true);
+    }
   }
 }
 
@@ -217,7 +288,7 @@ async function saveSkinsJson(
   context: WriterContext,
 ): Promise<boolean> {
   try {
-    const text = toPackageJson(buildSkinsJson(pack.skinList, packName));
+    const text = toPackageJson(buildSkinsJson(pack.skinList, packName, pack.skinsJSON));
     await ports.shell().files.writeTextFile(filePath(folder, "skins.json"), text);
     return true;
   } catch (error) {
@@ -268,6 +339,41 @@ export function textsWithSkinKeys(
   });
 }
 
+/**
+ * The skin pack's language form: a new file in the skin form, or the pack's
+ * own file edited in place, where the pack's name line and each skin's line
+ * (found under the key the input gave it) take the keys and names the list
+ * gives them, and every other line (capes, comments, keys of other packs)
+ * travels as it is. A skin keeps each language's own name unless it was
+ * renamed here.
+ */
+export function skinForm(pack: SkinPack, packName: string, names: readonly SkinFileNames[]): LanguageForm {
+  const base = skinLanguageForm(packName);
+  const inputKey = pack.skinsJSON?.localization_name ?? "";
+  const valueIn = (text: PackText | undefined, key: string | undefined): string | undefined =>
+    key === undefined ? undefined : text?.translations?.find((translation) => translation.key === key)?.value;
+  return {
+    create: (text) => base.create(textsWithSkinKeys([text], pack.skinList, names)[0]),
+    edits: (text) => [
+      {
+        keys: [`skinpack.${packName}`],
+        keyPrefix: "skinpack.",
+        line: `skinpack.${packName}=${(text.packName ?? "").trim()}`,
+        whenMissing: "start",
+      },
+      ...pack.skinList.map((skin, index): LangLineEdit => {
+        const key = `skin.${packName}.${names[index].key}`;
+        const old = skin.entry ? `skin.${inputKey}.${skin.entry.localization_name}` : undefined;
+        const own = valueIn(text, old);
+        // The import named the skin by the first text; a different name now is the creator's rename.
+        const renamed = (valueIn(pack.texts[0], old) ?? "").trim() !== skin.name.trim();
+        const value = own !== undefined && !renamed ? own : skin.name.trim();
+        return { keys: old ? [old, key] : [key], line: `${key}=${value}`, whenMissing: "end" };
+      }),
+    ],
+  };
+}
+
 async function saveTexts(
   pack: SkinPack,
   packName: string,
@@ -289,8 +395,8 @@ async function saveTexts(
       addError(`[saveLang] [${WRITER}] → Failed to check if the Skin Pack lang folder exists | `, error);
     }
     if (!present) await files.mkdir(folder, { recursive: true });
-    const texts = textsWithSkinKeys(pack.texts, pack.skinList, skinFileNames(pack.skinList));
-    await writeLanguageFiles(files, folder, texts, skinLanguageForm(packName), (_text, error) =>
+    const form = skinForm(pack, packName, skinFileNames(pack.skinList));
+    await writeLanguageFiles(files, folder, pack.texts, form, (_text, error) =>
       failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error),
     );
     try {

@@ -31,12 +31,16 @@ describe("packageTexturePack", () => {
       format_version: 1,
       header: { uuid: "", version: [1, 2, 3], min_engine_version: [1, 20, 0] },
       modules: [
-        { type: "data", uuid: "", version: [1, 0, 0] },
+        { type: "data", uuid: "", version: [1, 0, 0], description: "kept" },
         { type: "extra", uuid: "x", version: [2, 0, 0] },
         { type: "again", uuid: "x", version: [3, 0, 0] },
       ],
       capabilities: ["raytraced"],
+      subpacks: [{ folder_name: "x64", name: "64x", memory_tier: 1 }],
+      settings: [{ type: "label", text: "Resolution" }],
+      unknown_member: { nested: [1, { deep: true }] },
     });
+    pack.manifest.header.lock_template_options = false;
     const project = bareProject({ texturePack: pack });
     project.arts.textureIcon = iconArt([1, 2, 3]);
 
@@ -45,52 +49,33 @@ describe("packageTexturePack", () => {
     const [headerUuid, moduleUuid] = [pack.manifest.header.uuid, pack.manifest.modules[0].uuid];
     expect(headerUuid).not.toBe("");
     expect(moduleUuid).not.toBe(headerUuid);
+    // The input's order and every member it had, the writer's own members set in their places.
     expect(test.shell.files.text(`${PACK}/manifest.json`)).toBe(
-      [
-        "{",
-        '    "header": {',
-        '        "name": "pack.name",',
-        `        "uuid": "${headerUuid}",`,
-        '        "version": [',
-        "            1,",
-        "            2,",
-        "            3",
-        "        ],",
-        '        "description": "pack.description",',
-        '        "min_engine_version": [',
-        "            1,",
-        "            20,",
-        "            0",
-        "        ]",
-        "    },",
-        '    "modules": [',
-        "        {",
-        '            "version": [',
-        "                1,",
-        "                0,",
-        "                0",
-        "            ],",
-        '            "type": "resources",',
-        `            "uuid": "${moduleUuid}"`,
-        "        },",
-        "        {",
-        '            "version": [',
-        "                2,",
-        "                0,",
-        "                0",
-        "            ],",
-        '            "type": "extra",',
-        '            "uuid": "x"',
-        "        }",
-        "    ],",
-        '    "format_version": 2,',
-        '    "dependencies": [],',
-        '    "metadata": {},',
-        '    "capabilities": [',
-        '        "raytraced"',
-        "    ]",
-        "}",
-      ].join("\n"),
+      JSON.stringify(
+        {
+          format_version: 2,
+          header: {
+            uuid: headerUuid,
+            version: [1, 2, 3],
+            min_engine_version: [1, 20, 0],
+            name: "pack.name",
+            description: "pack.description",
+            lock_template_options: false,
+          },
+          modules: [
+            { type: "resources", uuid: moduleUuid, version: [1, 0, 0], description: "kept" },
+            { type: "extra", uuid: "x", version: [2, 0, 0] },
+          ],
+          dependencies: [],
+          metadata: {},
+          capabilities: ["raytraced"],
+          subpacks: [{ folder_name: "x64", name: "64x", memory_tier: 1 }],
+          settings: [{ type: "label", text: "Resolution" }],
+          unknown_member: { nested: [1, { deep: true }] },
+        },
+        null,
+        4,
+      ),
     );
     expect([...must(test.shell.files.bytes(`${PACK}/pack_icon.png`))]).toEqual([1, 2, 3]);
     // The blank French description follows the default (English) text, not the header.

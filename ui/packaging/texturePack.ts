@@ -1,4 +1,4 @@
-import type { CheckResult, Manifest, ManifestModule, PackPart, PackText, Project } from "@/model/types";
+import type { CheckResult, Manifest, PackPart, PackText, Project } from "@/model/types";
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
@@ -37,11 +37,13 @@ import {
 const WRITER = "packageTexturePack";
 const step = (text: string) => progress(WRITER, text);
 
-function moduleEntry(module: ManifestModule | undefined, type: string, uuid: string) {
-  return { version: versionElementsAsNumbers(module?.version), type, uuid };
-}
-
-/** The manifest as the texture pack ships it; `uuids` is the header's and the first module's. */
+/**
+ * The manifest as the texture pack ships it; `uuids` is the header's and the
+ * first module's. It is the stored manifest with the members the writer owns
+ * set (header name, description, uuid and versions, the first module's type
+ * and uuid, the format) and every other member kept where the input had it:
+ * `subpacks`, `settings`, `capabilities` and members the program does not know.
+ */
 export function textureManifest(stored: Manifest, uuids: readonly [string, string]): Record<string, unknown> {
   const [first, ...rest] = stored.modules ?? [];
   const seen = new Set<string>();
@@ -53,8 +55,10 @@ export function textureManifest(stored: Manifest, uuids: readonly [string, strin
   const format = stored.format_version as number | null | undefined;
   const written = format === undefined ? undefined : format === null || format <= 1 ? 2 : format;
   const engine = stored.header.min_engine_version;
-  const manifest: Record<string, unknown> = {
+  return {
+    ...stored,
     header: {
+      ...stored.header,
       name: "pack.name",
       uuid: uuids[0],
       version: versionElementsAsNumbers(stored.header.version),
@@ -64,15 +68,13 @@ export function textureManifest(stored: Manifest, uuids: readonly [string, strin
         written !== undefined && !isValidVersion(engine) ? [...FALLBACK_ENGINE_VERSION] : engine,
     },
     modules: [
-      moduleEntry(first, "resources", uuids[1]),
-      ...further.map((module) => moduleEntry(module, module.type, module.uuid)),
+      { ...first, version: versionElementsAsNumbers(first?.version), type: "resources", uuid: uuids[1] },
+      ...further.map((module) => ({ ...module, version: versionElementsAsNumbers(module.version) })),
     ],
     format_version: written,
     dependencies: [...(stored.dependencies ?? [])],
     metadata: stored.metadata,
   };
-  if ("capabilities" in stored) manifest.capabilities = stored.capabilities;
-  return manifest;
 }
 
 /** Writes the project's texture pack into `Content/resource_packs/<folderName>/`. */

@@ -6,6 +6,7 @@ import { CARD_BUTTON, cardClass, fieldClass, labelClass } from "@/components/pac
 import { Button } from "@/components/ui/button";
 import { InputField } from "@/components/ui/input";
 import { useAppStore } from "@/store";
+import { createDefaultText } from "@/model/defaults";
 import { ImportType } from "@/model/enums";
 import { getDefaultTextLanguage } from "@/model/naming";
 import type { PackPart } from "@/model/types";
@@ -62,9 +63,13 @@ function TextureEditor({ pack }: { pack: PackPart }) {
     setProject({ ...project, texturePack: next });
   };
 
+  // A pack that came without texts gets its English one here, so the typed name is kept.
   const setTexts = (field: "packName" | "packDescription", value: string) => (current: PackPart) => ({
     ...current,
-    texts: current.texts.map((text) => ({ ...text, [field]: value })),
+    texts: (current.texts.length > 0 ? current.texts : [createDefaultText()]).map((text) => ({
+      ...text,
+      [field]: value,
+    })),
   });
 
   return (

@@ -4,6 +4,7 @@ export { ALEX_SKIN, STEVE_SKIN } from "./placeholders";
 export { getWidth } from "./preview";
 export {
   buildSkinsJson,
+  keepsOwnTexture,
   serializeSkinsJson,
   SKIN_PACK_PATH,
   SKINS_JSON_ERROR_TOAST_ID,

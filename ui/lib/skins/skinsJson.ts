@@ -12,25 +12,68 @@ export const SKINS_JSON_FILE = "skins.json";
 /** Shared with the other pack writers' failures, so one toast stands for them all. */
 export const SKINS_JSON_ERROR_TOAST_ID = "dynamic-world-texture-pack-error";
 
-/** A skin's entry, under the file and key its list gives it (`skinFileNames`). */
-export function skinsJsonEntry(skin: Pick<Skin, "model" | "price">, names: SkinFileNames): SkinsJsonEntry {
+const HUMANOID_GEOMETRIES: readonly unknown[] = ["geometry.humanoid.custom", "geometry.humanoid.customSlim"];
+
+/**
+ * Whether the skin is drawn on a geometry of its pack's own (not one of the
+ * two humanoid ones): its texture is laid out for that geometry, so it
+ * travels as it is, under its own name.
+ */
+export function keepsOwnTexture(skin: Pick<Skin, "entry">): boolean {
+  const geometry = skin.entry?.geometry;
+  return typeof geometry === "string" && geometry !== "" && !HUMANOID_GEOMETRIES.includes(geometry);
+}
+
+/**
+ * A skin's entry, under the file and key its list gives it (`skinFileNames`).
+ * An imported skin keeps every member its entry had (cape, animations and
+ * the rest), and a geometry of its pack's own with its texture.
+ */
+export function skinsJsonEntry(
+  skin: Pick<Skin, "model" | "price" | "entry">,
+  names: SkinFileNames,
+): SkinsJsonEntry {
+  const own = keepsOwnTexture(skin);
   return {
+    ...skin.entry,
     localization_name: names.key,
-    geometry: skin.model === "default" ? "geometry.humanoid.custom" : "geometry.humanoid.customSlim",
-    texture: names.file,
+    geometry: own
+      ? String(skin.entry?.geometry)
+      : skin.model === "default"
+        ? "geometry.humanoid.custom"
+        : "geometry.humanoid.customSlim",
+    texture: own ? String(skin.entry?.texture) : names.file,
     type: skin.price,
   };
 }
 
-/** The `skins.json` record of a list; without a pack name the two name keys are left out. */
-export function buildSkinsJson(skins: readonly Skin[], packName: string | undefined): SkinsJSON {
+/**
+ * The `skins.json` record of a list, over the imported record `base` (whose
+ * members other than the skins and the two names are kept); without a pack
+ * name the two name keys are those of `base`.
+ */
+export function buildSkinsJson(
+  skins: readonly Skin[],
+  packName: string | undefined,
+  base?: SkinsJSON,
+): SkinsJSON {
   const names = skinFileNames(skins);
-  const record: SkinsJSON = { skins: skins.map((skin, index) => skinsJsonEntry(skin, names[index])) };
+  const record: SkinsJSON = {
+    ...base,
+    skins: skins.map((skin, index) => skinsJsonEntry(skin, names[index])),
+  };
   if (packName !== undefined) {
     record.serialize_name = packName;
     record.localization_name = packName;
+    return record;
   }
-  return record;
+  // Without a pack name only names the imported record had are written.
+  const { serialize_name, localization_name, ...rest } = record;
+  return {
+    ...rest,
+    ...(serialize_name ? { serialize_name } : {}),
+    ...(localization_name ? { localization_name } : {}),
+  };
 }
 
 /** The file's text: 4-space indentation, no final line break. */
@@ -55,7 +98,9 @@ export async function writeSkinsJson(skins: readonly Skin[], project: Project): 
     const folder = projectDir(await shell.appDataDir(), project.uuid);
     if (!folder) throw new Error(`The project's uuid names no project folder: ${project.uuid}`);
     const path = joinPath(folder, STAGING_DIR, SKIN_PACK_PATH, SKINS_JSON_FILE);
-    const text = serializeSkinsJson(buildSkinsJson(skins, skinsJsonPackName(project)));
+    const text = serializeSkinsJson(
+      buildSkinsJson(skins, skinsJsonPackName(project), project.skinPack?.skinsJSON),
+    );
     await shell.files.writeTextFile(path, text);
   } catch (error) {
     void LogManager.error("[saveJSON] [writeSkinsJson] → Error saving skins.json | ", error);
