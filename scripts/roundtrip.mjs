@@ -246,6 +246,47 @@ const rootOf = (roots, file) =>
 
 // ---------------------------------------------------------------- comparison
 
+/**
+ * The skin writer names each skin's texture and name key by its own rule:
+ * skin for skin, the input's texture and `skin.<pack>.<name>` key, and the
+ * ones the package's skins.json gives that skin.
+ */
+function skinRenames(inputRoot, contentRoot, pairs) {
+  const textures = new Map();
+  const keys = new Map();
+  // The same skin: by its name where the writer kept it, else by its place.
+  const counterpart = (after, skin, index) => {
+    const at = after.findIndex((entry) => entry?.localization_name === skin?.localization_name);
+    return after[at >= 0 ? at : index];
+  };
+  const read = (path) => (existsSync(path) ? parseJson(readFileSync(path)) : null);
+  for (const [input, output] of pairs) {
+    if (input.kind !== "skin") continue;
+    const before = read(join(inputRoot, input.folder, "skins.json"));
+    const after = read(join(contentRoot, output.folder, "skins.json"));
+    if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) continue;
+    before.skins.forEach((skin, index) => {
+      const packed = counterpart(after.skins, skin, index);
+      if (!packed) return;
+      if (skin.texture && packed.texture) textures.set(skin.texture, packed.texture);
+      if (skin.localization_name && packed.localization_name)
+        keys.set(
+          `skin.${before.localization_name}.${skin.localization_name}`,
+          `skin.${after.localization_name}.${packed.localization_name}`,
+        );
+    });
+  }
+  return {
+    textures,
+    keys,
+    /** Lays the package's skins in the input's order, so members are compared skin for skin. */
+    alignSkins(before, after) {
+      if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) return;
+      after.skins = before.skins.map((skin, index) => counterpart(after.skins, skin, index) ?? {});
+    },
+  };
+}
+
 function compare(inputRoot, outputRoot) {
   const inFiles = listFiles(inputRoot);
   const outFiles = listFiles(outputRoot);
@@ -264,6 +305,7 @@ function compare(inputRoot, outputRoot) {
     pairs,
   };
   const used = new Set();
+  const renames = skinRenames(inputRoot, contentRoot, pairs);
 
   for (const file of inFiles) {
     const name = basename(file);
@@ -274,14 +316,16 @@ function compare(inputRoot, outputRoot) {
           .split("\\")
           .join("/")
       : file;
-    const outFile = target ? (target.folder ? `${target.folder}/${inside}` : inside) : null;
+    const movedTo = root?.kind === "skin" ? (renames.textures.get(inside) ?? inside) : inside;
+    const outFile = target ? (target.folder ? `${target.folder}/${movedTo}` : movedTo) : null;
     const outPath = outFile ? join(contentRoot, outFile) : null;
     const bytes = readFileSync(join(inputRoot, file));
     if (outPath && existsSync(outPath)) {
       used.add(outFile);
       const packaged = readFileSync(outPath);
       if (packaged.equals(bytes)) {
-        report.identical.push(file);
+        if (movedTo === inside) report.identical.push(file);
+        else report.rewritten.push({ file, rule: "skin texture named by the skin writer's rule" });
         continue;
       }
       const rule = ruleOf(REWRITE_RULES, inside);
@@ -292,12 +336,15 @@ function compare(inputRoot, outputRoot) {
       report.rewritten.push({ file, rule });
       if (name.endsWith(".json")) {
         const [before, after] = [parseJson(bytes), parseJson(packaged)];
+        if (root?.kind === "skin" && inside === "skins.json") renames.alignSkins(before, after);
         if (before !== null && after === null)
           report.lostMembers.push({ file, member: "$ (no longer JSON)" });
         else for (const member of lostMembers(before, after)) report.lostMembers.push({ file, member });
       } else if (name.endsWith(".lang")) {
         const kept = new Set(langKeys(packaged));
-        for (const key of langKeys(bytes)) if (!kept.has(key)) report.lostMembers.push({ file, member: key });
+        const renamed = (key) => (root?.kind === "skin" ? (renames.keys.get(key) ?? key) : key);
+        for (const key of langKeys(bytes))
+          if (!kept.has(renamed(key))) report.lostMembers.push({ file, member: key });
       }
       continue;
     }

@@ -631,16 +631,30 @@ async function gameSkinPackRoad(form) {
     async () => {
       const files = (await zipEntries(zip)).filter((entry) => !entry.endsWith("/"));
       const skinPack = files.filter((entry) => entry.startsWith("Content/skin_pack/"));
-      // A texture may travel under the name the writer gives it: the skin's entry then names it.
+      // The writer names each skin's texture and name key by its rule: the skin's entry, found by
+      // its name or else by its place, says which; every other member and the texts travel.
       const skinsOut = readJson(await unzipBytes(zip, "Content/skin_pack/skins.json"));
+      const skinsIn = JSON.parse(input["skins.json"]);
+      const lang = String(await unzipBytes(zip, "Content/skin_pack/texts/en_US.lang")).split(/\r?\n/);
       const renamed = new Map();
-      for (const skin of JSON.parse(input["skins.json"]).skins) {
-        const packed = skinsOut.skins.find((entry) => entry.localization_name === skin.localization_name);
+      skinsIn.skins.forEach((skin, index) => {
+        const packed =
+          skinsOut.skins.find((entry) => entry.localization_name === skin.localization_name) ??
+          skinsOut.skins[index];
         assert.ok(packed, `skins.json keeps ${skin.localization_name}`);
         for (const [key, value] of Object.entries(skin))
-          if (key !== "texture") assert.deepEqual(packed[key], value, `${skin.localization_name}.${key}`);
+          if (key !== "texture" && key !== "localization_name")
+            assert.deepEqual(packed[key], value, `${skin.localization_name}.${key}`);
+        const text = input["texts/en_US.lang"]
+          .split("\n")
+          .find((line) => line.startsWith(`skin.Elements.${skin.localization_name}=`))
+          .split("=")[1];
+        assert.ok(
+          lang.includes(`skin.${skinsOut.localization_name}.${packed.localization_name}=${text}`),
+          `en_US.lang names ${skin.localization_name} ${text}`,
+        );
         renamed.set(skin.texture, packed.texture);
-      }
+      });
       for (const name of Object.keys(input)) {
         const entry = `Content/skin_pack/${renamed.get(name) ?? name}`;
         assert.ok(skinPack.includes(entry), `${entry} in ${skinPack.join(", ")}`);
@@ -650,9 +664,7 @@ async function gameSkinPackRoad(form) {
       // Nothing left behind under an old name.
       const textures = skinPack.filter((entry) => entry.endsWith(".png"));
       assert.equal(textures.length, renamed.size, textures.join(", "));
-      const lang = String(await unzipBytes(zip, "Content/skin_pack/texts/en_US.lang"));
-      for (const line of input["texts/en_US.lang"].split("\n").filter(Boolean))
-        assert.ok(lang.split(/\r?\n/).includes(line), `en_US.lang keeps ${line}`);
+      assert.ok(lang.includes("skinpack.Elements=Elements"), lang.join("\n"));
       const manifestOut = readJson(await unzipBytes(zip, "Content/skin_pack/manifest.json"));
       assert.deepEqual(
         manifestOut.modules.map((module) => module.type),
