@@ -4,6 +4,7 @@
 #include "archive/ZipNames.h"
 #include "commands/CopyLog.h"
 #include "commands/PackFolderMapping.h"
+#include "commands/SkipRules.h"
 #include "commands/TargetFolder.h"
 #include "core/WorkerPool.h"
 
@@ -33,19 +34,7 @@ namespace tessivar::commands {
 namespace fs = std::filesystem;
 using archive::errno_error;
 
-static constexpr std::array<std::string_view, 5> skipped_names{"world_behavior_pack_history.json",
-                                                               "world_resource_pack_history.json",
-                                                               "level.dat_old", ".mcattributes", "README.md"};
-static constexpr std::array<std::string_view, 3> skipped_folders{"node_modules", "target", "build"};
 static constexpr std::array<std::string_view, 4> skipped_patterns{"*.ts", "*.d.ts", "*.zip", "*.rar"};
-
-static bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
-    for (auto candidate : names) {
-        if (name == candidate)
-            return true;
-    }
-    return false;
-}
 
 static bool matches_pattern(std::string_view name, std::string_view pattern) {
     if (pattern.starts_with("*."))
@@ -55,7 +44,7 @@ static bool matches_pattern(std::string_view name, std::string_view pattern) {
 
 // The skip rules that look at the name alone, whatever the kind of entry.
 static bool is_skipped_name(std::string_view name) {
-    if (is_one_of(name, skipped_names))
+    if (is_skipped_entry_name(name))
         return true;
     if (name.find(".DS_Store") != std::string_view::npos || name.starts_with("."))
         return true;
@@ -236,8 +225,10 @@ namespace {
 
 class FolderCopy {
 public:
-    FolderCopy(PackFolderMapping mapping, fs::path real_source, const std::string& destination)
-        : m_mapping(std::move(mapping)), m_real_source(std::move(real_source)), m_target(destination) {}
+    FolderCopy(PackFolderMapping mapping, fs::path real_source, const std::string& source,
+               const std::string& destination)
+        : m_mapping(std::move(mapping)), m_real_source(std::move(real_source)),
+          m_source_length(source.ends_with('/') ? source.size() : source.size() + 1), m_target(destination) {}
 
     // Copies folder `source` into the target's folder `relative` ("" for the target itself).
     ErrorOr<void> copy_level(const std::string& source, const std::string& relative, FolderId id);
@@ -259,7 +250,8 @@ private:
     }
 
     PackFolderMapping m_mapping;
-    fs::path m_real_source; // the source, every link resolved
+    fs::path m_real_source;      // the source, every link resolved
+    std::size_t m_source_length; // of the source as given, with its closing "/"
     TargetFolder m_target;
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
     std::set<FolderId> m_destinations; // folders this copy writes into
@@ -328,12 +320,13 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
     if (is_skipped_name(name))
         return {};
 
+    const std::string source_relative = source_path.substr(m_source_length);
+
     std::string destination_name = m_mapping.map_pack_folders(m_mapping.strip_prefix(name));
     // A removed prefix can leave "..": such an entry is not copied anywhere.
     if (!archive::is_contained_entry_name(destination_name))
         return {};
-    const std::string destination_relative = joined_relative(relative, destination_name);
-    const std::string destination_path = join(m_target.root(), destination_relative);
+    std::string destination_relative = joined_relative(relative, destination_name);
 
     if (type == DT_UNKNOWN) {
         struct stat st {};
@@ -344,6 +337,7 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
                : S_ISREG(st.st_mode) ? DT_REG
                                      : DT_UNKNOWN;
     }
+    const std::string destination_path = join(m_target.root(), destination_relative);
     if (type == DT_LNK) {
         // Only a file inside the source may arrive through a link: the import's
         // own listing never follows links, so nothing else may reach the package.
@@ -354,9 +348,16 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         type = DT_REG;
     }
 
+    if (is_world_database_leftover(std::string_view(source).substr(source.rfind('/') + 1), name,
+                                   type == DT_DIR))
+        return {};
+
     if (type == DT_DIR) {
-        if (is_one_of(name, skipped_folders) || name == "__MACOSX")
+        if (is_skipped_folder_name(name) || name == "__MACOSX")
             return {};
+        // A pack deeper in the source goes to its kind folder, not below the folders that held it.
+        if (auto moved = m_mapping.nested_pack_destination(source_relative))
+            destination_relative = *moved;
         auto id = folder_id(source_path);
         if (!id)
             return errno_error(source_path, errno);
@@ -366,7 +367,8 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         }
         auto made = m_target.make_folders(destination_relative);
         if (made.is_error())
-            copy_log_error("Error creating directory " + destination_path + ": " + made.error().message());
+            copy_log_error("Error creating directory " + join(m_target.root(), destination_relative) + ": " +
+                           made.error().message());
         else
             remember_destination(destination_relative);
         return copy_level(source_path, destination_relative, *id);
@@ -425,7 +427,7 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     if (is_within(real_destination, real_source))
         return Error("the target folder " + destination + " lies inside the source folder " + source);
 
-    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name}, real_source,
+    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name}, real_source, source,
                     destination);
     copy.remember_destination("");
     auto walked = copy.copy_level(source, "", *id);

@@ -8,9 +8,23 @@ std::string PackFolderMapping::strip_prefix(std::string name) const {
     return name;
 }
 
+static bool is_nested(const std::string& folder) {
+    return folder.find('/') != std::string::npos;
+}
+
+static std::string moved_up(const std::string& folder, const char* parent) {
+    return parent + folder.substr(folder.rfind('/') + 1);
+}
+
 static bool replace_first(std::string& name, const std::optional<std::string>& folder, const char* parent) {
     if (!folder || folder->empty())
         return false;
+    if (is_nested(*folder)) {
+        if (name != *folder && !name.starts_with(*folder + "/"))
+            return false;
+        name.replace(0, folder->size(), moved_up(*folder, parent));
+        return true;
+    }
     auto at = name.find(*folder);
     if (at == std::string::npos)
         return false;
@@ -22,6 +36,14 @@ std::string PackFolderMapping::map_pack_folders(std::string name) const {
     if (!replace_first(name, bp_folder_name, "behavior_packs/"))
         replace_first(name, rp_folder_name, "resource_packs/");
     return name;
+}
+
+std::optional<std::string> PackFolderMapping::nested_pack_destination(const std::string& path) const {
+    if (bp_folder_name && is_nested(*bp_folder_name) && path == *bp_folder_name)
+        return moved_up(*bp_folder_name, "behavior_packs/");
+    if (rp_folder_name && is_nested(*rp_folder_name) && path == *rp_folder_name)
+        return moved_up(*rp_folder_name, "resource_packs/");
+    return std::nullopt;
 }
 
 } // namespace tessivar::commands

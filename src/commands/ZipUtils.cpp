@@ -5,6 +5,7 @@
 #include "archive/ZipNames.h"
 #include "archive/ZipWriter.h"
 #include "commands/PackageWriter.h"
+#include "commands/SkipRules.h"
 #include "core/TemporaryName.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ namespace tessivar::commands {
 
 using archive::errno_error;
 
-static constexpr std::array<std::string_view, 5> skipped_names{"world_behavior_pack_history.json",
-                                                               "world_resource_pack_history.json",
-                                                               "level.dat_old", ".mcattributes", "README.md"};
-static constexpr std::array<std::string_view, 3> skipped_folders{"node_modules", "target", "build"};
-
 using FileId = std::pair<dev_t, ino_t>;
 
 namespace {
@@ -54,10 +50,6 @@ struct ClosedDirectory {
 
 static bool contains(const std::optional<std::vector<std::string>>& list, std::string_view name) {
     return list && std::find(list->begin(), list->end(), name) != list->end();
-}
-
-static bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 static bool is_below(const std::filesystem::path& folder, const std::filesystem::path& path) {
@@ -101,13 +93,15 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         }
         if (!archive::is_valid_utf8(name))
             return Error(full_path + ": file name is not valid UTF-8");
-        if (is_one_of(name, skipped_names) || contains(walk.excluded_files, name))
+        if (is_skipped_entry_name(name) || contains(walk.excluded_files, name))
             continue;
         // A write of the program's own that a crash cut short is no part of the package.
         if (is_temporary_name(name))
             continue;
         const bool is_folder = S_ISDIR(st.st_mode);
-        if (is_folder && (is_one_of(name, skipped_folders) || contains(walk.excluded_folders, name)))
+        if (is_folder && (is_skipped_folder_name(name) || contains(walk.excluded_folders, name)))
+            continue;
+        if (is_world_database_leftover(folder.substr(folder.rfind('/') + 1), name, is_folder))
             continue;
 
         // Backslashes become folder separators; a name that would then climb out

@@ -238,6 +238,9 @@ async function worldRoad() {
   const source = join(home, "BattleBlox");
   const input = battleBlox();
   writeTree(source, input);
+  // What the game's database set aside or locks: never the creator's world.
+  const leftovers = { "db/LOCK": "", "db/lost/000001.ldb": fakeBinary(13, 4096) };
+  writeTree(source, leftovers);
   const pictures = writeArtPictures(home, [90, 40, 140]);
   const zip = join(home, "downloads", "Battle Blox.zip");
   const answers = roadAnswers(source, pictures, [zip]);
@@ -297,6 +300,9 @@ async function worldRoad() {
       }
       for (const name of Object.keys(TOOLING))
         assert.ok(!files.includes(template + name), `${name} left out`);
+      for (const name of Object.keys(leftovers))
+        assert.ok(!files.includes(template + name), `${name} left out`);
+      assert.ok(!files.some((entry) => entry.startsWith(`${template}db/lost`)), "no db/lost folder");
     },
   );
 }
@@ -485,6 +491,193 @@ async function addonRoad(form) {
   );
 }
 
+// An add-on repository: the two packs under packs/, sources and build files beside them.
+function repositoryAddon() {
+  const files = scriptedAddon();
+  return Object.fromEntries(
+    Object.entries(files).map(([name, data]) => [
+      name.replace(/^SkyForgeBP\//, "packs/Behaviour/").replace(/^SkyForgeRP\//, "packs/Resource/"),
+      data,
+    ]),
+  );
+}
+
+const REPOSITORY_PACKS = {
+  "packs/Behaviour/": "Content/behavior_packs/Behaviour/",
+  "packs/Resource/": "Content/resource_packs/Resource/",
+};
+
+async function repositoryRoad(form) {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = repositoryAddon();
+  const tree = join(home, "sky-forge-main");
+  writeTree(tree, { ...input, ...TOOLING });
+  let source = tree;
+  if (form === "zip") {
+    source = join(home, "sky-forge-main.zip");
+    zipFolder(tree, source);
+  }
+  const pictures = writeArtPictures(home, [60, 160, 30]);
+  const zip = join(home, "downloads", "Sky Forge Repository.zip");
+  const slots = ["keyArt", "partnerArt", "packIcon"];
+  await withSession(
+    roadAnswers(source, pictures, [zip], slots),
+    `creator-repository-${form}`,
+    home,
+    async (session) => {
+      const items = await session.importFromHome("behaviorPack", { folder: form === "folder" });
+      assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
+      await packageFromArt(session, { slots, page: "/project/addon/", shots: `creator-repository-${form}` });
+    },
+    async () => {
+      const files = await checkAgainstInput(zip, input, REPOSITORY_PACKS);
+      assert.deepEqual(
+        [
+          ...new Set(
+            files.filter((e) => e.startsWith("Content/")).map((e) => e.split("/").slice(0, 3).join("/")),
+          ),
+        ].sort(),
+        ["Content/behavior_packs/Behaviour", "Content/resource_packs/Resource"],
+      );
+    },
+  );
+}
+
+// A skin pack as the game reads it: manifest with a skin module and skins.json at its top.
+function gameSkinPack() {
+  const skins = ["ember", "frost", "moss", "dune", "tide", "ash"];
+  return {
+    "manifest.json": JSON.stringify(
+      {
+        format_version: 1,
+        header: { name: "pack.name", uuid: uuid(90), version: [1, 0, 0] },
+        modules: [{ type: "skin_pack", uuid: uuid(91), version: [1, 0, 0] }],
+      },
+      null,
+      2,
+    ),
+    "skins.json": JSON.stringify(
+      {
+        skins: skins.map((name, i) => ({
+          localization_name: name,
+          geometry: "geometry.humanoid.custom",
+          texture: `${name}.png`,
+          // At most two free skins in a Marketplace pack.
+          type: i < 2 ? "free" : "paid",
+        })),
+        serialize_name: "Elements",
+        localization_name: "Elements",
+      },
+      null,
+      2,
+    ),
+    "texts/en_US.lang": [
+      "skinpack.Elements=Elements",
+      ...skins.map((name) => `skin.Elements.${name}=${name[0].toUpperCase()}${name.slice(1)}`),
+      "",
+    ].join("\n"),
+    "texts/languages.json": JSON.stringify(["en_US"]),
+    ...Object.fromEntries(
+      skins.map((name, i) => [`${name}.png`, flatPng(64, 64, [40 * i, 90, 200 - 30 * i])]),
+    ),
+  };
+}
+
+async function gameSkinPackRoad(form) {
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = gameSkinPack();
+  const folder = join(home, "Elements");
+  writeTree(folder, input);
+  let source = folder;
+  if (form === "mcpack") {
+    source = join(home, "Elements.mcpack");
+    zipFolder(folder, source);
+  }
+  const pictures = writeArtPictures(home, [200, 90, 40]);
+  const zip = join(home, "downloads", "Elements.zip");
+  const slots = ["keyArt", "partnerArt"];
+  await withSession(
+    [
+      { dialog: "open", answer: source },
+      ...slots.map((slot) => ({ dialog: "open", answer: [pictures[slot]] })),
+      { dialog: "save", answer: zip },
+    ],
+    `creator-skins-${form}`,
+    home,
+    async (session) => {
+      const items = await session.importFromHome("skinPack", { folder: form === "folder" });
+      assert.ok(items.includes("import-item-skinPack"), items.join(", "));
+      for (const slot of slots) {
+        await session.press(`[data-testid=art-slot-${slot}-button]`);
+        await session.waitFor(`[data-testid=art-slot-${slot}] img`, 30000);
+      }
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/skin-pack/", "the skin pack page");
+      await waitUntil(
+        async () =>
+          (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) === 6,
+        { what: "the pack's six skins listed", timeoutMs: 20000 },
+      );
+      // The name as the creator would type it where the page shows none.
+      if ((await session.execute("return document.querySelector('input[name=skinPackName]').value;")) === "")
+        await session.type("input[name=skinPackName]", "Elements");
+      await pause(500);
+      await session.screenshot(join(screenshots, `creator-skins-${form}-imported.png`));
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/package/", "the package page");
+      await session.click("[data-testid=package-start]");
+      await session.waitFor("[data-testid=package-result]", 90000);
+    },
+    async () => {
+      const files = (await zipEntries(zip)).filter((entry) => !entry.endsWith("/"));
+      const skinPack = files.filter((entry) => entry.startsWith("Content/skin_pack/"));
+      // The writer names each skin's texture and name key by its rule: the skin's entry, found by
+      // its name or else by its place, says which; every other member and the texts travel.
+      const skinsOut = readJson(await unzipBytes(zip, "Content/skin_pack/skins.json"));
+      const skinsIn = JSON.parse(input["skins.json"]);
+      const lang = String(await unzipBytes(zip, "Content/skin_pack/texts/en_US.lang")).split(/\r?\n/);
+      const renamed = new Map();
+      skinsIn.skins.forEach((skin, index) => {
+        const packed =
+          skinsOut.skins.find((entry) => entry.localization_name === skin.localization_name) ??
+          skinsOut.skins[index];
+        assert.ok(packed, `skins.json keeps ${skin.localization_name}`);
+        for (const [key, value] of Object.entries(skin))
+          if (key !== "texture" && key !== "localization_name")
+            assert.deepEqual(packed[key], value, `${skin.localization_name}.${key}`);
+        const text = input["texts/en_US.lang"]
+          .split("\n")
+          .find((line) => line.startsWith(`skin.Elements.${skin.localization_name}=`))
+          .split("=")[1];
+        assert.ok(
+          lang.includes(`skin.${skinsOut.localization_name}.${packed.localization_name}=${text}`),
+          `en_US.lang names ${skin.localization_name} ${text}`,
+        );
+        renamed.set(skin.texture, packed.texture);
+      });
+      for (const name of Object.keys(input)) {
+        const entry = `Content/skin_pack/${renamed.get(name) ?? name}`;
+        assert.ok(skinPack.includes(entry), `${entry} in ${skinPack.join(", ")}`);
+        if (name.endsWith(".png"))
+          assert.ok(Buffer.from(input[name]).equals(await unzipBytes(zip, entry)), `${entry} is ${name}`);
+      }
+      // Nothing left behind under an old name.
+      const textures = skinPack.filter((entry) => entry.endsWith(".png"));
+      assert.equal(textures.length, renamed.size, textures.join(", "));
+      assert.ok(lang.includes("skinpack.Elements=Elements"), lang.join("\n"));
+      const manifestOut = readJson(await unzipBytes(zip, "Content/skin_pack/manifest.json"));
+      assert.deepEqual(
+        manifestOut.modules.map((module) => module.type),
+        ["skin_pack"],
+      );
+      assert.ok(
+        files.every((entry) => /^(Content\/skin_pack|Marketing Art|Store Art)\//.test(entry)),
+        files.join(", "),
+      );
+    },
+  );
+}
+
 export const tests = [
   {
     name: "a world folder attaching two behaviour and two resource packs is packaged whole, without its tooling",
@@ -502,4 +695,12 @@ export const tests = [
     name: "a scripted add-on as an .mcaddon of two nested .mcpack files is packaged whole",
     run: () => addonRoad("mcaddon"),
   },
+  ...["folder", "zip"].map((form) => ({
+    name: `an add-on repository ${form} with its packs under packs/ stages each pack in its kind folder and packages it whole`,
+    run: () => repositoryRoad(form),
+  })),
+  ...["folder", "mcpack"].map((form) => ({
+    name: `a skin pack in the game's own form as a ${form} is recognised by its manifest and packaged whole`,
+    run: () => gameSkinPackRoad(form),
+  })),
 ];

@@ -220,6 +220,34 @@ describe("add-ons and packs", () => {
     expect(type).toBe("none");
   });
 
+  it.each([
+    ["at the top of an .mcpack", ""],
+    ["in its own folder", "Capes Pack/"],
+  ])("takes a skin pack in the game's own form %s by its manifest", async (_case, folder) => {
+    const { packAnalysis, initialAnalyzeResult, stored, type } = await analyzeZip(
+      [
+        [`${folder}manifest.json`, manifest("skin_pack")],
+        [`${folder}skins.json`, JSON.stringify({ skins: [] })],
+        [`${folder}geometry.json`, "{}"],
+        [`${folder}steve_red.png`],
+        [`${folder}texts/en_US.lang`, "skinpack.Capes=Capes"],
+        [`${folder}texts/languages.json`, '["en_US"]'],
+      ],
+      "Capes.mcpack",
+    );
+    expect(type).toBe("skin");
+    expect(initialAnalyzeResult.skinPackFolder).toBe(folder.replace(/\/$/, ""));
+    expect(packAnalysis.skinPackPaths).toEqual({
+      manifest: `${folder}manifest.json`,
+      skins_json: `${folder}skins.json`,
+      skinFiles: [`${folder}steve_red.png`],
+      textFiles: [`${folder}texts/en_US.lang`],
+      text_json: `${folder}texts/languages.json`,
+    });
+    expect(packAnalysis.behaviorPack.textFiles).toEqual([]);
+    expect(stored.importFlags.skinPack).toBe(true);
+  });
+
   it.each<[string, string | undefined]>([
     ["no modules", JSON.stringify({ header: {} })],
     ["not JSON", "{ modules: ["],
@@ -303,6 +331,34 @@ describe("real add-on content", () => {
       expect(packAnalysis.behaviorPack.path).toBe(`Content/behavior_packs/${bp}/`);
       expect(packAnalysis.resourcePack.path).toBe(`Content/resource_packs/${rp}/`);
     }
+  });
+
+  it("stages the packs of an add-on repository in their kind folders under their own names", async () => {
+    const { type, packAnalysis } = await analyzeZip([
+      ["package.json", "{}"],
+      ["scripts/main.ts"],
+      ["packs/Behaviour/manifest.json", SCRIPT_BP],
+      ["packs/Behaviour/pack_icon.png"],
+      ["packs/Behaviour/scripts/main.js"],
+      ["packs/Behaviour/texts/languages.json", "[]"],
+      ["packs/Resource/manifest.json", COMMENTED_RP],
+      ["packs/Resource/pack_icon.png"],
+      ["packs/Resource/texts/en_US.lang"],
+    ]);
+    expect(type).toBe("add_on");
+    expect(packAnalysis.behaviorPack).toMatchObject({
+      path: "Content/behavior_packs/Behaviour/",
+      folderName: "Behaviour/",
+      manifest: "packs/Behaviour/manifest.json",
+      packIcon: { path: "Content/behavior_packs/Behaviour/pack_icon.png" },
+      langJson: "Content/behavior_packs/Behaviour/texts/languages.json",
+    });
+    expect(packAnalysis.resourcePack).toMatchObject({
+      path: "Content/resource_packs/Resource/",
+      folderName: "Resource/",
+      packIcon: { path: "Content/resource_packs/Resource/pack_icon.png" },
+      textFiles: ["packs/Resource/texts/en_US.lang"],
+    });
   });
 
   it("reads an .mcaddon of nested .mcpack files as the add-on it holds", async () => {

@@ -1,10 +1,11 @@
 import { taskSlicer } from "@/lib/taskSlices";
 import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
-import { checkForBehaviorPack, checkForResourcePack } from "./manifestChecks";
+import { checkForBehaviorPack, checkForResourcePack, checkForSkinPack } from "./manifestChecks";
 import { folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "./types";
 
 const MANIFEST = "manifest.json";
+const SKINS_JSON = "skins.json";
 const WORLD_FILES = ["levelname.txt", "world_icon.jpeg", "level.dat"] as const;
 
 /** The pack folder's name: the last segment of the folder holding the manifest. */
@@ -30,6 +31,7 @@ export async function analyzeEntryNames(
   const result = emptyInitialAnalyzeResult();
   // Tens of thousands of names: the window keeps drawing meanwhile.
   const slice = taskSlicer();
+  const skinsFiles = new Set(names.filter((name) => lastSegment(name) === SKINS_JSON).map(folderOf));
 
   for (const name of names) {
     await slice();
@@ -60,6 +62,19 @@ export async function analyzeEntryNames(
     }
 
     if (!name.endsWith(MANIFEST)) continue;
+
+    // A skin pack as the game reads it, outside the package layout: known by its manifest.
+    const folder = folderOf(name);
+    if (
+      result.skinPackFolder == null &&
+      !name.includes("Content/") &&
+      lastSegment(name) === MANIFEST &&
+      skinsFiles.has(folder) &&
+      (await checkForSkinPack(archive, name, basePath))
+    ) {
+      result.skinPackFolder = folder;
+      continue;
+    }
 
     if (await checkForBehaviorPack(archive, name, basePath)) {
       result.bpFolderName = packFolderName(name);

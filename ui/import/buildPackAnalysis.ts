@@ -1,7 +1,7 @@
 import { taskSlicer } from "@/lib/taskSlices";
 import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
-import { applyLoosePackRules, applyLooseWorldRules } from "./looseRules";
+import { applyLoosePackRules, applyLooseSkinPackRules, applyLooseWorldRules } from "./looseRules";
 import { folderOf, removeAll } from "./names";
 import { artReference, manifestFoldersOf, type NameInput } from "./rules";
 import type { SourceArchive } from "./types";
@@ -62,6 +62,7 @@ export async function buildPackAnalysis(
   let contentFiles = false;
   const manifestFolders = manifestFoldersOf(names);
   const slice = taskSlicer();
+  const skinFolder = initial.hasContent ? null : (initial.skinPackFolder ?? null);
   for (const name of names) {
     await slice();
     if (!analysis.pathToReplace) {
@@ -77,7 +78,8 @@ export async function buildPackAnalysis(
     else if (rebased.includes("Content/")) {
       await applyContentRules(input);
       contentFiles = true;
-    } else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
+    } else if (skinFolder !== null && applyLooseSkinPackRules(input, skinFolder)) continue;
+    else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
     else applyLoosePackRules(input);
   }
   if (contentFiles) decideContentKind(analysis);

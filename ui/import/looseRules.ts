@@ -41,10 +41,26 @@ function onResourceSide({ initial, rebased }: NameInput): boolean {
   );
 }
 
-/** The name inside its pack folder: a flat pack's files get the source's name as folder. */
-function insidePack(input: NameInput, flat: boolean): string {
-  return flat ? `${sourceName(input)}/${input.rebased}` : input.rebased;
+/**
+ * The folder a loose pack is staged in below its kind folder: a pack that sat
+ * deeper in the source ("packs/Behaviour") goes by its own folder's name, as
+ * the staging copy places it.
+ */
+const stagedFolder = (sourceFolder: string): string => lastSegment(sourceFolder);
+
+/** The name inside its staged pack folder: a flat pack's files get the source's name as folder. */
+function insidePack(input: NameInput, flat: boolean, sourceFolder: string): string {
+  if (flat) return `${sourceName(input)}/${input.rebased}`;
+  const { rebased } = input;
+  if (sourceFolder.includes("/") && rebased.startsWith(`${sourceFolder}/`))
+    return `${stagedFolder(sourceFolder)}${rebased.slice(sourceFolder.length)}`;
+  return rebased;
 }
+
+const insideBehaviorPack = (input: NameInput) =>
+  insidePack(input, input.initial.isFlatAddonBp, input.initial.mcAddonBPFolderName);
+const insideResourcePack = (input: NameInput) =>
+  insidePack(input, input.initial.isFlatAddonRp, input.initial.mcAddonRPFolderName);
 
 /** The pack folder below `Content/<kind>/`; a name outside one is read after the kind alone. */
 function packFolderOf(content: string, folder: string): string {
@@ -78,7 +94,7 @@ function looseManifest(input: NameInput): void {
         !rebased.includes(initial.mcAddonRPFolderName) &&
         rebased.includes(initial.mcAddonBPFolderName)))
   ) {
-    const folder = initial.isFlatAddonBp ? sourceName(input) : initial.mcAddonBPFolderName;
+    const folder = initial.isFlatAddonBp ? sourceName(input) : stagedFolder(initial.mcAddonBPFolderName);
     behaviorPack.path = `${BP_FOLDER}${folder}/`;
     behaviorPack.manifest = initial.mcAddonBPManifestPath;
     behaviorPack.folderName = folder ? `${folder}/` : initial.bpFolderName;
@@ -95,7 +111,7 @@ function looseManifest(input: NameInput): void {
         !rebased.includes(initial.mcAddonBPFolderName) &&
         rebased.includes(initial.mcAddonRPFolderName)))
   ) {
-    const folder = initial.isFlatAddonRp ? sourceName(input) : initial.mcAddonRPFolderName;
+    const folder = initial.isFlatAddonRp ? sourceName(input) : stagedFolder(initial.mcAddonRPFolderName);
     resourcePack.path = `${RP_FOLDER}${folder}/`;
     resourcePack.manifest = initial.mcAddonRPManifestPath;
     resourcePack.folderName = folder ? `${folder}/` : initial.rpFolderName;
@@ -127,9 +143,9 @@ function looseIcon(input: NameInput): void {
   if (rebased.includes("resource_packs/")) setResourcePackIcon(input, content);
   else if (rebased.includes("behavior_packs/")) analysis.behaviorPack.packIcon = iconReference(content);
   else if (onBehaviorSide(input)) {
-    analysis.behaviorPack.packIcon = iconReference(`${BP_FOLDER}${insidePack(input, initial.isFlatAddonBp)}`);
+    analysis.behaviorPack.packIcon = iconReference(`${BP_FOLDER}${insideBehaviorPack(input)}`);
   } else if (onResourceSide(input)) {
-    setResourcePackIcon(input, `${RP_FOLDER}${insidePack(input, initial.isFlatAddonRp)}`);
+    setResourcePackIcon(input, `${RP_FOLDER}${insideResourcePack(input)}`);
   } else if (rebased.includes(initial.mcAddonBPManifestPath)) {
     analysis.behaviorPack.packIcon = iconReference(`${BP_FOLDER}${initial.mcAddonBPManifestPath}${inFolder}`);
   } else if (rebased.includes(initial.mcAddonRPManifestPath)) {
@@ -142,10 +158,8 @@ function looseLanguages(input: NameInput): void {
   const { behaviorPack, resourcePack } = analysis;
   if (rebased.includes("resource_packs/")) resourcePack.langJson = rebased;
   else if (rebased.includes("behavior_packs/")) behaviorPack.langJson = rebased;
-  else if (onBehaviorSide(input))
-    behaviorPack.langJson = `${BP_FOLDER}${insidePack(input, initial.isFlatAddonBp)}`;
-  else if (onResourceSide(input))
-    resourcePack.langJson = `${RP_FOLDER}${insidePack(input, initial.isFlatAddonRp)}`;
+  else if (onBehaviorSide(input)) behaviorPack.langJson = `${BP_FOLDER}${insideBehaviorPack(input)}`;
+  else if (onResourceSide(input)) resourcePack.langJson = `${RP_FOLDER}${insideResourcePack(input)}`;
   else if (rebased.includes(initial.mcAddonBPManifestPath)) behaviorPack.langJson = rebased;
   else if (rebased.includes(initial.mcAddonRPManifestPath)) resourcePack.langJson = rebased;
 }
@@ -247,4 +261,26 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
     const prefix = worldPrefix(input, [["world_template/", "Content/world_template/"]]);
     worldPackFilePaths.world_icon = iconReference(`${prefix}${rebased}`);
   }
+}
+
+/**
+ * A name of a skin pack in the game's own form below `folder` of the source
+ * ("" for the top): its paths stay the source's, for the readers; the copy
+ * stages the pack in "Content/skin_pack/". False for a name outside the pack.
+ */
+export function applyLooseSkinPackRules(input: NameInput, folder: string): boolean {
+  const { analysis, rebased } = input;
+  let inside: string;
+  if (folder === "") inside = rebased;
+  else if (rebased.startsWith(`${folder}/`)) inside = rebased.slice(folder.length + 1);
+  else return false;
+  const paths = analysis.skinPackPaths;
+  if (inside === MANIFEST) {
+    paths.manifest = rebased;
+    analysis.isSkinPack = true;
+  } else if (inside === "skins.json") paths.skins_json = rebased;
+  else if (inside === "texts/languages.json") paths.text_json = rebased;
+  else if (inside.startsWith("texts/") && inside.endsWith(".lang")) paths.textFiles.push(rebased);
+  else if (inside.toLowerCase().endsWith(".png")) paths.skinFiles.push(rebased);
+  return true;
 }

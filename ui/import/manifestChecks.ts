@@ -81,6 +81,16 @@ export const checkForResourcePack: ManifestCheck = packCheck(
   "[checking] [checkForResourcePack] → Error checking resource pack: ",
 );
 
+/** Whether the manifest declares a skin pack (a module of type "skin_pack"). */
+export const checkForSkinPack: ManifestCheck = (archive, name, basePath) =>
+  checkManifest(
+    archive,
+    name,
+    basePath,
+    (manifest) => moduleTypes(manifest).includes("skin_pack"),
+    "[checking] [checkForSkinPack] → Error checking skin pack: ",
+  );
+
 /** Whether the world's manifest lets the game pick a random seed, which makes it a dynamic world. */
 export function checkForDynamicWorld(
   archive: SourceArchive,

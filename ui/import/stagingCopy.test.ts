@@ -192,6 +192,87 @@ describe("copyIntoStaging", () => {
     expect(await shell.files.exists(`${BASE}/out/Content`)).toBe(true);
   });
 
+  it.each<[string, ImportModalType, "unzip" | "clone", string, string, string]>([
+    ["a repository's behaviour pack alone", "NORMAL", "clone", "packs/Behaviour", "", "copy_folder_command"],
+    [
+      "a repository's behaviour pack alone",
+      "ADDON",
+      "unzip",
+      "packs/Behaviour",
+      "",
+      "decompress_addon_zip_file",
+    ],
+    [
+      "both packs of a repository",
+      "NORMAL",
+      "clone",
+      "packs/Behaviour",
+      "packs/Resource",
+      "copy_folder_command",
+    ],
+  ])(
+    "moves %s into its kind folder from Content/ (%s, %s)",
+    async (_case, type, kind, bpName, rpName, command) => {
+      const { calls } = shellWith(true);
+      const nested = project({
+        analysis: { isAddonPack: true, hasBehaviorPack: true, hasResourcePack: rpName !== "" },
+        initial: { mcAddonBPFolderName: bpName, mcAddonRPFolderName: rpName },
+      });
+      expect(await copyIntoStaging(nested, type, kind)).toBe(true);
+      expect(calls).toHaveLength(1);
+      const [name, args] = calls[0];
+      expect(name).toBe(command);
+      expect(args).toMatchObject({ bpFolderName: bpName, rpFolderName: rpName });
+      expect(Object.values(args as object)).toContain(`${BASE}/out/Content`);
+    },
+  );
+
+  it.each(["clone", "unzip"] as const)(
+    "moves a nested texture pack into its kind folder from Content/ (%s)",
+    (kind) => {
+      const texture = project({
+        type: PackType.TEXTURE_PACK,
+        analysis: { isTexturePack: true, hasResourcePack: true, pathToReplace: "Content/resource_packs/" },
+        initial: { mcAddonRPFolderName: "packs/Resource" },
+      });
+      expect(stagingTarget(texture, "TEXTURE", kind)).toBe("Content/");
+    },
+  );
+
+  it("moves a nested pack added to a world into the template's kind folder", () => {
+    const world = project({
+      type: PackType.WORLD,
+      world: true,
+      analysis: { isAddonPack: true, hasBehaviorPack: true },
+      initial: { mcAddonBPFolderName: "packs/Behaviour" },
+    });
+    expect(stagingTarget(world, "WORLD", "clone")).toBe("Content/world_template/");
+  });
+
+  it.each<["unzip" | "clone", string, Record<string, unknown>]>([
+    [
+      "unzip",
+      "",
+      { filePath: "/d/x.zip", fileTargetPath: `${BASE}/out/Content/skin_pack`, pathToReplace: null },
+    ],
+    ["unzip", "Capes", { fileTargetPath: `${BASE}/out/Content/skin_pack`, pathToReplace: "Capes/" }],
+    ["clone", "Capes", { sourcePath: "/d/x.zip/Capes", targetPath: `${BASE}/out/Content/skin_pack` }],
+  ])(
+    "stages a skin pack in the game's own form in Content/skin_pack (%s, folder %j)",
+    async (kind, folder, args) => {
+      const { calls } = shellWith(true);
+      const skins = project({
+        type: PackType.SKIN,
+        analysis: { isSkinPack: true },
+        initial: { skinPackFolder: folder },
+      });
+      expect(stagingTarget(skins, "NORMAL", kind)).toBe("Content/skin_pack/");
+      expect(await copyIntoStaging(skins, "NORMAL", kind)).toBe(true);
+      expect(calls).toHaveLength(1);
+      expect(calls[0][1]).toMatchObject(args);
+    },
+  );
+
   it.each([
     ["a false answer", false, false],
     ["a rejected call", new Error("boom"), false],

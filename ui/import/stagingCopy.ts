@@ -19,12 +19,16 @@ const UNPACKED_ARCHIVE = "unpacked-import.zip";
 const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
   joinPath(base, flat ? (folderName ?? "") : "") + "/";
 
+/** A loose pack deeper in the source ("packs/Behaviour"): the copy moves it up to its kind folder. */
+const isNested = (sourceFolder: string | undefined): boolean => !!sourceFolder?.includes("/");
+
 /** The texture pack's folder inside `out/`, from where the pack lies in the source. */
 function textureTarget(project: Project, kind: CopyKind): string | null {
   const analysis = project.packAnalysis;
   const initial = project.initialAnalyzeResult;
   const prefix = analysis?.pathToReplace ?? "";
   if (!analysis || analysis.hasContent || !prefix || !analysis.isTexturePack) return null;
+  if (isNested(initial?.mcAddonRPFolderName)) return "Content/";
   if (kind === "clone") {
     const source = project.paths.fileOrFolderPath.replace(/\/+$/, "");
     const target = source.endsWith("resource_packs")
@@ -42,6 +46,14 @@ function textureTarget(project: Project, kind: CopyKind): string | null {
   return prefix;
 }
 
+/** The source folder of a skin pack in the game's own form ("" for the top), else null. */
+function gameSkinPackFolder(project: Project): string | null {
+  const folder = project.initialAnalyzeResult?.skinPackFolder;
+  return folder == null || !project.packAnalysis?.isSkinPack || project.packAnalysis.hasContent
+    ? null
+    : folder;
+}
+
 /**
  * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
  * by the project's type, its analysis and the dialog the import came from.
@@ -52,6 +64,7 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
   if (!analysis) return "";
   const packType = project.packType;
   let target = "";
+  if (gameSkinPackFolder(project) !== null) return "Content/skin_pack/";
 
   if (
     (!initial?.hasMcWorldFormat &&
@@ -77,16 +90,24 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
     case "WORLD":
     case "DYNAMIC_WORLD":
       if (project.worldPack == null && project.dynamicWorldPack == null) break;
-      if (bpOnly) target = bp("Content/world_template/behavior_packs");
-      else if (rpOnly) target = rp("Content/world_template/resource_packs");
+      if (bpOnly)
+        target = isNested(initial?.mcAddonBPFolderName)
+          ? "Content/world_template/"
+          : bp("Content/world_template/behavior_packs");
+      else if (rpOnly)
+        target = isNested(initial?.mcAddonRPFolderName)
+          ? "Content/world_template/"
+          : rp("Content/world_template/resource_packs");
       break;
     case "TEXTURE":
       target = textureTarget(project, kind) ?? target;
       break;
     case "NORMAL":
     case "ADDON":
-      if (bpOnly) target = bp("Content/behavior_packs");
-      else if (rpOnly && !analysis.hasContent) target = rp("Content/resource_packs");
+      // A nested pack is moved into its kind folder by the copy itself, from "Content/".
+      if (bpOnly) target = isNested(initial?.mcAddonBPFolderName) ? "Content/" : bp("Content/behavior_packs");
+      else if (rpOnly && !analysis.hasContent)
+        target = isNested(initial?.mcAddonRPFolderName) ? "Content/" : rp("Content/resource_packs");
       break;
     default:
       break;
@@ -139,14 +160,20 @@ export async function copyIntoStaging(
       await shell.files.writeFile(source, unpacked);
       deleteFile = true;
     }
-    const pathToReplace = analysis.pathToReplace ?? null;
+    // A skin pack deeper in the source: its own folder is what is staged.
+    const skinFolder = gameSkinPackFolder(project);
+    let pathToReplace = analysis.pathToReplace ?? null;
+    if (skinFolder && kind === "clone") [source, pathToReplace] = [joinPath(source, skinFolder), null];
+    else if (skinFolder) pathToReplace = `${skinFolder}/`;
     const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
     const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
-    const names = bpFolderName && rpFolderName ? { bpFolderName, rpFolderName } : {};
+    // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
+    const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
+    const names = mapped ? { bpFolderName, rpFolderName } : {};
     let answer: unknown;
     if (kind === "clone") {
       answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
-    } else if (bpFolderName && rpFolderName) {
+    } else if (mapped) {
       answer = await decompressAddonZipFile(
         {
           filePath: source,

@@ -21,6 +21,12 @@ export interface InitialAnalyzeResult {
   isBehaviorPack: boolean;
   isResourcePack: boolean;
   isTexturePack: boolean;
+  /**
+   * The folder of the source holding a skin pack in the game's own form (its
+   * `manifest.json` with a skin module, and `skins.json` beside it): "" at the
+   * top, null when there is none. Absent from analyses stored before.
+   */
+  skinPackFolder?: string | null;
 }
 
 export interface ArtReference {
@@ -118,6 +124,7 @@ export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
     isBehaviorPack: false,
     isResourcePack: false,
     isTexturePack: false,
+    skinPackFolder: null,
   };
 }
 

@@ -1,4 +1,5 @@
 import { ports, type DirEntry } from "@/lib/ports";
+import { holdsPackBelow } from "./foreignContent";
 import { filePath, KEPT_STAGING_ENTRIES } from "./layout";
 import type { LogWriter, PackagingErrorSetter } from "./writerResult";
 
@@ -27,8 +28,18 @@ export async function clearUnnecesaryDirectories(
   );
   await Promise.all(
     unwanted.map(async (entry) => {
+      const path = filePath(stagingFolder, entry.name);
+      if (!entry.isSymlink && (await holdsPackBelow(files, path))) {
+        // A pack staged outside "Content/" is the creator's work: never dropped, and no package without it.
+        setPackagingError(true);
+        addError(
+          "[cleaning] [clearUnnecesaryDirectories] → Pack files outside Content, not removed:",
+          entry.name,
+        );
+        return;
+      }
       try {
-        await files.remove(filePath(stagingFolder, entry.name), { recursive: true });
+        await files.remove(path, { recursive: true });
       } catch {
         setPackagingError(true);
         addError("[cleaning] [clearUnnecesaryDirectories] → Failed to remove non-whitelisted items");

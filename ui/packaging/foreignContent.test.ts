@@ -45,19 +45,41 @@ describe("leaveOutForeignContent", () => {
     ];
     for (const path of [...kept, ...foreign]) files.file(`${OUT}/${path}`, "x");
 
-    const removed = await leaveOutForeignContent(files, OUT, () => undefined);
+    const { removed, packContent } = await leaveOutForeignContent(files, OUT, () => undefined);
 
     expect(filesLeft(files)).toEqual([...kept].sort());
     expect(removed).toEqual(
       expect.arrayContaining(["Content/scripts", "Content/world_template/tools", "Content/package.json"]),
     );
+    expect(packContent).toEqual([]);
+  });
+
+  it.each([
+    ["a folder of Content", "Content/packs/Behaviour"],
+    ["a folder of a kind folder", "Content/behavior_packs/packs/Behaviour"],
+    ["a world's tooling folder", "Content/world_template/scripts/Behaviour"],
+  ])("never removes pack files staged in %s, and names them", async (_case, pack) => {
+    const files = new FakeFileStore();
+    const packFiles = [`${pack}/manifest.json`, `${pack}/entities/golem.json`, `${pack}/scripts/main.js`];
+    for (const path of [...packFiles, "Content/package.json"]) files.file(`${OUT}/${path}`, "x");
+    const { removed, packContent } = await leaveOutForeignContent(files, OUT, () => undefined);
+    const top = pack
+      .split("/")
+      .slice(0, pack.startsWith("Content/packs") ? 2 : 3)
+      .join("/");
+    expect(packContent).toEqual([top]);
+    expect(removed).toEqual(["Content/package.json"]);
+    expect(filesLeft(files)).toEqual([...packFiles].sort());
   });
 
   it("keeps a pack staged straight into its kind folder", async () => {
     const files = new FakeFileStore();
     const pack = ["Content/resource_packs/manifest.json", "Content/resource_packs/textures/a.png"];
     for (const path of pack) files.file(`${OUT}/${path}`, "x");
-    expect(await leaveOutForeignContent(files, OUT, () => undefined)).toEqual([]);
+    expect(await leaveOutForeignContent(files, OUT, () => undefined)).toEqual({
+      removed: [],
+      packContent: [],
+    });
     expect(filesLeft(files)).toEqual(pack);
   });
 
@@ -66,7 +88,8 @@ describe("leaveOutForeignContent", () => {
     files.file(`${OUT}/Content/a.md`, "x").file(`${OUT}/Content/b.md`, "x");
     files.failing.add(`${OUT}/Content/a.md`);
     const failed: string[] = [];
-    expect(await leaveOutForeignContent(files, OUT, (entry) => failed.push(entry))).toEqual(["Content/b.md"]);
+    const { removed } = await leaveOutForeignContent(files, OUT, (entry) => failed.push(entry));
+    expect(removed).toEqual(["Content/b.md"]);
     expect(failed).toEqual(["Content/a.md"]);
   });
 });

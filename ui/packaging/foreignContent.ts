@@ -78,25 +78,61 @@ async function findForeign(files: FileStore, staging: string): Promise<string[]>
 }
 
 /**
+ * Whether a pack's manifest lies anywhere below the folder `path`; false for a
+ * file. A folder below it that cannot be listed counts as holding one.
+ */
+export async function holdsPackBelow(files: FileStore, path: string, top = true): Promise<boolean> {
+  let entries: DirEntry[];
+  try {
+    entries = await files.readDir(path);
+  } catch {
+    return !top;
+  }
+  for (const entry of entries) {
+    if (entry.isSymlink) continue;
+    if (entry.isFile && entry.name === MANIFEST) return true;
+    if (entry.isDirectory && (await holdsPackBelow(files, filePath(path, entry.name), false))) return true;
+  }
+  return false;
+}
+
+export interface LeftOutContent {
+  /** What was removed, relative to the staging folder. */
+  removed: string[];
+  /**
+   * Folders outside the pack folders that hold a pack's manifest: the
+   * creator's pack files, staged where no pack goes. They are never removed;
+   * a package without them would lose them.
+   */
+  packContent: string[];
+}
+
+/**
  * Removes from the staging folder's "Content/" everything that is not part
- * of a pack or of the world template, and returns what was left out,
- * relative to the staging folder. `onFailure` hears of an entry that could
- * not be removed (it then travels in the package).
+ * of a pack or of the world template, and says what was left out, relative
+ * to the staging folder. `onFailure` hears of an entry that could not be
+ * removed (it then travels in the package).
  */
 export async function leaveOutForeignContent(
   files: FileStore,
   staging: string,
   onFailure: (relative: string, error: unknown) => void,
-): Promise<string[]> {
+): Promise<LeftOutContent> {
   const foreign = await findForeign(files, staging);
   const removed: string[] = [];
+  const packContent: string[] = [];
   for (const relative of foreign) {
+    const path = filePath(staging, relative);
+    if (await holdsPackBelow(files, path)) {
+      packContent.push(relative);
+      continue;
+    }
     try {
-      await files.remove(filePath(staging, relative), { recursive: true });
+      await files.remove(path, { recursive: true });
       removed.push(relative);
     } catch (error) {
       onFailure(relative, error);
     }
   }
-  return removed;
+  return { removed, packContent };
 }

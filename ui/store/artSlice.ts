@@ -69,6 +69,11 @@ export interface ProjectArtSlice extends ArtFileActions {
   uploadDefaultPartnerArt(file: File): Promise<CheckResult>;
   changeDefaultPartnerArt(enabled: boolean): Promise<void>;
   deleteDefaultPartnerArt(): Promise<void>;
+  /**
+   * Resolves once no image taken in on the art pages is still being read,
+   * converted or removed, so that a check sees what the user already chose.
+   */
+  artSettled(): Promise<void>;
 }
 
 function filesOf(input: ArtInput, source: ArtFileSource): File[] {
@@ -88,6 +93,18 @@ const NO_FILE = "project.views.art.errors.noFileFound";
 export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) => {
   const log = storeLog(get);
   const images = () => ports.images();
+
+  // Art changes still under way: an image is read and converted before it reaches its slot.
+  const pending = new Set<Promise<unknown>>();
+  const tracked =
+    <A extends unknown[], R>(action: (...args: A) => Promise<R>) =>
+    (...args: A): Promise<R> => {
+      const work = action(...args);
+      pending.add(work);
+      const done = () => void pending.delete(work);
+      work.then(done, done);
+      return work;
+    };
 
   const release = (url: string | undefined): void => {
     if (!url?.startsWith("blob:")) return;
@@ -460,8 +477,11 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
 
   return {
     ...createArtFileActions(set, get),
-    onKeyArtFileChange,
-    onUploadMultipleArtFiles,
+    onKeyArtFileChange: tracked(onKeyArtFileChange),
+    onUploadMultipleArtFiles: tracked(onUploadMultipleArtFiles),
+    artSettled: async () => {
+      while (pending.size > 0) await Promise.allSettled([...pending]);
+    },
 
     toggleFavouriteMarketingArt: (index) => {
       const project = get().project;
@@ -492,11 +512,11 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
       changeArts(project.uuid, () => ({ ...paired, [list]: next }));
     },
 
-    deleteArt,
+    deleteArt: tracked(deleteArt),
     deleteArtFile,
     deletePackPropsByType,
-    duplicateDefaultIcon,
-    resetArtFiles,
+    duplicateDefaultIcon: tracked(duplicateDefaultIcon),
+    resetArtFiles: tracked(resetArtFiles),
     uploadDefaultPartnerArt,
 
     changeDefaultPartnerArt: async (enabled) => {

@@ -12,7 +12,7 @@ import { createLanguageSlice } from "./languageSlice";
 import { buildNewProject } from "@/model/composition";
 import type { Art, CheckResult, Project, Skin } from "@/model/types";
 import { packagingSliceWith } from "./packagingSlice";
-import { connectStoreShell, ports } from "@/lib/ports";
+import { connectImages, connectStoreShell, ports } from "@/lib/ports";
 import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
@@ -124,6 +124,32 @@ beforeEach(() => {
   }
 });
 afterEach(() => vi.restoreAllMocks());
+
+describe("packageProject and the art page", () => {
+  it("checks the key art a moment after it was dropped once it has reached its slot", async () => {
+    const project = skinProject();
+    project.arts.keyArt = null;
+    const { store, errorToasts, writers } = setup(project);
+    let decoded: () => void = () => undefined;
+    const image = { src: "blob:key", naturalWidth: 1920, naturalHeight: 1080 } as HTMLImageElement;
+    connectImages({
+      // The image is still being decoded when Start Packaging is pressed.
+      loadImage: () => new Promise((resolve) => (decoded = () => resolve(image))),
+    });
+    const key = new File([new Uint8Array(8)], "Key Art.jpg", { type: "image/jpeg" });
+
+    const dropped = store.getState().onKeyArtFileChange([key], "keyArt", "fileList");
+    const packaged = store.getState().packageProject();
+    await new Promise((done) => setTimeout(done, 10));
+    decoded();
+    expect(await dropped).toEqual({ success: true });
+    await packaged;
+
+    expect(errorToasts()).toEqual([]);
+    expect(store.getState().project?.arts.keyArt?.file).toBe(key);
+    expect(writers.packageSkinPack).toHaveBeenCalled();
+  });
+});
 
 describe("packageProject, a normal package", () => {
   it("checks, asks for the zip, writes, zips out/ and saves", async () => {
@@ -447,6 +473,21 @@ describe("finishPackaging", () => {
     expect(await store.getState().finishPackaging(ZIP)).toEqual({ success: true });
     expect(args("package_pack")?.excludedFolders).toEqual(excluded);
     expect(args("package_pack")).not.toHaveProperty("excludedFiles");
+  });
+
+  it("refuses to zip pack files staged outside the pack folders, naming them", async () => {
+    const project = skinProject();
+    project.packType = PackType.ADD_ON;
+    const { store, shell } = setup(project);
+    shell.files
+      .file(`${OUT}/Content/packs/Behaviour/manifest.json`, "{}")
+      .file(`${OUT}/Content/packs/Behaviour/scripts/main.js`, "x");
+    const result = await store.getState().finishPackaging(ZIP);
+    expect(result.success).toBe(false);
+    expect(result.message).toContain("Content/packs");
+    expect(shell.invoked).not.toContain("package_pack");
+    expect(shell.files.text(`${OUT}/Content/packs/Behaviour/scripts/main.js`)).toBe("x");
+    expect(store.getState().packagingError).toBe(true);
   });
 
   it("fails without a project", async () => {

@@ -257,6 +257,8 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
       },
 
       packageProject: async (ignoreChecks = false) => {
+        // An image dropped on the art page a moment ago is checked once it has reached its slot.
+        await get().artSettled();
         const project = get().project;
         if (!project) return;
         endPackagingToasts();
@@ -465,11 +467,19 @@ export function packagingSliceWith(writers: PackWriters): SliceCreator<Packaging
             error,
           ),
         );
-        if (leftOut.length > 0) {
+        if (leftOut.removed.length > 0) {
           get().addWarn(
             "[packaging] [finishPackaging] → Left out of the package, not part of any pack:",
-            leftOut.join(", "),
+            leftOut.removed.join(", "),
           );
+        }
+        if (leftOut.packContent.length > 0) {
+          // Pack files staged where the game reads no pack: zipped they would be lost to it.
+          const entries = leftOut.packContent.join(", ");
+          addError("[packaging] [finishPackaging] → Pack files outside the pack folders:", entries);
+          setPackagingError(true);
+          set({ outputZipFile: undefined });
+          return { success: false, message: get().t("pack.errors.packContentOutsidePacks", { entries }) };
         }
 
         addInfo("[packaging] [finishPackaging] → Starting Zip the Project [START]");

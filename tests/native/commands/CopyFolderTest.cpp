@@ -100,6 +100,13 @@ TEST_F(CopyFolder, CopiesContentAndSkipsByName) {
         {"deep/target/x.txt", false},
         {"deep/node_modules/y.js", false},
         {"deep/build", true}, // a file named like a skipped folder
+        {"world/db/LOCK", false},
+        {"world/db/lost/000012.ldb", false},
+        {"world/db/CURRENT", true},
+        {"world/db/000005.ldb", true},
+        {"world/LOCK", true},           // a lock outside the database is the creator's
+        {"world/lost/notes.txt", true}, // as is a "lost" folder elsewhere
+        {"world/db/LOCK.txt", true},
     };
     for (const auto& c : cases)
         write_file(source() + "/" + c.path, c.path);
@@ -110,6 +117,7 @@ TEST_F(CopyFolder, CopiesContentAndSkipsByName) {
     EXPECT_EQ(read_file(target() + "/world/level.dat"), "world/level.dat");
     EXPECT_FALSE(copied.contains("build/"));
     EXPECT_FALSE(copied.contains(".git/"));
+    EXPECT_FALSE(copied.contains("world/db/lost/"));
     EXPECT_EQ(printed, "");
 }
 
@@ -135,6 +143,25 @@ TEST_F(CopyFolder, PackFoldersAreMappedAtEveryLevel) {
                                   "other/resource_packs/MyRP.txt",
                                   "behavior_packs/MyBP_MyRP.txt",
                               }));
+}
+
+TEST_F(CopyFolder, NestedPackFoldersMoveUpToTheirKindFolders) {
+    write_file(source() + "/package.json", "{}");
+    write_file(source() + "/packs/Behaviour/manifest.json", "bp");
+    write_file(source() + "/packs/Behaviour/scripts/main.js", "js");
+    write_file(source() + "/packs/Resource/textures/a.png", "rp");
+    write_file(source() + "/packs/Behaviours/a.txt", "not the pack");
+    write_file(source() + "/other/packs/Behaviour/b.txt", "not the pack either");
+    ASSERT_TRUE(copy(std::nullopt, std::string("packs/Behaviour"), std::string("packs/Resource")));
+    auto copied = tree(target());
+    for (const char* path :
+         {"behavior_packs/Behaviour/manifest.json", "behavior_packs/Behaviour/scripts/main.js",
+          "resource_packs/Resource/textures/a.png", "package.json", "packs/Behaviours/a.txt",
+          "other/packs/Behaviour/b.txt"})
+        EXPECT_TRUE(copied.contains(path)) << path;
+    EXPECT_FALSE(copied.contains("packs/Behaviour/"));
+    EXPECT_FALSE(copied.contains("packs/Resource/"));
+    EXPECT_EQ(read_file(target() + "/behavior_packs/Behaviour/scripts/main.js"), "js");
 }
 
 TEST_F(CopyFolder, APrefixIsRemovedFromOwnNamesAtAnyDepth) {

@@ -141,6 +141,30 @@ TEST_F(Extract, AddOnPackFoldersAreMapped) {
         EXPECT_EQ(read_file(target() + "/" + c.written), c.entry) << c.entry;
 }
 
+TEST_F(Extract, NestedPackFoldersMoveUpToTheirKindFolders) {
+    struct Case {
+        const char* entry;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"packs/Behaviour/manifest.json", "behavior_packs/Behaviour/manifest.json"},
+        {"packs/Behaviour/scripts/main.js", "behavior_packs/Behaviour/scripts/main.js"},
+        {"packs/Resource/textures/a.png", "resource_packs/Resource/textures/a.png"},
+        // Only from the start of the name, and only the whole folder.
+        {"other/packs/Behaviour/a.txt", "other/packs/Behaviour/a.txt"},
+        {"packs/Behaviours/a.txt", "packs/Behaviours/a.txt"},
+        {"package.json", "package.json"},
+    };
+    std::vector<FixtureEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back({c.entry, c.entry});
+    write_zip(archive(), entries);
+    ASSERT_TRUE(decompress_addon_zip_file(archive(), target(), false, std::nullopt,
+                                          std::string("packs/Behaviour"), std::string("packs/Resource")));
+    for (const auto& c : cases)
+        EXPECT_EQ(read_file(target() + "/" + c.written), c.entry) << c.entry;
+}
+
 TEST_F(Extract, EmptyPackFolderNamesMapNothing) {
     write_zip(archive(), {{"a.txt", "a"}});
     ASSERT_TRUE(decompress_addon_zip_file(archive(), target(), false, std::nullopt, std::string(""),

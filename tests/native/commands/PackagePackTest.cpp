@@ -214,6 +214,22 @@ TEST_F(PackagePack, TheProgramsTemporaryFilesAreLeftOut) {
         EXPECT_EQ(names.contains(c.path), c.zipped) << c.path;
 }
 
+TEST_F(PackagePack, LeavesOutTheWorldDatabasesLockAndLostFiles) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Content/world_template/db/LOCK", false},   {"Content/world_template/db/lost/000012.ldb", false},
+        {"Content/world_template/db/CURRENT", true}, {"Content/world_template/db/000005.ldb", true},
+        {"Content/world_template/LOCK", true}, // outside the database: the creator's file
+        {"Content/world_template/lost/a.txt", true},
+    };
+    for (const auto& [path, zipped] : cases)
+        write_file(staging() + "/" + path, path);
+    ASSERT_TRUE(pack());
+    auto names = entry_set();
+    for (const auto& [path, zipped] : cases)
+        EXPECT_EQ(names.contains(path), zipped) << path;
+    EXPECT_FALSE(names.contains("Content/world_template/db/lost/"));
+}
+
 TEST_F(PackagePack, EmptyFoldersGiveOneEntryAndAnEmptyTreeAnEmptyArchive) {
     fs::create_directories(staging());
     ASSERT_TRUE(pack());

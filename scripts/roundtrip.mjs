@@ -1,0 +1,653 @@
+#!/usr/bin/env node
+// Round trip of real content through the program: imports a folder or an
+// archive through the home page's dialog in the real window, fills what the
+// program asks with placeholder answers, packages it, and compares the package
+// with the input file by file. Every input file ends in one class: identical,
+// rewritten by a named rule (whose rewrite must keep every member the input
+// had), left out by a named skip rule, or lost. Exits non-zero on any loss.
+//
+//   scripts/with-display.sh node scripts/roundtrip.mjs <folder or archive> [--json <report.json>]
+//
+// Needs `make build`. With MCTOOLS_DIR naming a folder where
+// @minecraft/creator-tools is installed (npm install --prefix <folder>
+// @minecraft/creator-tools), Mojang's validator runs on the input and on the
+// package, and the findings the package added count as losses too.
+import { execFile } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, dirname, extname, join, relative, resolve } from "node:path";
+import { promisify } from "node:util";
+import { writeArtPictures } from "../tests/e2e/fixtures.mjs";
+import { chooseMenuItem, startSession, waitUntil } from "../tests/e2e/webdriver.mjs";
+
+const run = promisify(execFile);
+const ARCHIVES = new Set([".zip", ".mcpack", ".mcaddon", ".mcworld", ".mctemplate"]);
+
+// ---------------------------------------------------------------- files
+
+/** Every file below `root`, relative to it, "/" between the parts; links are not followed. */
+function listFiles(root) {
+  const found = [];
+  const walk = (folder) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (entry.isFile()) found.push(relative(root, path).split("\\").join("/"));
+    }
+  };
+  walk(root);
+  return found.sort();
+}
+
+async function unzip(archive, folder) {
+  mkdirSync(folder, { recursive: true });
+  // Exit status 1 is a warning (e.g. a name with backslashes), not a failure.
+  await run("unzip", ["-qq", "-o", archive, "-d", folder], { maxBuffer: 1 << 26 }).catch((error) => {
+    if (error.code !== 1) throw error;
+  });
+}
+
+/** The input as the comparison sees it: a folder, archives unpacked, an add-on's nested packs too. */
+async function inputFolder(input, work) {
+  if (statSync(input).isDirectory()) return input;
+  const folder = join(work, "input");
+  await unzip(input, folder);
+  if (extname(input).toLowerCase() === ".mcaddon") {
+    for (const name of listFiles(folder)) {
+      if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
+      const nested = join(folder, name);
+      await unzip(nested, join(folder, dirname(name), basename(name, extname(name))));
+      rmSync(nested);
+    }
+  }
+  return folder;
+}
+
+/** Game JSON: comments allowed, a byte-order mark too. Null when it is no JSON. */
+function parseJson(bytes) {
+  const text = bytes.toString("utf8").replace(/^\uFEFF/, "");
+  let out = "";
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text[i];
+    if (c === '"') {
+      let j = i + 1;
+      while (j < text.length && text[j] !== '"') j += text[j] === "\\" ? 2 : 1;
+      out += text.slice(i, j + 1);
+      i = j;
+    } else if (c === "/" && text[i + 1] === "/") {
+      while (i < text.length && text[i] !== "\n") i += 1;
+      out += "\n";
+    } else if (c === "/" && text[i + 1] === "*") {
+      i = text.indexOf("*/", i + 2);
+      if (i < 0) break;
+      i += 1;
+    } else out += c;
+  }
+  try {
+    return JSON.parse(out.replace(/,(\s*[}\]])/g, "$1"));
+  } catch {
+    return null;
+  }
+}
+
+/** The keys of a .lang file's lines, in order; comments and blank lines have none. */
+function langKeys(bytes) {
+  const keys = [];
+  for (const raw of bytes
+    .toString("utf8")
+    .replace(/^\uFEFF/, "")
+    .split(/\r?\n/)) {
+    const line = raw.trim();
+    if (line === "" || line.startsWith("##")) continue;
+    const at = line.indexOf("=");
+    keys.push(at < 0 ? line : line.slice(0, at));
+  }
+  return keys;
+}
+
+/** Members of `input` missing from `output`, as JSON paths; values may differ. */
+function lostMembers(input, output, path = "$") {
+  if (input === null || typeof input !== "object") return [];
+  if (output === null || typeof output !== "object" || Array.isArray(input) !== Array.isArray(output))
+    return [path];
+  const lost = [];
+  if (Array.isArray(input)) {
+    input.forEach((value, index) => {
+      if (index >= output.length) lost.push(`${path}[${index}]`);
+      else lost.push(...lostMembers(value, output[index], `${path}[${index}]`));
+    });
+  } else {
+    for (const [key, value] of Object.entries(input)) {
+      if (!Object.hasOwn(output, key)) lost.push(`${path}.${key}`);
+      else lost.push(...lostMembers(value, output[key], `${path}.${key}`));
+    }
+  }
+  return lost;
+}
+
+// ---------------------------------------------------------------- rules
+
+/** The skip rules of the import copy and the package, each with its name; the first that applies. */
+const SKIP_RULES = [
+  [
+    "game history or backup file",
+    (p, n) =>
+      ["world_behavior_pack_history.json", "world_resource_pack_history.json", "level.dat_old"].includes(n),
+  ],
+  ["repository file (README.md, .mcattributes)", (p, n) => n === "README.md" || n === ".mcattributes"],
+  ["Finder junk", (p) => p.includes("__MACOSX/") || p.includes(".DS_Store")],
+  ["hidden file or folder", (p) => p.split("/").some((part) => part.startsWith("."))],
+  [
+    "build or dependency folder",
+    (p) =>
+      p
+        .split("/")
+        .slice(0, -1)
+        .some((part) => ["node_modules", "target", "build"].includes(part)),
+  ],
+  ["TypeScript source", (p, n) => n.endsWith(".ts")],
+  ["archive inside the source", (p, n) => n.endsWith(".zip") || n.endsWith(".rar")],
+  [
+    "world database leftover (db/LOCK, db/lost/)",
+    (p) => /(^|\/)db\/LOCK$/.test(p) || /(^|\/)db\/lost\//.test(p),
+  ],
+];
+
+/** The files the program rewrites, relative to their pack or world, each with its rule. */
+const REWRITE_RULES = [
+  ["manifest", (r) => r === "manifest.json"],
+  ["language file", (r) => /^texts\/[^/]+\.lang$/.test(r)],
+  ["languages list", (r) => r === "texts/languages.json"],
+  ["skins list", (r) => r === "skins.json"],
+  ["pack icon from the art page", (r) => r === "pack_icon.png"],
+  ["world name", (r) => r === "levelname.txt"],
+  ["world icon from the art page", (r) => r === "world_icon.jpeg"],
+  ["world pack references", (r) => r === "world_behavior_packs.json" || r === "world_resource_packs.json"],
+  ["world settings", (r) => r === "level.dat"],
+];
+
+// Repository files beside a world's own files, which packaging leaves out of the template.
+const WORLD_TOOLING_FILE =
+  /^(package(-lock)?\.json|tsconfig(\..+)?\.json|jsconfig\.json|eslint\.config\..+|\.eslintrc.*|\.prettierrc.*|.*\.md|license(\..+)?|crowdin\.ya?ml|\.git.*|\.editorconfig|\.npmrc|.*\.ts|.*\.py)$/i;
+const WORLD_TOOLING_FOLDER = /^(scripts|tools|node_modules|\.git.*|\.vscode|\.idea)$/i;
+const isWorldTooling = (inside) => {
+  const parts = inside.split("/");
+  return parts.length === 1 ? WORLD_TOOLING_FILE.test(parts[0]) : WORLD_TOOLING_FOLDER.test(parts[0]);
+};
+
+const ruleOf = (rules, ...args) => rules.find(([, applies]) => applies(...args))?.[0] ?? null;
+
+// ---------------------------------------------------------------- packs
+
+/** The packs and worlds below `root`: folder, kind, uuid and module types. */
+function findRoots(root, files) {
+  const roots = [];
+  for (const file of files) {
+    const name = basename(file);
+    const folder = dirname(file) === "." ? "" : dirname(file);
+    if (name === "manifest.json") {
+      const manifest = parseJson(readFileSync(join(root, file)));
+      const types = Array.isArray(manifest?.modules) ? manifest.modules.map((m) => m?.type) : [];
+      if (types.length === 0) continue;
+      const kind = types.includes("world_template")
+        ? "world"
+        : types.includes("skin_pack")
+          ? "skin"
+          : types.includes("resources")
+            ? "resources"
+            : "behaviour";
+      if (kind === "world" && roots.some((r) => r.folder === folder)) continue;
+      roots.push({ folder, kind, uuid: manifest?.header?.uuid ?? null });
+    } else if (name === "level.dat" && !roots.some((r) => r.folder === folder)) {
+      roots.push({ folder, kind: "world", uuid: null });
+    }
+  }
+  return roots.filter((r, i) => roots.findIndex((o) => o.folder === r.folder) === i);
+}
+
+/** Each input root's root in the package: by uuid, else the only one of its kind left. */
+function matchRoots(inputs, outputs) {
+  const pairs = new Map();
+  const taken = new Set();
+  for (const root of inputs) {
+    const match = outputs.find(
+      (o) => !taken.has(o) && o.uuid && o.uuid === root.uuid && o.kind === root.kind,
+    );
+    if (match) {
+      pairs.set(root, match);
+      taken.add(match);
+    }
+  }
+  for (const kind of ["world", "skin", "resources", "behaviour"]) {
+    const left = inputs.filter((r) => r.kind === kind && !pairs.has(r));
+    const free = outputs.filter((o) => o.kind === kind && !taken.has(o));
+    if (left.length === 1 && free.length === 1) {
+      pairs.set(left[0], free[0]);
+      taken.add(free[0]);
+    }
+  }
+  return pairs;
+}
+
+const within = (file, folder) => folder === "" || file === folder || file.startsWith(`${folder}/`);
+
+/** The innermost root holding `file`. */
+const rootOf = (roots, file) =>
+  roots.filter((r) => within(file, r.folder)).sort((a, b) => b.folder.length - a.folder.length)[0] ?? null;
+
+// ---------------------------------------------------------------- comparison
+
+/**
+ * The skin writer names each skin's texture and name key by its own rule:
+ * skin for skin, the input's texture and `skin.<pack>.<name>` key, and the
+ * ones the package's skins.json gives that skin.
+ */
+function skinRenames(inputRoot, contentRoot, pairs) {
+  const textures = new Map();
+  const keys = new Map();
+  // The same skin: by its name where the writer kept it, else by its place.
+  const counterpart = (after, skin, index) => {
+    const at = after.findIndex((entry) => entry?.localization_name === skin?.localization_name);
+    return after[at >= 0 ? at : index];
+  };
+  const read = (path) => (existsSync(path) ? parseJson(readFileSync(path)) : null);
+  for (const [input, output] of pairs) {
+    if (input.kind !== "skin") continue;
+    const before = read(join(inputRoot, input.folder, "skins.json"));
+    const after = read(join(contentRoot, output.folder, "skins.json"));
+    if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) continue;
+    before.skins.forEach((skin, index) => {
+      const packed = counterpart(after.skins, skin, index);
+      if (!packed) return;
+      if (skin.texture && packed.texture) textures.set(skin.texture, packed.texture);
+      if (skin.localization_name && packed.localization_name)
+        keys.set(
+          `skin.${before.localization_name}.${skin.localization_name}`,
+          `skin.${after.localization_name}.${packed.localization_name}`,
+        );
+    });
+  }
+  return {
+    textures,
+    keys,
+    /** Lays the package's skins in the input's order, so members are compared skin for skin. */
+    alignSkins(before, after) {
+      if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) return;
+      after.skins = before.skins.map((skin, index) => counterpart(after.skins, skin, index) ?? {});
+    },
+  };
+}
+
+function compare(inputRoot, outputRoot) {
+  const inFiles = listFiles(inputRoot);
+  const outFiles = listFiles(outputRoot);
+  const content = outFiles.filter((f) => f.startsWith("Content/")).map((f) => f.slice(8));
+  const contentRoot = join(outputRoot, "Content");
+  const inRoots = findRoots(inputRoot, inFiles);
+  const outRoots = findRoots(contentRoot, content);
+  const pairs = matchRoots(inRoots, outRoots);
+  const report = {
+    identical: [],
+    rewritten: [],
+    skipped: [],
+    lost: [],
+    lostMembers: [],
+    changedValues: 0,
+    pairs,
+  };
+  const used = new Set();
+  const renames = skinRenames(inputRoot, contentRoot, pairs);
+
+  for (const file of inFiles) {
+    const name = basename(file);
+    const root = rootOf(inRoots, file);
+    const target = root && pairs.get(root);
+    const inside = root
+      ? relative(root.folder || ".", file)
+          .split("\\")
+          .join("/")
+      : file;
+    const movedTo = root?.kind === "skin" ? (renames.textures.get(inside) ?? inside) : inside;
+    const outFile = target ? (target.folder ? `${target.folder}/${movedTo}` : movedTo) : null;
+    const outPath = outFile ? join(contentRoot, outFile) : null;
+    const bytes = readFileSync(join(inputRoot, file));
+    if (outPath && existsSync(outPath)) {
+      used.add(outFile);
+      const packaged = readFileSync(outPath);
+      if (packaged.equals(bytes)) {
+        if (movedTo === inside) report.identical.push(file);
+        else report.rewritten.push({ file, rule: "skin texture named by the skin writer's rule" });
+        continue;
+      }
+      const rule = ruleOf(REWRITE_RULES, inside);
+      if (!rule) {
+        report.lost.push({ file, why: `changed in ${outFile} without a rule` });
+        continue;
+      }
+      report.rewritten.push({ file, rule });
+      if (name.endsWith(".json")) {
+        const [before, after] = [parseJson(bytes), parseJson(packaged)];
+        if (root?.kind === "skin" && inside === "skins.json") renames.alignSkins(before, after);
+        if (before !== null && after === null)
+          report.lostMembers.push({ file, member: "$ (no longer JSON)" });
+        else for (const member of lostMembers(before, after)) report.lostMembers.push({ file, member });
+      } else if (name.endsWith(".lang")) {
+        const kept = new Set(langKeys(packaged));
+        const renamed = (key) => (root?.kind === "skin" ? (renames.keys.get(key) ?? key) : key);
+        for (const key of langKeys(bytes))
+          if (!kept.has(renamed(key))) report.lostMembers.push({ file, member: key });
+      }
+      continue;
+    }
+    const skip = ruleOf(SKIP_RULES, file, name);
+    if (skip) report.skipped.push({ file, rule: skip });
+    else if (root?.kind === "world" && isWorldTooling(inside))
+      report.skipped.push({ file, rule: "repository file beside the world (foreign content)" });
+    else if (!root) report.skipped.push({ file, rule: "not part of any pack or world (foreign content)" });
+    else if (!target)
+      report.lost.push({ file, why: `its ${root.kind} pack ${root.folder || "."} is not in the package` });
+    else report.lost.push({ file, why: `missing from ${outFile}` });
+  }
+  report.added = content.filter((f) => !used.has(f));
+  return report;
+}
+
+// ---------------------------------------------------------------- validator
+
+async function validate(folder, out) {
+  const tools = process.env.MCTOOLS_DIR;
+  if (!tools) return null;
+  const cli = join(tools, "node_modules/@minecraft/creator-tools/cli/index.mjs");
+  if (!existsSync(cli)) throw new Error(`MCTOOLS_DIR: no @minecraft/creator-tools in ${tools}`);
+  rmSync(out, { recursive: true, force: true });
+  await run("node", [cli, "validate", "main", "-i", folder, "-o", out, "--offline", "--single"], {
+    maxBuffer: 1 << 26,
+    timeout: 600000,
+  }).catch(() => undefined); // failed tests end it non-zero; the report says what
+  const csv = readdirSync(out).find((f) => f.endsWith(".csv"));
+  if (!csv) throw new Error(`the validator wrote no report for ${folder}`);
+  const rows = [];
+  for (const line of readFileSync(join(out, csv), "utf8").split("\n").slice(1)) {
+    const cells = [...line.matchAll(/("(?:[^"]|"")*"|[^,]*)(,|$)/g)].map((m) =>
+      m[1].replace(/^"|"$/g, "").replace(/""/g, '"'),
+    );
+    if (cells.length < 7) continue;
+    const [test, id, type, , message, , path] = cells;
+    // A test's own summary ("Found 2 errors in ...") counts what its rows already say.
+    if (!/error|warning/i.test(type)) continue;
+    rows.push({ test, id, type, message, path });
+  }
+  return rows;
+}
+
+/** The validator's findings on the package that the input did not have, paths read as the input's. */
+function addedFindings(before, after, pairs) {
+  const moves = [...pairs].map(([input, output]) => [`/${output.folder}`, `/${input.folder}`]);
+  moves.sort((a, b) => b[0].length - a[0].length);
+  const asInput = (text) => {
+    for (const [from, to] of moves)
+      if (from !== "/" && text.includes(from)) return text.split(from).join(to === "/" ? "" : to);
+    return text;
+  };
+  // The validator names a pack by its folder, or "Unnamed pack" for the folder it was pointed at.
+  const names = [...pairs].flatMap(([input, output]) => [basename(input.folder), basename(output.folder)]);
+  const escaped = names.filter(Boolean).map((name) => name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
+  const packNames = new RegExp(`\\b(${["Unnamed pack", ...escaped].join("|")})\\b`, "g");
+  const key = (row, map) =>
+    [row.test, row.id, map(row.message).replace(packNames, "<pack>"), map(row.path)].join("|");
+  const seen = new Map();
+  for (const row of before)
+    seen.set(
+      key(row, (t) => t),
+      (seen.get(key(row, (t) => t)) ?? 0) + 1,
+    );
+  const added = [];
+  for (const row of after) {
+    const k = key(row, asInput);
+    const count = seen.get(k) ?? 0;
+    if (count > 0) seen.set(k, count - 1);
+    else added.push(row);
+  }
+  return added;
+}
+
+// ---------------------------------------------------------------- the window
+
+/** The dialog answers file of the session: answers are appended while it runs. */
+const answersFile = (home) => join(home, "dialog-answers.json");
+function answer(home, ...entries) {
+  const path = answersFile(home);
+  const queued = existsSync(path) ? JSON.parse(readFileSync(path, "utf8")) : [];
+  writeFileSync(path, JSON.stringify([...queued, ...entries]));
+}
+
+const present = (session, selector) =>
+  session.execute("return !!document.querySelector(arguments[0]);", [selector]);
+
+/** Imports, fills the pages and packages; the package's path, or throws with what the window said. */
+async function packageThroughWindow(session, home, input, isFolder, zip) {
+  const pictures = writeArtPictures(home, [90, 120, 60]);
+  await session.click("[data-testid=home-import]");
+  await session.waitFor("[data-testid=import-dialog]");
+  await session.click(`[data-testid=${isFolder ? "open-folder-button" : "open-file-button"}]`);
+  const items = await waitUntil(
+    () =>
+      session.execute(
+        "const items = [...document.querySelectorAll('[data-testid^=import-item-]')].map((e) => e.dataset.testid); return items.length ? items : null;",
+      ),
+    { what: "the parts the import found", timeoutMs: 120000 },
+  ).catch(async (error) => {
+    throw new Error(`the import found nothing to import (${await toasts(session)}): ${error.message}`);
+  });
+  console.log(`import offers: ${items.join(", ")}`);
+  await session.click("[data-testid=import-button]");
+  await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
+    what: "the art page after the import",
+    timeoutMs: 300000,
+  }).catch(async (error) => {
+    throw new Error(`the import did not finish (${await toasts(session)}): ${error.message}`);
+  });
+  await session.waitFor("[data-testid=page-art]");
+
+  // Placeholder art for every empty slot the page shows.
+  for (const slot of ["keyArt", "partnerArt", "packIcon"]) {
+    if (!(await present(session, `[data-testid=art-slot-${slot}]`))) continue;
+    if (await present(session, `[data-testid=art-slot-${slot}] img`)) continue;
+    answer(home, { dialog: "open", answer: [pictures[slot]] });
+    await session.press(`[data-testid=art-slot-${slot}-button]`);
+    await session.waitFor(`[data-testid=art-slot-${slot}] img`, 60000);
+  }
+  if (
+    (await present(session, "#marketing-dropzone")) &&
+    !(await present(session, "[data-testid=marketing-tile-5] img"))
+  ) {
+    answer(home, { dialog: "open", answer: pictures.shots });
+    await session.press("#marketing-dropzone");
+    await session.waitFor("[data-testid=marketing-tile-5] img", 60000);
+  }
+  if (
+    (await present(session, "[data-testid=panorama-button]")) &&
+    !(await present(session, "[data-testid=panorama-strip] img"))
+  ) {
+    answer(home, { dialog: "open", answer: [pictures.panorama] });
+    await session.press("[data-testid=panorama-button]");
+    await session.waitFor("[data-testid=panorama-strip] img", 60000);
+  }
+
+  // Every later page: placeholder names, descriptions and versions where a field is empty.
+  for (let page = 0; page < 8; page += 1) {
+    const before = await session.url();
+    if (before.endsWith("/project/package/")) break;
+    await session.click("[data-testid=wizard-next]");
+    await waitUntil(async () => (await session.url()) !== before, { what: "the next page" });
+    await new Promise((done) => setTimeout(done, 1500));
+    const empty = await session.execute(`
+      return [...document.querySelectorAll("input, textarea")]
+        .filter((field) => !["checkbox", "file", "radio", "search", "hidden"].includes(field.type))
+        .filter((field) => !field.disabled && !field.readOnly && field.value === "" && field.offsetParent !== null)
+        .map((field, index) => {
+          field.dataset.roundtripField = String(index);
+          return [String(index), field.dataset.testid ?? field.name ?? ""];
+        });`);
+    for (const [index, id] of empty) {
+      const text = /version/i.test(id)
+        ? "1.0.0"
+        : /description/i.test(id)
+          ? "Placeholder description"
+          : "Placeholder";
+      await session.type(`[data-roundtrip-field="${index}"]`, text);
+    }
+  }
+  if (!(await session.url()).endsWith("/project/package/")) throw new Error("never reached the package page");
+
+  answer(home, { dialog: "save", answer: zip });
+  await session.click("[data-testid=package-start]");
+  const outcome = await waitUntil(
+    async () =>
+      ((await present(session, "[data-testid=package-result]")) && "result") ||
+      ((await present(session, "[data-testid=package-failure]")) && "failure") ||
+      (!(await present(session, "[data-testid=package-progress]")) &&
+        (await present(session, "[data-testid=package-start]")) &&
+        (await toasts(session)) !== "" &&
+        "refused"),
+    { what: "the end of the packaging run", timeoutMs: 600000 },
+  );
+  if (outcome === "refused") {
+    // A Marketplace rule the content breaks (say, more than two free skins): the
+    // unfinished package writes what the project holds all the same, which is
+    // what the round trip compares. The save answer queued above is still unused.
+    const refusal = await toasts(session);
+    console.log(`packaging refused: ${refusal}; writing the unfinished package instead`);
+    await chooseMenuItem("save_unfinished_package");
+    await waitUntil(() => existsSync(zip) && !existsSync(`${zip}.part`), {
+      what: "the unfinished package",
+      timeoutMs: 600000,
+    });
+    await waitUntil(async () => !(await present(session, "[data-testid=package-progress]")), {
+      what: "the end of the unfinished run",
+      timeoutMs: 600000,
+    });
+    return { zip, refusal };
+  }
+  if (outcome !== "result" || !existsSync(zip)) {
+    throw new Error(`packaging did not succeed (${outcome}): ${await toasts(session)}`);
+  }
+  return { zip, refusal: null };
+}
+
+const toasts = (session) =>
+  session
+    .execute(
+      "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent).join(' | ');",
+    )
+    .catch(() => "");
+
+// ---------------------------------------------------------------- main
+
+async function main() {
+  const args = process.argv.slice(2);
+  const jsonAt = args.indexOf("--json");
+  const jsonPath = jsonAt >= 0 ? args.splice(jsonAt, 2)[1] : null;
+  if (args.length !== 1) {
+    console.error("usage: roundtrip.mjs <folder or archive> [--json <report.json>]");
+    process.exit(2);
+  }
+  const input = resolve(args[0]);
+  const isFolder = statSync(input).isDirectory();
+  if (!isFolder && !ARCHIVES.has(extname(input).toLowerCase()))
+    throw new Error(`${input}: not a folder or a pack archive`);
+  const work = mkdtempSync(join(tmpdir(), "tessivar-roundtrip-"));
+  const home = join(work, "home");
+  mkdirSync(home, { recursive: true });
+  const zip = join(work, "Roundtrip Package.zip");
+  answer(home, { dialog: "open", answer: input });
+
+  let refusal = null;
+  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    ({ refusal } = await packageThroughWindow(session, home, input, isFolder, zip));
+  } catch (error) {
+    await session.screenshot(join(work, "failure.png")).catch(() => undefined);
+    console.error(`FAILED: ${error.message} (screenshot in ${work})`);
+    await session.close();
+    process.exit(3);
+  }
+  await session.close();
+
+  const inputRoot = await inputFolder(input, work);
+  const outputRoot = join(work, "package");
+  await unzip(zip, outputRoot);
+  const report = compare(inputRoot, outputRoot);
+
+  let added = null;
+  if (process.env.MCTOOLS_DIR) {
+    const before = await validate(inputRoot, join(work, "validator-input"));
+    const after = await validate(join(outputRoot, "Content"), join(work, "validator-package"));
+    added = addedFindings(before, after, report.pairs);
+  }
+
+  const count = (list, field) =>
+    Object.entries(
+      list.reduce((all, entry) => ({ ...all, [entry[field]]: (all[entry[field]] ?? 0) + 1 }), {}),
+    )
+      .map(([rule, n]) => `    ${n}  ${rule}`)
+      .join("\n");
+  console.log(`\n${input}`);
+  if (refusal) console.log(`packaged unfinished; the checks refused: ${refusal}`);
+  console.log(
+    `packs matched: ${[...report.pairs].map(([i, o]) => `${i.folder || "."} -> Content/${o.folder}`).join(", ")}`,
+  );
+  console.log(`identical: ${report.identical.length}`);
+  console.log(`rewritten: ${report.rewritten.length}\n${count(report.rewritten, "rule")}`);
+  console.log(`left out:  ${report.skipped.length}\n${count(report.skipped, "rule")}`);
+  console.log(`lost:      ${report.lost.length}`);
+  for (const { file, why } of report.lost) console.log(`    LOST ${file}: ${why}`);
+  console.log(`lost members: ${report.lostMembers.length}`);
+  for (const { file, member } of report.lostMembers) console.log(`    LOST ${file}: ${member}`);
+  console.log(`added by the package: ${report.added.length}`);
+  if (added) {
+    console.log(`validator findings added: ${added.length}`);
+    for (const row of added)
+      console.log(`    ADDED [${row.test}${row.id}] ${row.type}: ${row.message} ${row.path}`);
+  } else console.log("validator: not run (set MCTOOLS_DIR)");
+  if (jsonPath) {
+    writeFileSync(
+      jsonPath,
+      JSON.stringify(
+        {
+          input,
+          refusal,
+          identical: report.identical.length,
+          rewritten: report.rewritten.length,
+          skipped: report.skipped.length,
+          lost: report.lost,
+          lostMembers: report.lostMembers,
+          added: report.added.length,
+          validatorAdded: added,
+        },
+        null,
+        2,
+      ),
+    );
+  }
+  const losses = report.lost.length + report.lostMembers.length + (added?.length ?? 0);
+  // What was lost can be looked at: the package and the validator's reports stay.
+  if (losses > 0) console.log(`kept for a look: ${work}`);
+  else rmSync(work, { recursive: true, force: true });
+  process.exit(losses > 0 ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(3);
+});
