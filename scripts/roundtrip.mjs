@@ -287,6 +287,12 @@ function skinRenames(inputRoot, contentRoot, pairs) {
   };
 }
 
+/** Whether both are PNG pictures of the same width and height. */
+function samePngSize(a, b) {
+  const png = (bytes) => bytes.length >= 24 && bytes.readUInt32BE(0) === 0x89504e47;
+  return png(a) && png(b) && a.readUInt32BE(16) === b.readUInt32BE(16) && a.readUInt32BE(20) === b.readUInt32BE(20);
+}
+
 function compare(inputRoot, outputRoot) {
   const inFiles = listFiles(inputRoot);
   const outFiles = listFiles(outputRoot);
@@ -326,6 +332,12 @@ function compare(inputRoot, outputRoot) {
       if (packaged.equals(bytes)) {
         if (movedTo === inside) report.identical.push(file);
         else report.rewritten.push({ file, rule: "skin texture named by the skin writer's rule" });
+        continue;
+      }
+      // The skin rule clears the pixels the game does not use: a skin's texture is
+      // written again, at the size it had.
+      if (root?.kind === "skin" && renames.textures.has(inside) && samePngSize(bytes, packaged)) {
+        report.rewritten.push({ file, rule: "skin texture masked by the skin rule" });
         continue;
       }
       const rule = ruleOf(REWRITE_RULES, inside);

@@ -41,11 +41,12 @@ describe("editLangFile", () => {
     },
     {
       what: "a key prefix replaces a line of another key",
-      input: "skinpack.Old=Old Skins\nskin.Old.a=A\n",
+      input: "skinpack.Old=Old Skins\nskinpack.Old.by=By Ann\nskin.Old.a=A\n",
       edits: [
         { keys: ["skinpack.New"], keyPrefix: "skinpack.", line: "skinpack.New=New", whenMissing: "start" },
       ] as LangLineEdit[],
-      output: "skinpack.New=New\nskin.Old.a=A\n",
+      // A longer key under the prefix is a line of its own, and travels.
+      output: "skinpack.New=New\nskinpack.Old.by=By Ann\nskin.Old.a=A\n",
     },
     {
       what: "every line of a key is replaced, as the game reads the last",

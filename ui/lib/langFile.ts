@@ -37,7 +37,7 @@ export function packNameLines(text: string): { packName: string; packDescription
 export interface LangLineEdit {
   /** The keys of the lines it replaces, each in its place. */
   keys: readonly string[];
-  /** Also replaces every line whose key starts with this. */
+  /** Also replaces every line whose key is this prefix and one more segment (no further "."). */
   keyPrefix?: string;
   /** The line written in their place, without its line end. */
   line: string;
@@ -99,7 +99,13 @@ export function editLangFile(bytes: Uint8Array, edits: readonly LangLineEdit[]):
         .replace(/^\uFEFF/, "")
         .trim();
       let index = byKey.get(key);
-      if (index === undefined) index = prefixed.find(([prefix]) => key.startsWith(prefix))?.[1];
+      // A prefix stands for one more key segment: "skinpack." matches the pack's name
+      // line "skinpack.Old", never a line of its own such as "skinpack.Old.by".
+      if (index === undefined) {
+        index = prefixed.find(
+          ([prefix]) => key.startsWith(prefix) && !key.slice(prefix.length).includes("."),
+        )?.[1];
+      }
       if (index !== undefined) {
         chunks.push(bytes.subarray(copiedTo, start), encoder.encode(edits[index].line));
         copiedTo = contentEnd;
