@@ -3,6 +3,7 @@
 // rewrites only the lines it edits, so comments, blank lines, empty values,
 // order, line ends and bytes that are no valid UTF-8 reach the package as the
 // creator wrote them.
+import { concatBytes } from "./bytes";
 
 /** The key of a line: the text before its first "=", trimmed (a byte-order mark too); null without "=". */
 export function langLineKey(line: string): string | null {
@@ -123,18 +124,7 @@ export function editLangFile(bytes: Uint8Array, edits: readonly LangLineEdit[]):
   const tail = missing("end").flatMap((edit) => [encoder.encode(edit.line), eol]);
   // A last line without its line end gets one before the added lines.
   if (tail.length > 0 && bytes.length > bom && bytes[bytes.length - 1] !== LF) tail.unshift(eol);
-  return concat([bytes.subarray(0, bom), ...head, ...chunks, ...tail]);
-}
-
-function concat(chunks: readonly Uint8Array[]): Uint8Array {
-  const total = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
-  const result = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    result.set(chunk, at);
-    at += chunk.length;
-  }
-  return result;
+  return concatBytes([bytes.subarray(0, bom), ...head, ...chunks, ...tail]);
 }
 
 /** Every line of a language file as key and value, both trimmed; lines without "=" are left out. */

@@ -7,6 +7,7 @@
  * when it is read, so listing a large world costs its central directory alone.
  */
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync, type UnzipFileFilter } from "fflate";
+import { concatBytes } from "./bytes";
 import { hasOverlappingEntries } from "./zipSpans";
 import { ZipBombError, ZipError } from "./zipError";
 
@@ -99,12 +100,5 @@ export function buildZip(entries: readonly ZipInput[]): Uint8Array {
   }
   zip.end();
   if (failure) throw failure;
-  const total = parts.reduce((sum, part) => sum + part.length, 0);
-  const archive = new Uint8Array(total);
-  let offset = 0;
-  for (const part of parts) {
-    archive.set(part, offset);
-    offset += part.length;
-  }
-  return archive;
+  return concatBytes(parts);
 }
