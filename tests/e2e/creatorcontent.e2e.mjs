@@ -607,10 +607,7 @@ async function gameSkinPackRoad(form) {
     async (session) => {
       const items = await session.importFromHome("skinPack", { folder: form === "folder" });
       assert.ok(items.includes("import-item-skinPack"), items.join(", "));
-      for (const slot of slots) {
-        await session.press(`[data-testid=art-slot-${slot}-button]`);
-        await session.waitFor(`[data-testid=art-slot-${slot}] img`, 30000);
-      }
+      await session.fillArtSlots(slots);
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/skin-pack/", "the skin pack page");
       await waitUntil(

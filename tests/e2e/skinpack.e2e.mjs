@@ -131,16 +131,8 @@ export const tests = [
       const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-        await session.click("[data-testid=home-import]");
-        await session.waitFor("[data-testid=import-dialog]");
-        await session.click("[data-testid=open-file-button]");
-        await session.waitFor("[data-testid=import-item-skinPack]", 15000);
-        await session.click("[data-testid=import-button]");
-        await session.waitForPath("/project/art/", "the art page after the import");
-        for (const slot of ["keyArt", "partnerArt"]) {
-          await session.press(`[data-testid=art-slot-${slot}-button]`);
-          await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
-        }
+        await session.importFromHome("skinPack");
+        await session.fillArtSlots(["keyArt", "partnerArt"]);
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/skin-pack/", "the skin page");
         const rows = await waitUntil(

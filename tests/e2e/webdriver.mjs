@@ -213,12 +213,17 @@ export class Session {
     return items;
   }
 
-  /** Fills the art page through its pickers, answered in the order of `artPageAnswers`. */
-  async fillArtPage(slots = ART_SLOTS, last = "panorama") {
+  /** Picks one picture for each art slot, each answered by the open dialog in turn. */
+  async fillArtSlots(slots) {
     for (const slot of slots) {
       await this.press(`[data-testid=art-slot-${slot}-button]`);
       await this.waitFor(`[data-testid=art-slot-${slot}] img`, 30000);
     }
+  }
+
+  /** Fills the art page through its pickers, answered in the order of `artPageAnswers`. */
+  async fillArtPage(slots = ART_SLOTS, last = "panorama") {
+    await this.fillArtSlots(slots);
     await this.press("#marketing-dropzone");
     await this.waitFor("[data-testid=marketing-tile-5] img", 30000);
     const [button, shown] = LAST_PICKERS[last];
