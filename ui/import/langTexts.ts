@@ -48,7 +48,7 @@ export const manifestFolder = (manifestPath: string | undefined): string =>
  * The language files below the folder of the pack's manifest: another pack's
  * files, listed beside them, never become this pack's texts.
  */
-export function packTextFiles(textFiles: readonly string[], manifestPath: string | undefined): string[] {
+function packTextFiles(textFiles: readonly string[], manifestPath: string | undefined): string[] {
   const folder = manifestFolder(manifestPath);
   return textFiles.filter((path) => path.startsWith(folder));
 }
