@@ -1,6 +1,6 @@
 import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";
-import { createArtFileActions, type ArtFileActions } from "@/packaging/artFiles";
+import { createArtFileActions, type ArtFileActions } from "@/packaging/art/artFiles";
 import { PackType } from "@/model/enums";
 import {
   artFileOnDisk,

@@ -2,7 +2,7 @@ import { toast } from "sonner";
 import { create } from "zustand";
 import en from "@/dictionaries/en.json";
 import { LogManager } from "@/lib/log/LogManager";
-import type { PackWriters } from "@/packaging/writers";
+import type { PackWriters } from "@/packaging/writers/writerPlan";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";

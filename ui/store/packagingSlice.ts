@@ -1,20 +1,19 @@
 import { sep } from "@/ipc/path";
-import { getPackName } from "@/packaging/packName";
-import { packWriters } from "@/packaging/packWriters";
-import { leaveOutForeignContent } from "@/packaging/foreignContent";
+import { getPackName } from "@/packaging/writers/packName";
+import { leaveOutForeignContent } from "@/packaging/zip/foreignContent";
 import {
   checkProjectArts,
   checkProjectParts,
   checkResultText,
   getPartChecksInfo,
-} from "@/packaging/projectChecks";
+} from "@/packaging/checks/projectChecks";
 import {
   endPackagingToasts,
   showPackagingError,
   showPackagingSuccess,
   showPackagingWarning,
-} from "@/packaging/toasts";
-import { writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers";
+} from "@/packaging/run/toasts";
+import { packWriters, writerPlan, type PackageIcons, type PackWriters } from "@/packaging/writers/writerPlan";
 import { PackType } from "@/model/enums";
 import { isDynamicPack } from "@/model/packType";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
@@ -25,7 +24,7 @@ import {
   recordingFileFailures,
   type PackagingProblem,
   type RecordedFailure,
-} from "@/packaging/failureReport";
+} from "@/packaging/run/failureReport";
 import type { SliceCreator } from "./types";
 
 /** What the package page shows of a run that failed once its files were being written. */

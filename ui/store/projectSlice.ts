@@ -1,4 +1,4 @@
-import { applyAuthorMetadata } from "@/packaging/authorMetadata";
+import { applyAuthorMetadata } from "@/packaging/writers/authorMetadata";
 import { PackType, TextType } from "@/model/enums";
 import {
   applyPartChange,

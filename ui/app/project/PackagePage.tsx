@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
 import type { PackagingFailure } from "@/store/packagingSlice";
-import type { PackagingProblem } from "@/packaging/failureReport";
+import type { PackagingProblem } from "@/packaging/run/failureReport";
 import { getProjectNameFormatted } from "@/model/naming";
 import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";

@@ -2,7 +2,7 @@ import { packArchivePart } from "@/ipc/archive";
 import type { ArchivePart, Art, Manifest, PackPart } from "@/model/types";
 import { ports } from "@/lib/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
-import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "./layout";
+import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { progress, type WriterContext } from "./writerResult";
 

@@ -1,7 +1,7 @@
 import type { Manifest } from "@/model/types";
 import { ports } from "@/lib/ports";
 import { getUUIDs } from "@/lib/uuid";
-import { filePath } from "./layout";
+import { filePath } from "@/packaging/layout";
 import { toPackageJson } from "./packageJson";
 
 /**

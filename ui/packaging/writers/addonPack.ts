@@ -16,7 +16,7 @@ import {
   safeEntryName,
   stagingFolderPath,
   STORE_ART_DIR,
-} from "./layout";
+} from "@/packaging/layout";
 import { normalizeMapPackManifests } from "./mapPackManifests";
 import { packedPartMessages, savePackGroup, type PackGroupKind, type PackLabel } from "./packGroup";
 import { toPackageJson } from "./packageJson";

@@ -2,7 +2,7 @@ import { PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import type { Project } from "@/model/types";
 import { getPackName } from "./packName";
-import { writerPlan } from "./writers";
+import { writerPlan } from "./writerPlan";
 import { must } from "@/test/must";
 
 const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";

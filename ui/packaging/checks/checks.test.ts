@@ -18,7 +18,7 @@ import {
   namedWorldPack,
   skin,
   text,
-} from "./testing/checkFixtures";
+} from "./checkFixtures";
 
 const failure = (message: string, type?: string) =>
   type ? { success: false, message, type } : { success: false, message };

@@ -1,6 +1,6 @@
 import type { Art } from "@/model/types";
 
-import { MARKETING_ART_DIR, STORE_ART_DIR } from "./layout";
+import { MARKETING_ART_DIR, STORE_ART_DIR } from "@/packaging/layout";
 
 export { MARKETING_ART_DIR, STORE_ART_DIR };
 

@@ -1,6 +1,5 @@
 import { ports, type DirEntry } from "@/lib/ports";
-import { holdsPackBelow } from "./foreignContent";
-import { filePath, KEPT_STAGING_ENTRIES } from "./layout";
+import { filePath, holdsPackBelow, KEPT_STAGING_ENTRIES } from "@/packaging/layout";
 import type { LogWriter, PackagingErrorSetter } from "./writerResult";
 
 /**

@@ -20,7 +20,7 @@ import {
   TEXTS_DIR,
   WORLD_TEMPLATE_DIR,
   worldTemplatePackFolderPath,
-} from "./layout";
+} from "@/packaging/layout";
 import { normalizeMapPackManifests } from "./mapPackManifests";
 import { normalizeVersionNumbers } from "./manifestVersions";
 import {

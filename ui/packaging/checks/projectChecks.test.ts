@@ -11,13 +11,7 @@ import {
   checkWizardStep,
   getPartChecksInfo,
 } from "./projectChecks";
-import {
-  namedAddonPack,
-  namedSkinPack,
-  namedTexturePack,
-  namedWorldPack,
-  projectOf,
-} from "./testing/checkFixtures";
+import { namedAddonPack, namedSkinPack, namedTexturePack, namedWorldPack, projectOf } from "./checkFixtures";
 
 const t = (key: string, values?: TranslationValues) => translate(en as Messages, key, values);
 

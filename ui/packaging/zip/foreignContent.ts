@@ -6,12 +6,13 @@ import {
   BEHAVIOR_PACKS_DIR,
   CONTENT_DIR,
   filePath,
+  holdsPackBelow,
+  MANIFEST_FILE,
   RESOURCE_PACKS_DIR,
   SKIN_PACK_DIR,
   WORLD_TEMPLATE_DIR,
-} from "./layout";
+} from "@/packaging/layout";
 
-const MANIFEST = "manifest.json";
 const CONTENT_FOLDERS: readonly string[] = [
   SKIN_PACK_DIR,
   WORLD_TEMPLATE_DIR,
@@ -30,7 +31,7 @@ const isTooling = (entry: DirEntry): boolean =>
 
 async function holdsManifest(files: FileStore, folder: string): Promise<boolean> {
   const entries = await files.readDir(folder);
-  return entries.some((entry) => entry.isFile && entry.name === MANIFEST);
+  return entries.some((entry) => entry.isFile && entry.name === MANIFEST_FILE);
 }
 
 async function listOrEmpty(files: FileStore, folder: string): Promise<DirEntry[]> {
@@ -75,25 +76,6 @@ async function findForeign(files: FileStore, staging: string): Promise<string[]>
     }
   }
   return foreign;
-}
-
-/**
- * Whether a pack's manifest lies anywhere below the folder `path`; false for a
- * file. A folder below it that cannot be listed counts as holding one.
- */
-export async function holdsPackBelow(files: FileStore, path: string, top = true): Promise<boolean> {
-  let entries: DirEntry[];
-  try {
-    entries = await files.readDir(path);
-  } catch {
-    return !top;
-  }
-  for (const entry of entries) {
-    if (entry.isSymlink) continue;
-    if (entry.isFile && entry.name === MANIFEST) return true;
-    if (entry.isDirectory && (await holdsPackBelow(files, filePath(path, entry.name), false))) return true;
-  }
-  return false;
 }
 
 export interface LeftOutContent {

@@ -2,6 +2,10 @@ import { PackType } from "@/model/enums";
 import type { Art, CheckResult, Project } from "@/model/types";
 import { getProjectNameFormatted } from "@/model/naming";
 import { getTexturePackName, UNFINISHED_TEXTURE_PACK, unfinishedPackName } from "./packName";
+import { packageAddonPack } from "./addonPack";
+import { packageSkinPack } from "./skinPack";
+import { packageTexturePack } from "./texturePack";
+import { packageDynamicWorldPack, packageWorldPack } from "./worldPack";
 import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter } from "./writerResult";
 
 /** A writer of a named part: the skin pack's name, or the texture pack's folder. */
@@ -42,6 +46,15 @@ export interface PackWriters {
   packageWorldPack: WorldGroupWriter;
   packageDynamicWorldPack: WorldGroupWriter;
 }
+
+/** The writers a run uses. */
+export const packWriters: PackWriters = {
+  packageSkinPack,
+  packageTexturePack,
+  packageAddonPack,
+  packageWorldPack,
+  packageDynamicWorldPack,
+};
 
 export interface PackageIcons {
   worldIcon: Art | null;

@@ -2,7 +2,7 @@
 // could not be written and why, in words; the full log lines stay in the
 // build log and the log file.
 import type { FileStore } from "@/lib/ports";
-import { InvalidVersionError } from "./manifestVersions";
+import { InvalidVersionError } from "@/packaging/writers/manifestVersions";
 
 /** One file operation of the run that failed. */
 export interface FileFailure {

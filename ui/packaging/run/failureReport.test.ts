@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { describeFileFailure, describeLogLine, packagingProblems, packOfFile } from "./failureReport";
-import { InvalidVersionError } from "./manifestVersions";
+import { InvalidVersionError } from "@/packaging/writers/manifestVersions";
 
 const OUT = "/data/Projects/p/out";
 

@@ -20,7 +20,7 @@ import {
   stagingFolderPath,
   STORE_ART_DIR,
   TEXTS_DIR,
-} from "./layout";
+} from "@/packaging/layout";
 import { FALLBACK_ENGINE_VERSION, isValidVersion } from "./manifestValidity";
 import { versionElementsAsNumbers } from "./manifestVersions";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";

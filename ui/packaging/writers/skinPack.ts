@@ -25,7 +25,7 @@ import {
   stagingFolderPath,
   STORE_ART_DIR,
   TEXTS_DIR,
-} from "./layout";
+} from "@/packaging/layout";
 import { writePairedManifest } from "./manifestUuids";
 import { versionElementsAsNumbers } from "./manifestVersions";
 import { toPackageJson } from "./packageJson";

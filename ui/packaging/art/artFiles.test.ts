@@ -7,7 +7,7 @@ import { APP_DATA } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import { createTestStore } from "@/store/testing/testStore";
 import { createArtFileActions } from "./artFiles";
-import { installFakeFs } from "./testing/fsBridge";
+import { installFakeFs } from "./fsBridge";
 
 const UUID = "0f8e4c1a-3b2d-4e5f-8a9b-1c2d3e4f5a6b";
 const OUT = `${APP_DATA}/Projects/${UUID}/out`;

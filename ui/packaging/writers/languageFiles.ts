@@ -3,7 +3,7 @@ import type { PackText } from "@/model/types";
 import { editLangFile, type LangLineEdit } from "@/lib/langFile";
 import { mapInFlight } from "@/lib/mapInFlight";
 import type { FileStore } from "@/lib/ports";
-import { filePath, safeEntryName } from "./layout";
+import { filePath, safeEntryName } from "@/packaging/layout";
 import { toPackageJson } from "./packageJson";
 
 export const LANGUAGES_FILE = "languages.json";
