@@ -1,6 +1,6 @@
 import type { AddonPack, Art, CheckResult, Manifest, PackPart, Project } from "@/model/types";
 import { joinPath } from "@/model/paths";
-import { ports } from "@/lib/ports";
+import { ports, type FileStore } from "@/lib/ports";
 import { addonManifest } from "./addonManifest";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import { fillEmptyPackTexts } from "./languageFiles";
@@ -27,6 +27,7 @@ import {
   type LogWriter,
   type PackagingErrorSetter,
   type WriterContext,
+  type WriterShell,
 } from "./writerResult";
 
 const WRITER = "packageAddonPack";
@@ -70,14 +71,14 @@ export async function packageAddonPack(
   addError: LogWriter,
   addInfo: LogWriter,
   unfinished = false,
+  shell: WriterShell = ports.shell(),
 ): Promise<CheckResult> {
-  const shell = ports.shell();
   if (!shell.isDesktopShell() || !project || !project.packAnalysis || (!project.addonPack && !unfinished)) {
     addError(step("Project or Addon Pack is null"));
     return writerFailure("Project or Addon Pack is null");
   }
   if (!project.addonPack) return writerFailure("common.addonPackNotFound", "error");
-  const context: WriterContext = { addError, addInfo, setPackagingError, unfinished };
+  const context: WriterContext = { shell, addError, addInfo, setPackagingError, unfinished };
   // An imported add-on may hold only one of its packs.
   const addon = project.addonPack as Partial<AddonPack>;
   const { resourcePack, behaviorPack } = addon;
@@ -130,7 +131,7 @@ export async function packageAddonPack(
   const behaviorSaved = await behaviorGroup;
   addInfo(step("Saved Behavior Pack Files"));
 
-  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo, shell.files);
   if (!resourceSaved) {
     setPackagingError(true);
     return writerFailure("pack.errors.packaging.failedToSaveResourcePackFile");
@@ -162,13 +163,13 @@ async function unwrapStagedPack(
     return;
   }
   const name = segments[segments.length - 1];
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const parent = joinPath(out, CONTENT_DIR, packs);
   const from = joinPath(parent, ...segments);
   const to = joinPath(parent, name);
   try {
     if (await moveStagedFolder(files, from, to)) {
-      await removeEmptyFolders(parent, segments.slice(0, -1));
+      await removeEmptyFolders(files, parent, segments.slice(0, -1));
       context.addInfo(step(`Moved the imported pack folder ${segments.join("/")} to ${name}`));
     }
     pack.folderName = `${name}/`;
@@ -179,8 +180,11 @@ async function unwrapStagedPack(
 }
 
 /** Removes the wrapper folders left empty, innermost first. */
-async function removeEmptyFolders(parent: string, wrappers: readonly string[]): Promise<void> {
-  const files = ports.shell().files;
+async function removeEmptyFolders(
+  files: FileStore,
+  parent: string,
+  wrappers: readonly string[],
+): Promise<void> {
   for (let depth = wrappers.length; depth > 0; depth -= 1) {
     const folder = joinPath(parent, ...wrappers.slice(0, depth));
     if ((await files.readDir(folder)).length > 0) return;

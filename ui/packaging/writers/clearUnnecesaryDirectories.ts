@@ -1,4 +1,4 @@
-import { ports, type DirEntry } from "@/lib/ports";
+import { ports, type DirEntry, type FileStore } from "@/lib/ports";
 import { filePath, holdsPackBelow, KEPT_STAGING_ENTRIES } from "@/packaging/layout";
 import type { LogWriter, PackagingErrorSetter } from "./writerResult";
 
@@ -12,8 +12,8 @@ export async function clearUnnecesaryDirectories(
   setPackagingError: PackagingErrorSetter,
   addError: LogWriter,
   addInfo: LogWriter,
+  files: FileStore = ports.shell().files,
 ): Promise<void> {
-  const files = ports.shell().files;
   addInfo("[clear] [clearUnnecesaryDirectories] → Removing unnecessary directories [START]");
   let entries: DirEntry[];
   try {

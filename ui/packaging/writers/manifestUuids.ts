@@ -1,5 +1,5 @@
 import type { Manifest } from "@/model/types";
-import { ports } from "@/lib/ports";
+import type { FileStore } from "@/lib/ports";
 import { getUUIDs } from "@/lib/uuid";
 import { filePath } from "@/packaging/layout";
 import { toPackageJson } from "./packageJson";
@@ -26,10 +26,11 @@ export async function pickManifestUuids(
 
 /** Picks the pair, then writes the shaped manifest as "manifest.json" into the folder; throws on failure. */
 export async function writePairedManifest(
+  files: FileStore,
   stored: Manifest,
   folder: string,
   shape: (uuids: [string, string]) => Record<string, unknown>,
 ): Promise<void> {
   const text = toPackageJson(shape(await pickManifestUuids(stored)));
-  await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
+  await files.writeTextFile(filePath(folder, "manifest.json"), text);
 }

@@ -1,10 +1,10 @@
 import { packArchivePart } from "@/ipc/archive";
 import type { ArchivePart, Art, Manifest, PackPart } from "@/model/types";
-import { ports } from "@/lib/ports";
+import type { FileStore } from "@/lib/ports";
 import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
-import { progress, type WriterContext } from "./writerResult";
+import { progress, type WriterContext, type WriterShell } from "./writerResult";
 
 /** "[<tag>] [<writer>] → <text>", the form of every failure line. */
 export function tagged(tag: string, writer: string, text: string): string {
@@ -44,8 +44,11 @@ export function packedPartMessages(
 const PART_ARCHIVE = "pack.zip";
 
 /** Writes the imported archive to `archive`: bytes held in the page, or a part the native side packs from disk. */
-async function writePartArchive(file: File | ArchivePart, archive: string): Promise<void> {
-  const shell = ports.shell();
+async function writePartArchive(
+  shell: WriterShell,
+  file: File | ArchivePart,
+  archive: string,
+): Promise<void> {
   if (file instanceof Blob) {
     await shell.files.writeFile(archive, new Uint8Array(await file.arrayBuffer()));
     return;
@@ -65,8 +68,7 @@ export async function savePackedPart(
   messages: PackedPartMessages,
   context: WriterContext,
 ): Promise<boolean> {
-  const { addError, addInfo, setPackagingError } = context;
-  const shell = ports.shell();
+  const { shell, addError, addInfo, setPackagingError } = context;
   addInfo(messages.saving);
   let archive: string;
   try {
@@ -74,7 +76,7 @@ export async function savePackedPart(
       folder,
       safeEntryName(file instanceof Blob ? file.name : PART_ARCHIVE, "Archive name"),
     );
-    await writePartArchive(file, archive);
+    await writePartArchive(shell, file, archive);
   } catch (error) {
     addError(messages.saveFailed, error);
     setPackagingError(true);
@@ -193,7 +195,7 @@ async function saveManifestStep(
   const text = kind.manifestText(manifest);
   let saved = true;
   try {
-    await ports.shell().files.writeTextFile(filePath(folder, "manifest.json"), text);
+    await context.shell.files.writeTextFile(filePath(folder, "manifest.json"), text);
   } catch {
     // A failed write is reported in an unfinished package too: only missing data is skipped.
     saved = false;
@@ -206,11 +208,11 @@ async function saveManifestStep(
 
 /** Makes sure the folder exists; a failed check is handed to `onCheckFailed` and counts as missing. */
 export async function ensureTextsFolder(
+  files: FileStore,
   textsFolder: string,
   recursive: boolean,
   onCheckFailed: (error: unknown) => void,
 ): Promise<void> {
-  const files = ports.shell().files;
   let present: boolean;
   try {
     present = await files.exists(textsFolder);
@@ -223,7 +225,7 @@ export async function ensureTextsFolder(
 
 async function saveTextsStep(kind: PackGroupKind, pack: PackPart, folder: string, context: WriterContext) {
   const { addError, addInfo, setPackagingError } = context;
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const textsFolder = folderPath(folder, TEXTS_DIR);
   const fail = (text: string, error?: unknown) => {
     const message = tagged("saveLang", kind.writer, text);
@@ -232,7 +234,7 @@ async function saveTextsStep(kind: PackGroupKind, pack: PackPart, folder: string
     setPackagingError(true);
   };
   addInfo(progress(kind.writer, `Saving ${kind.label} Lang Files [START] `));
-  await ensureTextsFolder(textsFolder, kind.textsWithParents, (error) =>
+  await ensureTextsFolder(files, textsFolder, kind.textsWithParents, (error) =>
     fail(`Failed to check if the ${kind.label} lang folder exists${kind.checkSuffix}`, error),
   );
   await writeLanguageFiles(files, textsFolder, pack.texts, standardLanguageForm, (_text, error) =>

@@ -1,5 +1,4 @@
 import type { Art } from "@/model/types";
-import { ports } from "@/lib/ports";
 import type { WriterContext } from "./writerResult";
 
 export const PACK_ICON_FILE = "pack_icon.png";
@@ -18,12 +17,12 @@ export interface SaveIconOptions {
 
 /** Writes the art's bytes as they are to `target`; false when it could not. */
 export async function saveIcon(
-  context: Pick<WriterContext, "addError" | "addInfo" | "setPackagingError">,
+  context: Pick<WriterContext, "shell" | "addError" | "addInfo" | "setPackagingError">,
   art: Art,
   target: string,
   options: SaveIconOptions,
 ): Promise<boolean> {
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const { writer, failureSuffix = " | ", flagMissingFile = true, createNew = false } = options;
   context.addInfo(`[packaging] [${writer}] → Saving icon at ${art.path} [START]`);
   if (!art.file) {
@@ -53,12 +52,12 @@ export async function saveIcon(
  * package then keeps it when the project holds no art for it.
  */
 export async function keepsInputIcon(
-  context: Pick<WriterContext, "addInfo">,
+  context: Pick<WriterContext, "shell" | "addInfo">,
   target: string,
   writer: string,
 ): Promise<boolean> {
   try {
-    if (!(await ports.shell().files.exists(target))) return false;
+    if (!(await context.shell.files.exists(target))) return false;
   } catch {
     return false;
   }

@@ -10,7 +10,7 @@ import {
   type SkinFileNames,
 } from "@/lib/skins";
 import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/model/types";
-import { ports } from "@/lib/ports";
+import { ports, type FileStore } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import type { LangLineEdit } from "@/lib/langFile";
 import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson, type LanguageForm } from "./languageFiles";
@@ -36,6 +36,7 @@ import {
   type LogWriter,
   type PackagingErrorSetter,
   type WriterContext,
+  type WriterShell,
 } from "./writerResult";
 
 const WRITER = "packageSkinPack";
@@ -91,14 +92,14 @@ export async function packageSkinPack(
   packName: string,
   setPackagingError: PackagingErrorSetter,
   unfinished = false,
+  shell: WriterShell = ports.shell(),
 ): Promise<CheckResult> {
-  const shell = ports.shell();
   const pack = project?.skinPack;
   if (!shell.isDesktopShell() || !project || !pack) {
     addError(step("Project or Skin Pack is null"));
     return writerFailure("Project or Skin Pack is null");
   }
-  const context: WriterContext = { addError, addInfo, setPackagingError, unfinished };
+  const context: WriterContext = { shell, addError, addInfo, setPackagingError, unfinished };
 
   const appData = await shell.appDataDir();
   const out = stagingFolderPath(appData, project.uuid);
@@ -162,7 +163,7 @@ export async function packageSkinPack(
     if (!saved && !unfinished) return writerFailure(failureKey);
   }
 
-  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo, shell.files);
   return { ...WRITER_SUCCESS };
 }
 
@@ -191,14 +192,20 @@ function skinFolderFile(folder: string, texture: unknown): string | null {
  * One skin's texture with the pixels the game does not use cleared, as PNG;
  * a texture drawn for a geometry of the pack's own, as it is. Throws on failure.
  */
-async function saveSkinFile(skin: Skin, fileName: string, folder: string, is64: boolean): Promise<void> {
+async function saveSkinFile(
+  files: FileStore,
+  skin: Skin,
+  fileName: string,
+  folder: string,
+  is64: boolean,
+): Promise<void> {
   if (!skin.file) throw new Error("The skin's image was never loaded");
   if (keepsOwnTexture(skin)) {
     const target = skinFolderFile(folder, skin.entry?.texture);
     if (!target)
       throw new Error(`The skin's texture is no file of the skin pack: ${String(skin.entry?.texture)}`);
     skin.file_path = target;
-    await ports.shell().files.writeFile(target, new Uint8Array(await skin.file.arrayBuffer()));
+    await files.writeFile(target, new Uint8Array(await skin.file.arrayBuffer()));
     return;
   }
   const image = await loadImage(skin.file);
@@ -219,7 +226,7 @@ async function saveSkinFile(skin: Skin, fileName: string, folder: string, is64: 
     raster.release();
   }
   if (!blob) throw new Error("Failed to convert canvas image to blob");
-  await ports.shell().files.writeFile(target, new Uint8Array(await blob.arrayBuffer()));
+  await files.writeFile(target, new Uint8Array(await blob.arrayBuffer()));
 }
 
 async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterContext): Promise<boolean> {
@@ -230,7 +237,7 @@ async function saveSkinFiles(pack: SkinPack, folder: string, context: WriterCont
     // A skin that fails is reported and the others go on; "skins.json" names every skin.
     await Promise.all(
       pack.skinList.map((skin, index) =>
-        saveSkinFile(skin, names[index].file, folder, is64).catch((error: unknown) => {
+        saveSkinFile(context.shell.files, skin, names[index].file, folder, is64).catch((error: unknown) => {
           if (!skin.file && context.unfinished) return;
           context.addError(
             `[saveSkins] [${WRITER}] → Failed to save the skin file of "${skin.name}" | `,
@@ -270,7 +277,7 @@ async function removeRenamedTextures(
   folder: string,
   context: WriterContext,
 ): Promise<void> {
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const named = namedFiles(pack.skinList.map((skin, index) => skinsJsonEntry(skin, names[index])));
   for (const skin of pack.skinList) {
     const old = skin.entry?.texture;
@@ -294,7 +301,7 @@ async function saveSkinsJson(
 ): Promise<boolean> {
   try {
     const text = toPackageJson(buildSkinsJson(pack.skinList, packName, pack.skinsJSON));
-    await ports.shell().files.writeTextFile(filePath(folder, "skins.json"), text);
+    await context.shell.files.writeTextFile(filePath(folder, "skins.json"), text);
     return true;
   } catch (error) {
     return stepFailed(context, `[saveJSON] [${WRITER}] → Failed to save skin JSON | `, error);
@@ -308,7 +315,9 @@ async function saveManifest(
   context: WriterContext,
 ): Promise<boolean> {
   try {
-    await writePairedManifest(stored, folder, (uuids) => skinManifest(stored, packName, uuids));
+    await writePairedManifest(context.shell.files, stored, folder, (uuids) =>
+      skinManifest(stored, packName, uuids),
+    );
     return true;
   } catch (error) {
     return stepFailed(context, `[saveManifest] [${WRITER}] → Failed to save skin manifest JSON | `, error);
@@ -386,7 +395,7 @@ async function saveTexts(
   context: WriterContext,
 ): Promise<boolean> {
   const { addError, addInfo, setPackagingError } = context;
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const failed = (message: string, error: unknown) => {
     addError(message, error);
     setPackagingError(true);

@@ -32,6 +32,7 @@ import {
   type LogWriter,
   type PackagingErrorSetter,
   type WriterContext,
+  type WriterShell,
 } from "./writerResult";
 
 const WRITER = "packageTexturePack";
@@ -93,14 +94,14 @@ export async function packageTexturePack(
   folderName: string,
   setPackagingError: PackagingErrorSetter,
   unfinished = false,
+  shell: WriterShell = ports.shell(),
 ): Promise<CheckResult> {
-  const shell = ports.shell();
   const pack = project?.texturePack;
   if (!shell.isDesktopShell() || !project || !pack) {
     addError(step("Project or Texture Pack is null"));
     return writerFailure("Project or Texture Pack is null");
   }
-  const context: WriterContext = { addError, addInfo, setPackagingError, unfinished };
+  const context: WriterContext = { shell, addError, addInfo, setPackagingError, unfinished };
   const files = shell.files;
   const header = pack.manifest.header;
   pack.texts = fillEmptyPackTexts(pack.texts, header.name, header.description);
@@ -149,7 +150,7 @@ export async function packageTexturePack(
   addInfo(step("Saving TexturePack texts"));
   if (!textsSaved && !unfinished) return writerFailure("pack.errors.packaging.failedToSaveSkinTexts");
 
-  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+  await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo, files);
   return { ...WRITER_SUCCESS };
 }
 
@@ -179,7 +180,7 @@ async function adoptStagedPack(
 ): Promise<void> {
   const staged = stagedPackName(pack.filePath);
   if (staged === null || staged === packName) return;
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const from = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, staged);
   const to = joinPath(out, CONTENT_DIR, RESOURCE_PACKS_DIR, packName);
   try {
@@ -194,7 +195,7 @@ async function adoptStagedPack(
 
 async function saveManifest(stored: Manifest, folder: string, context: WriterContext): Promise<boolean> {
   try {
-    await writePairedManifest(stored, folder, (uuids) => textureManifest(stored, uuids));
+    await writePairedManifest(context.shell.files, stored, folder, (uuids) => textureManifest(stored, uuids));
     return true;
   } catch (error) {
     // A failed write counts in an unfinished package too: only missing data is skipped.
@@ -211,7 +212,7 @@ async function saveTexts(texts: PackText[], folder: string, context: WriterConte
     else addError(message, error);
     setPackagingError(true);
   };
-  const files = ports.shell().files;
+  const files = context.shell.files;
   try {
     addInfo(step("Saving TexturePack Lang Files [START] "));
     try {

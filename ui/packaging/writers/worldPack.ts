@@ -1,5 +1,5 @@
 import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/model/types";
-import { ports } from "@/lib/ports";
+import { ports, type FileStore } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,
@@ -43,6 +43,7 @@ import {
   type LogWriter,
   type PackagingErrorSetter,
   type WriterContext,
+  type WriterShell,
 } from "./writerResult";
 
 export const LEVEL_NAME_FILE = "levelname.txt";
@@ -135,8 +136,7 @@ export function mergeWorldPackList(existing: unknown, manifest: Manifest): unkno
 }
 
 /** The list file the world brought, parsed; null when there is none or it is no JSON the game reads. */
-async function readWorldPackList(path: string): Promise<unknown> {
-  const files = ports.shell().files;
+async function readWorldPackList(files: FileStore, path: string): Promise<unknown> {
   try {
     if (!(await files.exists(path))) return null;
     return parseGameJson(await files.readTextFile(path));
@@ -155,6 +155,7 @@ type WorldWriter = (
   addError: LogWriter,
   addInfo: LogWriter,
   unfinished?: boolean,
+  shell?: WriterShell,
 ) => Promise<CheckResult>;
 
 function worldWriter(variant: WorldVariant): WorldWriter {
@@ -167,8 +168,10 @@ function worldWriter(variant: WorldVariant): WorldWriter {
     addError,
     addInfo,
     unfinished,
+    shell = ports.shell(),
   ) =>
     packageWorldGroup(variant, project, worldIcon, resourcePackIcon, behaviorPackIcon, {
+      shell,
       addError,
       addInfo,
       setPackagingError,
@@ -193,7 +196,7 @@ async function packageWorldGroup(
   const { writer, dynamic } = variant;
   const { addError, addInfo, setPackagingError } = context;
   const step = (text: string) => progress(writer, text);
-  const shell = ports.shell();
+  const shell = context.shell;
   const group = project ? variant.group(project) : null;
   if (!shell.isDesktopShell() || !project || !project.packAnalysis || (!group && !context.unfinished)) {
     addError(step(`Project or ${variant.part} is null`));
@@ -290,7 +293,7 @@ async function packageWorldGroup(
   addInfo(step("Saved Behavior Pack Files"));
 
   if (!dynamic || (worldSaved && resourceSaved && behaviorSaved)) {
-    await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo);
+    await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo, shell.files);
   }
   const failure = !worldSaved
     ? "pack.errors.packaging.failedToSaveWorldFile"
@@ -355,7 +358,7 @@ async function saveWorldIcon(run: WorldRun, icon: Art | null): Promise<boolean> 
 async function saveWorldManifest(run: WorldRun): Promise<boolean> {
   const { variant, context, group, world, template } = run;
   const { writer } = variant;
-  const files = ports.shell().files;
+  const files = context.shell.files;
   context.addInfo(progress(writer, "Saving Map Pack Manifest [START] "));
   try {
     await files.writeTextFile(filePath(template, "manifest.json"), toPackageJson(world.manifest));
@@ -373,7 +376,7 @@ async function saveWorldManifest(run: WorldRun): Promise<boolean> {
   for (const [pack, name] of lists) {
     if (!pack) continue;
     const path = filePath(template, name);
-    const list = mergeWorldPackList(await readWorldPackList(path), pack.manifest);
+    const list = mergeWorldPackList(await readWorldPackList(files, path), pack.manifest);
     await files.writeTextFile(path, toPackageJson(list));
   }
   return true;
@@ -383,12 +386,12 @@ async function saveWorldTexts(run: WorldRun): Promise<boolean> {
   const { variant, context, world, template } = run;
   const { writer, dynamic } = variant;
   const { addError, addInfo, setPackagingError, unfinished } = context;
-  const files = ports.shell().files;
+  const files = context.shell.files;
   const textsFolder = folderPath(template, TEXTS_DIR);
   addInfo(
     progress(writer, dynamic ? "Saving Map Pack Lang Files [START] " : "Saving Map Pack Lang Files [START]"),
   );
-  await ensureTextsFolder(textsFolder, true, (error) => {
+  await ensureTextsFolder(files, textsFolder, true, (error) => {
     if (dynamic && unfinished) return;
     addError(tagged("saveLang", writer, "Failed to check if the Pack lang folder exists | "), error);
     setPackagingError(true);

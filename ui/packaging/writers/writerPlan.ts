@@ -6,7 +6,7 @@ import { packageAddonPack } from "./addonPack";
 import { packageSkinPack } from "./skinPack";
 import { packageTexturePack } from "./texturePack";
 import { packageDynamicWorldPack, packageWorldPack } from "./worldPack";
-import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter } from "./writerResult";
+import type { LogWriter, PackagingErrorSetter as ErrorFlagSetter, WriterShell } from "./writerResult";
 
 /** A writer of a named part: the skin pack's name, or the texture pack's folder. */
 export type NamedPartWriter = (
@@ -16,6 +16,7 @@ export type NamedPartWriter = (
   name: string,
   setPackagingError: ErrorFlagSetter,
   unfinished?: boolean,
+  shell?: WriterShell,
 ) => Promise<CheckResult>;
 
 export type WorldGroupWriter = (
@@ -27,6 +28,7 @@ export type WorldGroupWriter = (
   addError: LogWriter,
   addInfo: LogWriter,
   unfinished?: boolean,
+  shell?: WriterShell,
 ) => Promise<CheckResult>;
 
 /** The pack writers, each filling its part of the staging folder. */
@@ -42,6 +44,7 @@ export interface PackWriters {
     addError: LogWriter,
     addInfo: LogWriter,
     unfinished?: boolean,
+    shell?: WriterShell,
   ): Promise<CheckResult>;
   packageWorldPack: WorldGroupWriter;
   packageDynamicWorldPack: WorldGroupWriter;
@@ -65,6 +68,8 @@ export interface PackageIcons {
 /** What every writer of a run is handed besides its own name. */
 export interface WriterInput {
   project: Project;
+  /** The shell the writers reach files and commands through. */
+  shell: WriterShell;
   icons: PackageIcons;
   addError: LogWriter;
   addInfo: LogWriter;
@@ -88,7 +93,8 @@ const skin = (name: string, toastId = "skin-pack-error", stopsOnFailure = true):
   part: "Skin Pack",
   toastId,
   stopsOnFailure,
-  run: (w, i) => w.packageSkinPack(i.project, i.addError, i.addInfo, name, i.setPackagingError, i.unfinished),
+  run: (w, i) =>
+    w.packageSkinPack(i.project, i.addError, i.addInfo, name, i.setPackagingError, i.unfinished, i.shell),
 });
 
 const texture = (name: string, toastId: string): WriterStep => ({
@@ -96,7 +102,7 @@ const texture = (name: string, toastId: string): WriterStep => ({
   toastId,
   stopsOnFailure: true,
   run: (w, i) =>
-    w.packageTexturePack(i.project, i.addError, i.addInfo, name, i.setPackagingError, i.unfinished),
+    w.packageTexturePack(i.project, i.addError, i.addInfo, name, i.setPackagingError, i.unfinished, i.shell),
 });
 
 const worldGroup =
@@ -115,6 +121,7 @@ const worldGroup =
         i.addError,
         i.addInfo,
         i.unfinished,
+        i.shell,
       ),
   });
 
@@ -134,6 +141,7 @@ const addon = (toastId: string): WriterStep => ({
       i.addError,
       i.addInfo,
       i.unfinished,
+      i.shell,
     ),
 });
 

@@ -1,3 +1,4 @@
+import type { StoreShell } from "@/lib/ports";
 import type { CheckResult } from "@/model/types";
 
 /** A log writer of the store (`addError`, `addInfo`): the message, then values rendered after it. */
@@ -6,8 +7,12 @@ export type LogWriter = (message: string, ...values: unknown[]) => void;
 /** The store's `setPackagingError`. */
 export type PackagingErrorSetter = (value: boolean) => void;
 
+/** What the writers reach of the desktop shell: the packaging run hands them its own. */
+export type WriterShell = Pick<StoreShell, "isDesktopShell" | "appDataDir" | "files" | "invoke">;
+
 /** What every writer is handed besides the project. */
 export interface WriterContext {
+  shell: WriterShell;
   addError: LogWriter;
   addInfo: LogWriter;
   setPackagingError: PackagingErrorSetter;
