@@ -49,6 +49,12 @@ export function stagingFolderPath(appData: string, projectUuid: string): string 
   return folderPath(project, STAGING_DIR);
 }
 
+/** The project's staging folder `Projects/<uuid>/out` without a trailing separator; null when its id is no UUID. */
+export function stagingFolderOf(appData: string, projectUuid: string): string | null {
+  const project = projectDir(appData, projectUuid);
+  return project ? joinPath(project, STAGING_DIR) : null;
+}
+
 /**
  * `<parent>/<packs>/<name>/`, or the packs folder itself for a pack without a name.
  * The import records the folder of a pack found loose in an add-on with a

@@ -5,7 +5,7 @@ import { useProgressMessage } from "@/components/packaging/useProgressMessage";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useAppStore } from "@/store";
-import type { PackagingFailure } from "@/store/packagingSlice";
+import type { PackagingFailure } from "@/packaging/run/packagingRun";
 import type { PackagingProblem } from "@/packaging/run/failureReport";
 import { getProjectNameFormatted } from "@/model/naming";
 import { ports } from "@/lib/ports";

@@ -1,22 +1,17 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ArtImage } from "@/lib/image";
 import { buildNewProject } from "@/model/composition";
 import type { Art, Project } from "@/model/types";
-import { APP_DATA } from "@/lib/testing/fakeShell";
+import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
-import { createTestStore } from "@/store/testing/testStore";
-import { createArtFileActions } from "./artFiles";
-import { installFakeFs } from "./fsBridge";
+import { renameArts, saveAllArts, type ArtFilesRun, type SaveArtsOptions } from "./artFiles";
 
 const UUID = "0f8e4c1a-3b2d-4e5f-8a9b-1c2d3e4f5a6b";
 const OUT = `${APP_DATA}/Projects/${UUID}/out`;
 const MARKETING = `${OUT}/Marketing Art`;
 const STORE = `${OUT}/Store Art`;
 const THUMBNAIL_DATA = `data:image/jpeg;base64,${btoa("thumb")}`;
-
-let uninstall: (() => void) | undefined;
-afterEach(() => uninstall?.());
 
 /** An art whose bytes are its label, so a file on disk tells which art it holds. */
 function art(label: string, fields: Partial<Art> = {}): Art {
@@ -55,12 +50,20 @@ const fakeJpeg = async (file: File) =>
   new File([new Uint8Array(JPEG_BYTES)], file.name, { type: "image/jpeg" });
 
 function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise<ArtImage>) {
-  const { store } = createTestStore();
-  const fake = installFakeFs();
-  uninstall = fake.uninstall;
-  store.getState().setProject(project);
+  const shell = fakeShell();
+  const logs: { level: "ERROR" | "WARN"; message: string }[] = [];
+  let flagged = false;
+  const run: ArtFilesRun = {
+    project,
+    shell,
+    log: {
+      error: (message) => void logs.push({ level: "ERROR", message }),
+      warn: (message) => void logs.push({ level: "WARN", message }),
+    },
+    setPackagingError: (value) => void (flagged = value),
+  };
   const thumbnails: Art[] = [];
-  const actions = createArtFileActions(store.setState, store.getState, {
+  const options: SaveArtsOptions = {
     toJpeg: fakeJpeg,
     makeThumbnail:
       makeThumbnail ??
@@ -73,8 +76,12 @@ function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise
           virtual_path: "",
         };
       }),
-  });
-  const files = fake.files;
+  };
+  const actions = {
+    saveAllArts: (given: SaveArtsOptions = {}) => saveAllArts(run, { ...options, ...given }),
+    renameArts: (name?: string) => renameArts(run, name),
+  };
+  const files = shell.files;
   const content = (path: string) => {
     const bytes = files.bytes(path);
     return bytes && new TextDecoder().decode(bytes);
@@ -85,20 +92,18 @@ function setUp(project: Project | null, makeThumbnail?: (keyArt: Art) => Promise
       .filter((path) => path.startsWith(`${folder}/`) && !path.slice(folder.length + 1).includes("/"))
       .filter((path) => files.bytes(path) !== undefined)
       .map((path) => path.slice(folder.length + 1));
-  const errors = () =>
-    store
-      .getState()
-      .logs.filter((line) => line.level === "ERROR")
-      .map((l) => l.message);
+  const errors = () => logs.filter((line) => line.level === "ERROR").map((l) => l.message);
   return {
-    store,
+    run,
+    shell,
     files,
     actions,
     thumbnails,
     content,
     filesIn,
     errors,
-    project: () => must(store.getState().project),
+    flagged: () => flagged,
+    project: () => must(run.project),
   };
 }
 
@@ -219,18 +224,18 @@ describe("saveAllArts and renameArts", () => {
     },
   ])("fails on $case without writing any art", async ({ project, message, logged, folders }) => {
     const test = setUp(project());
-    const before = test.store.getState().project;
+    const before = test.run.project;
     expect(await test.actions.saveAllArts()).toEqual({ success: false, message });
     expect(test.files.paths().filter((path) => test.files.bytes(path))).toEqual([]);
     expect(test.files.nodes.has(MARKETING)).toBe(Boolean(folders));
     expect(test.files.nodes.has(STORE)).toBe(Boolean(folders));
-    expect(test.store.getState().project).toBe(before);
+    expect(test.run.project).toBe(before);
     expect(test.errors().length > 0).toBe(logged);
   });
 
   it("fails outside the desktop shell and writes nothing", async () => {
     const test = setUp(castleQuest());
-    must(uninstall)();
+    test.shell.isDesktopShell = () => false;
     expect(await test.actions.saveAllArts()).toEqual({ success: false, message: "common.unknownError" });
     expect(test.files.operations).toEqual([]);
     await test.actions.renameArts("CastleQuest");
@@ -283,7 +288,7 @@ describe("saveAllArts and renameArts", () => {
       `[saveArts] [saveAllArts] → The image of the art for ${OUT}/CastleQuest_packicon_0.jpg was never loaded`,
       `[saveArts] [saveAllArts] → The image of the art for ${OUT}/CastleQuest_panorama_0.jpg was never loaded`,
     ]);
-    expect(test.store.getState().packagingError).toBe(true);
+    expect(test.flagged()).toBe(true);
   });
 
   it("keeps the slot as it was when the thumbnail fails", async () => {
@@ -293,7 +298,7 @@ describe("saveAllArts and renameArts", () => {
     expect(await test.actions.saveAllArts()).toEqual({ success: true });
     expect(test.project().arts.thumbnail).toBeNull();
     expect(must(test.project().arts.keyArt).path).toBe(`${STORE}/CastleQuest_MarketingKeyArt.jpg`);
-    expect(test.store.getState().packagingError).toBe(true);
+    expect(test.flagged()).toBe(true);
   });
 
   it("writes every art of an unfinished package, whatever its favourites and name", async () => {

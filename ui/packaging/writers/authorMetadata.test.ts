@@ -7,8 +7,7 @@ import {
   createDefaultWorldPack,
 } from "@/model/defaults";
 import type { Project } from "@/model/types";
-import { createTestStore } from "@/store/testing/testStore";
-import { combineAuthors } from "./authorMetadata";
+import { combineAuthors, fixProjectMetadata } from "./authorMetadata";
 
 const { MERGE, KEEP, OVERRIDE } = ProjectAuthorsSelectedType;
 
@@ -62,15 +61,12 @@ describe("fixProjectMetadata", () => {
   }
 
   it("sets authors and address where the rules say, keeping member positions", () => {
-    const { store } = createTestStore();
     const project = projectWithParts();
-    store.setState({
-      project,
+    const fixed = fixProjectMetadata(project, {
       projectMetadataAuthors: ["Cid"],
       projectMetadataAuthorsSelectedType: MERGE,
       projectMetadataUrl: "https://example.org",
     });
-    store.getState().fixProjectMetadata();
 
     expect(project.worldPack?.world.manifest.metadata).toBeUndefined();
     expect(project.skinPack?.manifest.metadata).toBeUndefined();
@@ -84,21 +80,26 @@ describe("fixProjectMetadata", () => {
     expect(JSON.stringify(project.addonPack?.behaviorPack.manifest.metadata)).toBe(
       '{"license":"MIT","url":"https://example.org","authors":["Ann","Cid"],"product_type":"addon"}',
     );
-    expect(store.getState().project?.texturePack).toBe(project.texturePack);
+    expect(fixed.texturePack).toBe(project.texturePack);
   });
 
   it("keeps the manifest's own address when the settings have none", () => {
-    const { store } = createTestStore();
     const project = projectWithParts();
-    store.setState({ project, projectMetadataAuthors: [], projectMetadataUrl: "" });
-    store.getState().fixProjectMetadata();
+    fixProjectMetadata(project, {
+      projectMetadataAuthors: [],
+      projectMetadataAuthorsSelectedType: OVERRIDE,
+      projectMetadataUrl: "",
+    });
     expect(project.addonPack?.behaviorPack.manifest.metadata).toMatchObject({ url: "old", authors: ["Ann"] });
     expect(project.texturePack?.manifest.metadata).toEqual({ authors: [], url: "" });
   });
 
   it("does nothing without a project", () => {
-    const { store } = createTestStore();
-    expect(() => store.getState().fixProjectMetadata()).not.toThrow();
-    expect(store.getState().project).toBeNull();
+    const settings = {
+      projectMetadataAuthors: ["Cid"],
+      projectMetadataAuthorsSelectedType: MERGE,
+      projectMetadataUrl: "",
+    };
+    expect(fixProjectMetadata(null, settings)).toBeNull();
   });
 });

@@ -79,3 +79,10 @@ export function applyAuthorMetadata(project: Project, settings: AuthorSettings):
   applyTo(addon?.behaviorPack?.manifest, settings, { create: true, addon: true });
   applyTo(addon?.resourcePack?.manifest, settings, { create: true, addon: true });
 }
+
+/** The project with the settings' authors and address in its manifests (changed in place), as a new record. */
+export function fixProjectMetadata<P extends Project | null>(project: P, settings: AuthorSettings): P {
+  if (!project) return project;
+  applyAuthorMetadata(project, settings);
+  return { ...project };
+}

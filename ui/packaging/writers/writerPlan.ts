@@ -65,6 +65,31 @@ export interface PackageIcons {
   behaviorPackIcon: Art | null;
 }
 
+const NO_ICONS: PackageIcons = { worldIcon: null, resourcePackIcon: null, behaviorPackIcon: null };
+
+/** The icons the writers of the project's pack type are handed; undefined for a type that cannot be packaged. */
+export function packageIcons(project: Project): PackageIcons | undefined {
+  const { worldIcon, resourcePackIcon, behaviorPackIcon } = project.arts;
+  switch (project.packType) {
+    case PackType.SKIN:
+    case PackType.TEXTURE_PACK:
+    case PackType.TEXTURE_SKIN:
+      return NO_ICONS;
+    case PackType.WORLD:
+    case PackType.DYNAMIC_WORLD:
+    case PackType.WORLD_SKIN:
+    case PackType.DYNAMIC_WORLD_SKIN:
+    case PackType.WORLD_TEXTURE:
+    case PackType.DYNAMIC_WORLD_TEXTURE:
+    case PackType.MASHUP:
+      return { worldIcon, resourcePackIcon, behaviorPackIcon };
+    case PackType.ADD_ON:
+      return { worldIcon: null, resourcePackIcon, behaviorPackIcon };
+    default:
+      return undefined;
+  }
+}
+
 /** What every writer of a run is handed besides its own name. */
 export interface WriterInput {
   project: Project;
