@@ -5,11 +5,9 @@ import { LogManager } from "@/lib/log/LogManager";
 import { connectImages, connectStoreShell } from "@/lib/ports";
 import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import type { Messages } from "@/lib/translate";
-import { buildNewProject } from "@/model/composition";
-import { PackType } from "@/model/enums";
-import type { Art, CheckResult, Project, Skin } from "@/model/types";
+import type { CheckResult, Project } from "@/model/types";
+import { RUN_PROJECT_UUID, skinProject } from "@/packaging/run/runTesting";
 import type { PackWriters } from "@/packaging/writers/writerPlan";
-import { must } from "@/test/must";
 import { createProjectArtSlice } from "./artSlice";
 import { createBuildLogSlice } from "./buildLogSlice";
 import { createImportSlice } from "./importSlice";
@@ -33,34 +31,10 @@ vi.mock("sonner", () => ({
 }));
 
 const SESSION = "0b7a1f0e-5b1c-4d8e-9f5a-2c3d4e5f6a7b";
-const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
+const UUID = RUN_PROJECT_UUID;
 const ZIP = "/home/user/Downloads/chosen.zip";
 
 const ok = async (): Promise<CheckResult> => ({ success: true });
-
-const art = (path = ""): Art => ({ url_blob_path: "blob:a", file: null, path, virtual_path: "asset://a" });
-
-function skin(name: string): Skin {
-  return {
-    name,
-    file_name: "",
-    file_path: "",
-    url_blob_path: "",
-    file: null,
-    price: "paid",
-    model: "default",
-  };
-}
-
-/** A skin project that passes every check, named "My cool pack". */
-function skinProject(): Project {
-  const project = buildNewProject({ type: PackType.SKIN, uuid: UUID, now: 1, partnerArt: art() });
-  project.arts.keyArt = art();
-  const skinPack = must(project.skinPack);
-  skinPack.texts[0].packName = "My cool pack";
-  skinPack.skinList = ["a", "b", "c", "d", "e", "f"].map(skin);
-  return project;
-}
 
 /** The whole store over a fake shell, with writers and art files that write nothing. */
 function setup(project: Project | null = skinProject()) {

@@ -1,26 +1,14 @@
 import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { buildNewProject } from "@/model/composition";
 import { PackType } from "@/model/enums";
-import type { Art, Skin } from "@/model/types";
+import { RUN_PROJECT_UUID, testArt, testSkin } from "@/packaging/run/runTesting";
 import { must } from "@/test/must";
 import { clearOutFolders, withArtFilesForgotten } from "./clearOutFolders";
 
-const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
+const UUID = RUN_PROJECT_UUID;
 const OUT = `${APP_DATA}/Projects/${UUID}/out`;
-
-const art = (path = ""): Art => ({ url_blob_path: "blob:a", file: null, path, virtual_path: "asset://a" });
-
-function skin(name: string, filePath: string): Skin {
-  return {
-    name,
-    file_name: "",
-    file_path: filePath,
-    url_blob_path: "",
-    file: null,
-    price: "paid",
-    model: "default",
-  };
-}
+const art = testArt;
+const skin = testSkin;
 
 describe("clearOutFolders", () => {
   it("removes the art folders and the written skin files, never a file outside out/", async () => {

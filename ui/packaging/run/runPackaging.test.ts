@@ -5,13 +5,14 @@ import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { translate, type Messages } from "@/lib/translate";
 import { buildNewProject } from "@/model/composition";
 import { PackType, ProjectAuthorsSelectedType } from "@/model/enums";
-import type { Art, CheckResult, Project, Skin } from "@/model/types";
+import type { CheckResult, Project } from "@/model/types";
 import type { ArtFilesRun, SaveArtsOptions } from "@/packaging/art/artFiles";
 import type { PackWriters } from "@/packaging/writers/writerPlan";
 import { must } from "@/test/must";
 import type { PackagingHost } from "./host";
 import { PackagingRun, type PackagingMode } from "./packagingRun";
 import { finishPackaging, runPackaging, writeHeldPackage } from "./runPackaging";
+import { RUN_PROJECT_UUID, skinProject, testArt as art } from "./runTesting";
 import { packagingToasts } from "./toasts";
 
 vi.mock("sonner", () => ({
@@ -23,7 +24,7 @@ vi.mock("sonner", () => ({
   },
 }));
 
-const UUID = "5f0c2b1a-9d3e-4c7b-8a6f-1e2d3c4b5a69";
+const UUID = RUN_PROJECT_UUID;
 const DOWNLOADS = "/home/user/Downloads";
 const ZIP = "/home/user/Downloads/chosen.zip";
 const OUT = `${APP_DATA}/Projects/${UUID}/out`;
@@ -43,30 +44,6 @@ function fakeWriters(): { [K in keyof PackWriters]: ReturnType<typeof vi.fn<Pack
     packageWorldPack: vi.fn<PackWriters["packageWorldPack"]>(ok),
     packageDynamicWorldPack: vi.fn<PackWriters["packageDynamicWorldPack"]>(ok),
   };
-}
-
-const art = (path = ""): Art => ({ url_blob_path: "blob:a", file: null, path, virtual_path: "asset://a" });
-
-function skin(name: string, filePath = ""): Skin {
-  return {
-    name,
-    file_name: "",
-    file_path: filePath,
-    url_blob_path: "",
-    file: null,
-    price: "paid",
-    model: "default",
-  };
-}
-
-/** A skin project that passes every check, named "My cool pack". */
-function skinProject(): Project {
-  const project = buildNewProject({ type: PackType.SKIN, uuid: UUID, now: 1, partnerArt: art() });
-  project.arts.keyArt = art();
-  const skinPack = must(project.skinPack);
-  skinPack.texts[0].packName = "My cool pack";
-  skinPack.skinList = ["a", "b", "c", "d", "e", "f"].map((name) => skin(name));
-  return project;
 }
 
 /** What the store records of a run's progress reports. */
