@@ -1,17 +1,14 @@
 // What a packaging run may touch: the host the store (or a test) hands it.
-import type { SaveDialogOptions } from "@/ipc/dialog";
 import type { LogAction } from "@/lib/log/storeLog";
 import type { StoreShell } from "@/lib/ports";
 import type { TranslationValues } from "@/lib/translate";
 import type { Project } from "@/model/types";
 
 /** The shell as a run reaches it: files, commands, the user's folders and the save dialog. */
-export interface PackagingShell extends Pick<
+export type PackagingShell = Pick<
   StoreShell,
-  "isDesktopShell" | "appDataDir" | "downloadDir" | "files" | "invoke"
-> {
-  saveDialog(options: SaveDialogOptions): Promise<string | null>;
-}
+  "isDesktopShell" | "appDataDir" | "downloadDir" | "saveDialog" | "files" | "invoke"
+>;
 
 /** The build log as a run writes it; every line also reaches the log files. */
 export interface RunLog {

@@ -3,7 +3,7 @@
 // values it is given and reaches the world through its host only.
 import { errorChainText, RunError, toldRunError } from "@/lib/error/RunError";
 import { joinPath } from "@/model/paths";
-import type { CheckResult } from "@/model/types";
+import type { CheckResult, Project } from "@/model/types";
 import { renameArts, saveAllArts, type ArtFilesRun, type SaveArtsOptions } from "@/packaging/art/artFiles";
 import { clearOutFolders, withArtFilesForgotten } from "@/packaging/art/clearOutFolders";
 import {
@@ -38,7 +38,7 @@ export const PACKAGING_STAGES: PackagingStages = { writers: packWriters, saveAll
 /** What a run leaves for the package page. */
 export interface PackagingOutcome {
   /** The project as the run left it. */
-  project: PackagingRun["project"];
+  project: Project;
   /** What failed once files were being written; null when nothing did. */
   failure: PackagingFailure | null;
   /** Set once a zip was written: whether it is an unfinished package. */
