@@ -38,7 +38,7 @@ export interface PackagingSlice {
 type Set = Parameters<SliceCreator<PackagingSlice>>[0];
 
 /** A project the run reports is recorded only while it is still the open one. */
-function stillOpen(state: AppState, project: Project): { project: Project } | object {
+function stillOpen(state: AppState, project: Project): Partial<AppState> {
   return state.project?.uuid === project.uuid ? { project } : {};
 }
 
