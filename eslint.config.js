@@ -45,15 +45,48 @@ const layers = [
   },
 ];
 
-const restrictedImports = (layer, paths = [fflate]) => [
+/**
+ * The stages of ui/packaging. Each imports no other stage, only the staging
+ * folder's layout (ui/packaging/layout.ts), which imports no stage; the run
+ * alone ties the stages together.
+ */
+const PACKAGING_STAGES = ["checks", "writers", "art", "zip", "run"];
+const packagingStages = [
+  ...["checks", "writers", "art", "zip"].map((stage) => ({
+    files: [`ui/packaging/${stage}/**/*.{ts,tsx}`],
+    others: PACKAGING_STAGES.filter((other) => other !== stage),
+    climb: "\\.\\./",
+    message: `ui/packaging/${stage} imports no other stage of packaging, only ui/packaging/layout.ts; ui/packaging/run ties the stages together.`,
+  })),
+  {
+    files: ["ui/packaging/*.{ts,tsx}"],
+    others: PACKAGING_STAGES,
+    climb: "\\./",
+    message: "The files at the top of ui/packaging are shared by its stages and import none of them.",
+  },
+].map(({ files, others, climb, message }) => ({
+  files,
+  regex: `^(@/packaging/|${climb})(${others.join("|")})(/|$)`,
+  message,
+}));
+
+const restrictedImports = (zones, paths = [fflate]) => [
   "error",
-  { paths, patterns: layer ? [{ regex: layer.regex, message: layer.message }] : [] },
+  { paths, patterns: zones.map((zone) => ({ regex: zone.regex, message: zone.message })) },
 ];
 
 const layerZones = layers.map((layer) => ({
   files: [`ui/${layer.folder}/**/*.{ts,tsx}`],
   ignores: ["ui/**/*.test.{ts,tsx}"],
-  rules: { "no-restricted-imports": restrictedImports(layer) },
+  rules: { "no-restricted-imports": restrictedImports([layer]) },
+}));
+
+// The packaging layer's own rule, and the stage's one-way rule beside it.
+const packagingLayer = layers.find((layer) => layer.folder === "packaging");
+const stageZones = packagingStages.map((stage) => ({
+  files: stage.files,
+  ignores: ["ui/**/*.test.{ts,tsx}"],
+  rules: { "no-restricted-imports": restrictedImports([packagingLayer, stage]) },
 }));
 
 export default tseslint.config(
@@ -72,10 +105,11 @@ export default tseslint.config(
         "error",
         { object: "window", property: "__TESSIVAR_SHELL__", message: "Use the wrappers in ui/ipc." },
       ],
-      "no-restricted-imports": restrictedImports(null),
+      "no-restricted-imports": restrictedImports([]),
     },
   },
   ...layerZones,
+  ...stageZones,
   {
     files: ["ui/**/*.{ts,tsx}"],
     ignores: ["ui/**/*.test.{ts,tsx}"],
@@ -84,7 +118,7 @@ export default tseslint.config(
   },
   {
     files: ["ui/lib/zip.ts"],
-    rules: { "no-restricted-imports": restrictedImports(layers[2], []) },
+    rules: { "no-restricted-imports": restrictedImports([layers[2]], []) },
   },
   {
     files: ["ui/ipc/**/*.ts"],

@@ -1,6 +1,6 @@
 import { sep } from "@/ipc/path";
 import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
-import type { FileStore } from "@/lib/ports";
+import type { DirEntry, FileStore } from "@/lib/ports";
 
 export const CONTENT_DIR = "Content";
 export const MARKETING_ART_DIR = "Marketing Art";
@@ -10,6 +10,8 @@ export const WORLD_TEMPLATE_DIR = "world_template";
 export const RESOURCE_PACKS_DIR = "resource_packs";
 export const BEHAVIOR_PACKS_DIR = "behavior_packs";
 export const TEXTS_DIR = "texts";
+/** What makes a folder a pack. */
+export const MANIFEST_FILE = "manifest.json";
 /** The only top-level entries of the staging folder that survive pruning. */
 export const KEPT_STAGING_ENTRIES: readonly string[] = [CONTENT_DIR, STORE_ART_DIR, MARKETING_ART_DIR];
 
@@ -45,6 +47,12 @@ export function stagingFolderPath(appData: string, projectUuid: string): string 
   const project = projectDir(appData, projectUuid);
   if (!project) throw new UnsafePathError(`Project id is not a UUID: ${JSON.stringify(projectUuid)}`);
   return folderPath(project, STAGING_DIR);
+}
+
+/** The project's staging folder `Projects/<uuid>/out` without a trailing separator; null when its id is no UUID. */
+export function stagingFolderOf(appData: string, projectUuid: string): string | null {
+  const project = projectDir(appData, projectUuid);
+  return project ? joinPath(project, STAGING_DIR) : null;
 }
 
 /**
@@ -95,4 +103,23 @@ export async function prepareFolders(files: FileStore, paths: readonly string[])
   const existed: boolean[] = [];
   for (const path of paths) existed.push(await ensureFolder(files, path));
   return existed;
+}
+
+/**
+ * Whether a pack's manifest lies anywhere below the folder `path`; false for a
+ * file. A folder below it that cannot be listed counts as holding one.
+ */
+export async function holdsPackBelow(files: FileStore, path: string, top = true): Promise<boolean> {
+  let entries: DirEntry[];
+  try {
+    entries = await files.readDir(path);
+  } catch {
+    return !top;
+  }
+  for (const entry of entries) {
+    if (entry.isSymlink) continue;
+    if (entry.isFile && entry.name === MANIFEST_FILE) return true;
+    if (entry.isDirectory && (await holdsPackBelow(files, filePath(path, entry.name), false))) return true;
+  }
+  return false;
 }

@@ -1,6 +1,5 @@
 import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";
-import { createArtFileActions, type ArtFileActions } from "@/packaging/artFiles";
 import { PackType } from "@/model/enums";
 import {
   artFileOnDisk,
@@ -47,7 +46,7 @@ export interface FileInputEvent {
 
 export type ArtInput = FileInputEvent | ArrayLike<File> | null | undefined;
 
-export interface ProjectArtSlice extends ArtFileActions {
+export interface ProjectArtSlice {
   /** Checks one image against the slot's size rule and stores it in the slot. */
   onKeyArtFileChange(input: ArtInput, slot: SingleArtSlot, source: ArtFileSource): Promise<CheckResult>;
   /** Adds marketing screenshots and their store screenshots; gives the refusals. */
@@ -476,7 +475,6 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
   };
 
   return {
-    ...createArtFileActions(set, get),
     onKeyArtFileChange: tracked(onKeyArtFileChange),
     onUploadMultipleArtFiles: tracked(onUploadMultipleArtFiles),
     artSettled: async () => {

@@ -1,16 +1,9 @@
-import { formatMessage, getTime } from "@/lib/log/formatMessage";
+import { buildLogEntry, type OutputLog, type OutputLogType } from "@/lib/log/buildLogEntry";
+import { getTime } from "@/lib/log/formatMessage";
 import { LogManager } from "@/lib/log/LogManager";
 import type { SliceCreator } from "./types";
 
-export type OutputLogType = "ERROR" | "INFO" | "WARN" | "DEBUG";
-
-/** One entry of the in-app build log shown by the package page. */
-export interface OutputLog {
-  type: OutputLogType;
-  /** The type in brackets, a blank, then the formatted message. */
-  message: string;
-  date: Date;
-}
+export type { OutputLog, OutputLogType };
 
 type LogAction = (message: string, ...values: unknown[]) => void;
 
@@ -39,11 +32,7 @@ export const createBuildLogSlice: SliceCreator<BuildLogSlice> = (set, get) => {
     (message, ...values) => {
       // Looked up at call time so a test can watch the log manager.
       void LogManager[type.toLowerCase() as Lowercase<OutputLogType>](message, ...values);
-      const entry: OutputLog = {
-        type,
-        message: `[${type}] ${formatMessage(message, values)}`,
-        date: new Date(),
-      };
+      const entry = buildLogEntry(type, message, values);
       set((state) => ({ outputLogs: [...state.outputLogs, entry] }));
     };
 

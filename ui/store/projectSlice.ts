@@ -1,4 +1,3 @@
-import { applyAuthorMetadata } from "@/packaging/authorMetadata";
 import { PackType, TextType } from "@/model/enums";
 import {
   applyPartChange,
@@ -55,8 +54,6 @@ export interface ProjectSlice {
   startFreshProject(): Promise<void>;
   /** Writes the state of the project to the logs. */
   debugProject(): void;
-  /** Puts the authors and address of the settings into the open project's manifests; no save. */
-  fixProjectMetadata(): void;
 }
 
 /** The staging folder of each part, relative to `out/`. */
@@ -302,14 +299,6 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => {
       get().resetSession();
       ports.steps().reset();
       await get().saveAllData();
-    },
-
-    fixProjectMetadata: () => {
-      const project = get().project;
-      if (!project) return;
-      // In place: the packaging run holds this record and writes what it finds in it.
-      applyAuthorMetadata(project, get());
-      set({ project: { ...project } });
     },
 
     debugProject: () => {

@@ -5,7 +5,7 @@ import { TipsProvider } from "@/components/layout/TipsProvider";
 import { ModalProvider } from "@/components/modals/ModalProvider";
 import { toast } from "@/components/ui/toaster";
 import en from "@/dictionaries/en.json";
-import { projectOf } from "@/packaging/testing/checkFixtures";
+import { projectOf } from "@/packaging/checks/checkFixtures";
 import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import { createEmptyArts } from "@/model/defaults";

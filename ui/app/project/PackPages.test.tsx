@@ -10,7 +10,7 @@ import type { AddonPack, PackPart, Project } from "@/model/types";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
 import { AddonPage } from "./AddonPage";
-import { checkTextureFilesAndForms } from "@/packaging/checks";
+import { checkTextureFilesAndForms } from "@/packaging/checks/checks";
 import { TexturePackPage } from "./TexturePackPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";

@@ -4,7 +4,7 @@ import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { StepsProvider } from "@/components/layout/StepsProvider";
 import en from "@/dictionaries/en.json";
-import { namedSkinPack, projectOf } from "@/packaging/testing/checkFixtures";
+import { namedSkinPack, projectOf } from "@/packaging/checks/checkFixtures";
 import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";

@@ -10,7 +10,7 @@ import { createDefaultAddonPack } from "@/model/defaults";
 import type { Project, WorldPack } from "@/model/types";
 import { must } from "@/test/must";
 import type { Messages } from "@/lib/translate";
-import { checkMapFilesAndForms } from "@/packaging/checks";
+import { checkMapFilesAndForms } from "@/packaging/checks/checks";
 import { DynamicWorldPage, WorldPage } from "./WorldPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";

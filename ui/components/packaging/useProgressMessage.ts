@@ -4,7 +4,7 @@ import {
   pickMessage,
   progressMessagesFor,
   rotationDelay,
-} from "@/packaging/progressMessages";
+} from "@/packaging/run/progressMessages";
 import { useAppStore } from "@/store";
 
 /**

@@ -14,7 +14,7 @@ import { useLocation, useNavigate } from "react-router";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { useSteps } from "@/components/layout/StepsProvider";
-import { checkWizardStep } from "@/packaging/projectChecks";
+import { checkWizardStep } from "@/packaging/checks/projectChecks";
 import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";

@@ -24,8 +24,6 @@ interface PeerFakes {
   logs: TestLogLine[];
   outputLogs: unknown[];
   deletedArtTypes: PackType[];
-  packagingError: boolean;
-  setPackagingError(value: boolean): void;
   changeLanguage(code: string, save?: boolean): Promise<void>;
   addError(message: string, ...values: unknown[]): void;
   addInfo(message: string, ...values: unknown[]): void;
@@ -74,8 +72,6 @@ export function createTestStore(shell: FakeShell = fakeShell(), options: { art?:
       logs: [],
       outputLogs: ["old line"],
       deletedArtTypes: [],
-      packagingError: false,
-      setPackagingError: (value) => set({ packagingError: value } as Partial<TestState>),
       changeLanguage: async (code, save = true) => {
         set({ language: code, isLanguageLoaded: true } as Partial<TestState>);
         if (save) await get().saveSettings();

@@ -1,0 +1,182 @@
+import { getDefaultTextLanguage } from "@/model/naming";
+import type { PackText } from "@/model/types";
+import { editLangFile, type LangLineEdit } from "@/lib/langFile";
+import { mapInFlight } from "@/lib/mapInFlight";
+import type { FileStore } from "@/lib/ports";
+import { filePath, safeEntryName } from "@/packaging/layout";
+import { toPackageJson } from "./packageJson";
+
+export const LANGUAGES_FILE = "languages.json";
+const LANG_EXTENSION = ".lang";
+/** Language files written at once. */
+const WRITES_IN_FLIGHT = 4;
+
+const trimmed = (value: string | undefined | null): string => (value ?? "").trim();
+const isBlank = (value: string | undefined | null): boolean => trimmed(value) === "";
+
+/** The language file name of a text: its language with ".lang" appended unless it has it. */
+export function languageFileName(text: PackText): string {
+  const language = text.packTextLanguage ?? "";
+  return language.endsWith(LANG_EXTENSION) ? language : language + LANG_EXTENSION;
+}
+
+/** The entries of "languages.json": the file names without any ".lang", in text order. */
+export function languageList(texts: readonly PackText[]): string[] {
+  return texts.map((text) => languageFileName(text).replaceAll(LANG_EXTENSION, ""));
+}
+
+/**
+ * How a text becomes its language file: the whole file for a text the pack
+ * does not hold a file of, or the lines to set in the file it holds.
+ */
+export interface LanguageForm {
+  create(text: PackText): string;
+  edits(text: PackText): LangLineEdit[];
+}
+
+const nameLines = (text: PackText): [string, string] => [
+  `pack.name=${trimmed(text.packName)}`,
+  `pack.description=${trimmed(text.packDescription)}`,
+];
+
+const line = (key: string, value: string) => `${trimmed(key)}=${trimmed(value)}`;
+
+/** The name and description lines in place (first in the file when missing), and every translation. */
+function packEdits(text: PackText): LangLineEdit[] {
+  const [name, description] = nameLines(text);
+  return [
+    { keys: ["pack.name"], line: name, whenMissing: "start" },
+    { keys: ["pack.description"], line: description, whenMissing: "start" },
+    ...(text.translations ?? []).map(({ key, value }) => ({
+      keys: [trimmed(key)],
+      line: line(key, value),
+      whenMissing: "end" as const,
+    })),
+  ];
+}
+
+/** Name, description, then every translation; each line ends with LF. */
+export const standardLanguageForm: LanguageForm = {
+  create: (text) =>
+    [...nameLines(text), ...(text.translations ?? []).map(({ key, value }) => line(key, value))]
+      .map((entry) => `${entry}\n`)
+      .join(""),
+  edits: packEdits,
+};
+
+/**
+ * Name and description without a line end after the last line; a pack's own
+ * translations follow in the standard form, so none of them is lost.
+ */
+export const textureLanguageForm: LanguageForm = {
+  create: (text) =>
+    (text.translations ?? []).length > 0 ? standardLanguageForm.create(text) : nameLines(text).join("\n"),
+  edits: packEdits,
+};
+
+/** The skin pack's name and one line per skin, keyed below the pack name; each line ends with LF. */
+export function skinLanguageForm(packName: string): LanguageForm {
+  const lines = (text: PackText): string[] => [
+    `skinpack.${packName}=${trimmed(text.packName)}`,
+    ...(text.translations ?? []).map(({ key, value }) => {
+      const skinKey = (key ?? "").slice((key ?? "").lastIndexOf(".") + 1);
+      return `skin.${packName}.${skinKey.trim()}=${trimmed(value)}`;
+    }),
+  ];
+  return {
+    create: (text) =>
+      lines(text)
+        .map((entry) => `${entry}\n`)
+        .join(""),
+    edits: (text) =>
+      lines(text).map((entry, index) => ({
+        keys: [entry.slice(0, entry.indexOf("="))],
+        ...(index === 0 ? { keyPrefix: "skinpack." } : {}),
+        line: entry,
+        whenMissing: index === 0 ? ("start" as const) : ("end" as const),
+      })),
+  };
+}
+
+// A manifest header that names these keys leaves the pack's name to its language files.
+const NAME_KEY = "pack.name";
+const DESCRIPTION_KEY = "pack.description";
+
+const headerValue = (value: string | undefined, key: string): string =>
+  trimmed(value) === key ? "" : (value ?? "");
+
+/**
+ * The texts with a blank name or description filled: from the default text,
+ * or, for the default text itself, from the manifest header unless the header
+ * only names the language key (a file reading "pack.name=pack.name" would show
+ * the key in the game).
+ */
+export function fillEmptyPackTexts(
+  texts: PackText[],
+  name: string | undefined,
+  description: string | undefined,
+): PackText[] {
+  const fallback = getDefaultTextLanguage({ texts });
+  const defaultName = isBlank(fallback.packName) ? headerValue(name, NAME_KEY) : fallback.packName;
+  const defaultDescription = isBlank(fallback.packDescription)
+    ? headerValue(description, DESCRIPTION_KEY)
+    : fallback.packDescription;
+  return texts.map((text) => ({
+    ...text,
+    packName: isBlank(text.packName) ? defaultName : text.packName,
+    packDescription: isBlank(text.packDescription) ? defaultDescription : text.packDescription,
+  }));
+}
+
+/** Thrown for a text read from a language file of the pack that is no longer in the pack's folder. */
+export class MissingLanguageFileError extends Error {
+  override name = "MissingLanguageFileError";
+}
+
+/**
+ * Writes one language file per text into the folder, a few at a time, and
+ * waits for all of them. A text read from the pack's own file (`inPack`) has
+ * that file, copied or extracted into the folder by the import, edited in
+ * place: only the lines the form sets change. Any other text is written anew. A file that cannot be written is reported and the
+ * others go on; so is a text read from the pack's own file when that file is
+ * gone, since the lines it held cannot travel. Throws only when the texts
+ * cannot be walked.
+ */
+export async function writeLanguageFiles(
+  files: FileStore,
+  folder: string,
+  texts: readonly PackText[],
+  form: LanguageForm,
+  onFailure: (text: PackText, error: unknown) => void,
+): Promise<void> {
+  if (!Array.isArray(texts)) throw new TypeError("The pack's texts are not a list");
+  // A few at a time, each text laid out when its turn comes: laid out all at
+  // once, thirty languages of thousands of lines held the page for a second.
+  await mapInFlight(texts, WRITES_IN_FLIGHT, async (text: PackText) => {
+    try {
+      const name = safeEntryName(languageFileName(text), "Language file name");
+      const path = filePath(folder, name);
+      if (text.inPack && (await files.exists(path))) {
+        await files.writeFile(path, editLangFile(await files.readFile(path), form.edits(text)));
+        return;
+      }
+      await files.writeTextFile(path, form.create(text));
+      if (text.inPack) {
+        throw new MissingLanguageFileError(
+          `${name} of the imported pack is missing; only its name was written`,
+        );
+      }
+    } catch (error) {
+      onFailure(text, error);
+    }
+  });
+}
+
+/** Writes the folder's "languages.json"; throws on failure. */
+export async function writeLanguagesJson(
+  files: FileStore,
+  folder: string,
+  texts: readonly PackText[],
+): Promise<void> {
+  await files.writeTextFile(filePath(folder, LANGUAGES_FILE), toPackageJson(languageList(texts)));
+}
