@@ -2,23 +2,27 @@
 import { psdJpegName } from "@/lib/image";
 import { STEVE_SKIN } from "@/lib/skins";
 import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/model/types";
-import { storeLog, type BuildLogActions } from "@/lib/log/storeLog";
+import type { StoreLog } from "@/lib/log/storeLog";
 import { joinPath } from "@/model/paths";
-import { ports } from "@/lib/ports";
+import { ports, type StoreShell } from "@/lib/ports";
 import { getSkinDefaultName } from "./helpers";
 import type { ImportFlags } from "./importFlags";
 import { getSkinResolution } from "./skinResolution";
 
-/** What loading the art reads and calls of the central state; the store passes its own. */
-export interface FixArtsState extends Partial<BuildLogActions> {
-  project: Project | null;
-  importState: { importFlags: ImportFlags };
+/** What loading the art reaches: the staging folder's files, the build log and the image reader. */
+export interface FixArtsHost {
+  shell: Pick<StoreShell, "files" | "convertFileSrc">;
+  log: StoreLog;
   /** The file at that path as an in-memory file, or null when it cannot be read. */
   importImageFile(path: string): Promise<File | null>;
 }
 
-type Get = () => FixArtsState;
-type Set = (partial: { project: Project; skin: Skin }) => void;
+/** What the art loading found: the slots it filled, the skin pack with its skins, the skin to preview. */
+export interface LoadedArts {
+  arts: Partial<Arts>;
+  skinPack: SkinPack | null | undefined;
+  skin: Skin;
+}
 
 /** How a loaded file becomes the slot's in-memory file. */
 type Conversion = "none" | "jpeg" | "png" | "psd";
@@ -114,10 +118,14 @@ export function stagedFile(outPath: string, ...relative: string[]): string | nul
   return joinPath(outPath, ...relative);
 }
 
-export function createFixArts(get: Get, set: Set) {
-  const log = storeLog(get);
+/**
+ * Loads the arts and skins of the imported project from the files in its
+ * staging folder; null when the project has no staging folder.
+ */
+export async function fixArts(project: Project, flags: ImportFlags, host: FixArtsHost): Promise<LoadedArts | null> {
+  const { log } = host;
   const images = () => ports.images();
-  const shell = () => ports.shell();
+  const shell = () => host.shell;
 
   /** The art with its file loaded from the staging folder; the same art when there is nothing to load. */
   const loadArt = async (art: Art, spec: SlotSpec, outPath: string): Promise<Art> => {
@@ -132,7 +140,7 @@ export function createFixArts(get: Get, set: Set) {
       return art;
     }
     const located: Art = { ...art, local_path: localPath, virtual_path: shell().convertFileSrc(localPath) };
-    const loaded = await get().importImageFile(localPath);
+    const loaded = await host.importImageFile(localPath);
     if (!loaded) {
       log.error(spec.failure, art.path);
       return located;
@@ -202,7 +210,7 @@ export function createFixArts(get: Get, set: Set) {
       const texture = entry.texture ?? "";
       if (skins.some((skin) => skin.name === entry.localization_name) || texture.includes(outPath)) continue;
       const filePath = stagedFile(outPath, "Content", "skin_pack", texture);
-      const file = filePath ? await get().importImageFile(filePath) : null;
+      const file = filePath ? await host.importImageFile(filePath) : null;
       const image = file
         ? await images()
             .loadImage(file)
@@ -232,33 +240,16 @@ export function createFixArts(get: Get, set: Set) {
     return { ...pack, skinList: skins, skinResolution };
   };
 
-  /** Fills the arts and skins of the imported project from the files in its staging folder. */
-  return async function fixArts(): Promise<void> {
-    const project = get().project;
-    if (!project) {
-      log.error("[fixingArts] [fixArts] → Project is null");
-      return;
-    }
-    const outPath = project.paths?.outPath;
-    if (!outPath) {
-      log.error("[fixingArts] [fixArts] → Project has no staging folder");
-      return;
-    }
-    const files = shell().files;
-    if (!(await files.exists(outPath))) await files.mkdir(outPath, { recursive: true });
+  const outPath = project.paths?.outPath;
+  if (!outPath) {
+    log.error("[fixingArts] [fixArts] → Project has no staging folder");
+    return null;
+  }
+  const files = shell().files;
+  if (!(await files.exists(outPath))) await files.mkdir(outPath, { recursive: true });
 
-    const flags = get().importState.importFlags;
-    const slots = await fixSlots(project.arts, flags, outPath);
-    const pack = project.skinPack;
-    const skinPack = pack?.skinsJSON?.skins?.length ? await fixSkins(pack, outPath) : pack;
-
-    const current: Project | null = get().project;
-    // Another project took its place meanwhile: leave it alone.
-    if (!current || current.uuid !== project.uuid) return;
-    const skin = skinPack?.skinList?.[0] ?? STEVE_SKIN;
-    set({
-      project: { ...current, arts: { ...current.arts, ...slots }, skinPack: skinPack ?? current.skinPack },
-      skin,
-    });
-  };
+  const arts = await fixSlots(project.arts, flags, outPath);
+  const pack = project.skinPack;
+  const skinPack = pack?.skinsJSON?.skins?.length ? await fixSkins(pack, outPath) : pack;
+  return { arts, skinPack, skin: skinPack?.skinList?.[0] ?? STEVE_SKIN };
 }

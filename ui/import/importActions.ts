@@ -1,4 +1,6 @@
-// The import slice's actions that read one part of the analysed source.
+// The readings of one part of the analysed source, as the import run calls them.
+import { RunError } from "@/lib/error/RunError";
+import type { StoreLog } from "@/lib/log/storeLog";
 import type { NativeArchive } from "./nativeArchive";
 import type { PackAnalysis } from "@/model/analysis";
 import type { PackPart, SkinPack } from "@/model/types";
@@ -8,18 +10,16 @@ import {
   importResourcePack,
   importWorldPack,
 } from "./packReaders";
-import { readerFailure, type ReaderResult } from "./readerResult";
 import { importSkinPack } from "./skinPackReader";
 
-/** What the actions read of the central store. */
-export interface ImportReaderState {
-  /** The archive of the last analysed file; null for a folder. */
-  importedZipFile: NativeArchive | null;
-  addDebug(message: string, ...values: unknown[]): void;
-  addInfo(message: string, ...values: unknown[]): void;
+/** What the readings read from: the archive of the analysed file (null for a folder) and the build log. */
+export interface ImportReaderSource {
+  archive: NativeArchive | null;
+  log: Pick<StoreLog, "debug" | "info">;
 }
 
-type Action<T> = (analysis: PackAnalysis | null | undefined) => Promise<ReaderResult<T>>;
+/** The part, or a `RunError` carrying why it could not be read. */
+type Action<T> = (analysis: PackAnalysis | null | undefined) => Promise<T>;
 
 export interface ImportReaderActions {
   importSkinPack: Action<SkinPack>;
@@ -31,10 +31,10 @@ export interface ImportReaderActions {
 }
 
 /** The archive to read, or the refusal of an analysis without a source. */
-function sourceArchive(state: ImportReaderState, analysis: PackAnalysis): NativeArchive | null | undefined {
+function sourceArchive(source: ImportReaderSource, analysis: PackAnalysis): NativeArchive | null | undefined {
   // A folder is read from disk, whatever archive an earlier analysis left behind.
   if (analysis.isFolder) return null;
-  return state.importedZipFile ?? undefined;
+  return source.archive ?? undefined;
 }
 
 interface ActionSpec<T, P> {
@@ -51,23 +51,23 @@ interface ActionSpec<T, P> {
     paths: P,
     prefix: string | null,
     basePath: string,
-  ) => Promise<ReaderResult<T>>;
+  ) => Promise<T>;
 }
 
 const contentPrefix = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
 
-export function createImportReaderActions(get: () => ImportReaderState): ImportReaderActions {
+export function createImportReaderActions(source: ImportReaderSource): ImportReaderActions {
   const action =
     <T, P>(spec: ActionSpec<T, P>): Action<T> =>
     async (analysis) => {
-      get().addDebug(
+      source.log.debug(
         `[DEBUG] [import] [${spec.name}] → Importing ${spec.label} | `,
         analysis ? spec.paths(analysis) : undefined,
       );
-      if (!analysis) return readerFailure("No Pack Analysis found");
-      if (!spec.isPart(analysis)) return readerFailure(spec.notPart);
-      const archive = sourceArchive(get(), analysis);
-      if (archive === undefined) return readerFailure("No Zip File was imported");
+      if (!analysis) throw new RunError("No Pack Analysis found");
+      if (!spec.isPart(analysis)) throw new RunError(spec.notPart);
+      const archive = sourceArchive(source, analysis);
+      if (archive === undefined) throw new RunError("No Zip File was imported");
       return spec.read(archive, spec.paths(analysis), spec.prefix(analysis), analysis.fileOrFolderPath);
     };
 
@@ -119,7 +119,7 @@ export function createImportReaderActions(get: () => ImportReaderState): ImportR
       read: importBehaviorPack,
     }),
     importResourcePack: (analysis) => {
-      get().addInfo("|IMPORT| Importing Resource Pack 1");
+      source.log.info("|IMPORT| Importing Resource Pack 1");
       return importResource(analysis);
     },
   };

@@ -1,65 +1,60 @@
 // The art of a merged project: the open project's art, replaced or extended by the import's.
 import type { ArtListSlot, SingleArtSlot } from "@/model/artRules";
 import type { Art, Arts, Project } from "@/model/types";
-import { storeLog, type BuildLogActions } from "@/lib/log/storeLog";
 import { intoWorldTemplate } from "./worldTemplatePath";
 
-/** What merging the art reads and calls of the central state; the store passes its own. */
-export interface MergeArtsState extends Partial<BuildLogActions> {
-  project: Project | null;
-  /** Empties the slot of the open project and deletes its file. */
-  deleteArt(slot: SingleArtSlot): Promise<void>;
+/** The merged arts, and the open project's slots whose art (and file) the import replaces. */
+export interface MergedArts {
+  arts: Arts;
+  /** In the order their art is to be deleted. */
+  replaced: SingleArtSlot[];
 }
 
 const hasWorld = (project: Project) => project.worldPack != null || project.dynamicWorldPack != null;
 
 /**
  * The merged arts: a new record with the open project's art, each slot the
- * import fills replaced (the open art and its file deleted first) and the
- * screenshot lists extended. The open project's own record is not changed.
+ * import fills replaced and the screenshot lists extended. The open
+ * project's own record is not changed; deleting the replaced art's files is
+ * the caller's, before the merged project takes the open one's place.
  */
-export async function mergeArts(get: () => MergeArtsState, imported: Arts, merged: Project): Promise<Arts> {
-  const log = storeLog(get);
-  const open = get().project;
-  if (!open) return { ...imported };
+export function mergeArts(open: Project | null, imported: Arts, merged: Project): MergedArts {
+  if (!open) return { arts: { ...imported }, replaced: [] };
 
   const own = open.arts;
-  const result: Arts = {
+  const arts: Arts = {
     ...own,
     marketingArts: [...(own.marketingArts ?? [])],
     storeArts: [...(own.storeArts ?? [])],
   };
+  const replaced: SingleArtSlot[] = [];
 
-  const replace = async (slot: SingleArtSlot, art: Art) => {
-    try {
-      await get().deleteArt(slot);
-    } catch (error) {
-      log.warn(`[merge] [mergeArts] → Failed to delete ${slot} | `, error);
-    }
-    result[slot] = art;
+  const replace = (slot: SingleArtSlot, art: Art) => {
+    replaced.push(slot);
+    arts[slot] = art;
   };
-  const single = async (slot: SingleArtSlot) => {
+  const single = (slot: SingleArtSlot) => {
     const art = imported[slot];
-    if (art) await replace(slot, art);
+    if (art) replace(slot, art);
   };
   const list = (slot: ArtListSlot) => {
-    const arts = imported[slot] ?? [];
-    if (arts.length > 0) result[slot] = [...(own[slot] ?? []), ...arts];
+    const added = imported[slot] ?? [];
+    if (added.length > 0) arts[slot] = [...(own[slot] ?? []), ...added];
   };
 
-  for (const slot of ["keyArt", "partnerArt", "panorama"] as const) await single(slot);
+  for (const slot of ["keyArt", "partnerArt", "panorama"] as const) single(slot);
   list("marketingArts");
   list("storeArts");
-  for (const slot of ["packIcon", "thumbnail", "worldIcon"] as const) await single(slot);
+  for (const slot of ["packIcon", "thumbnail", "worldIcon"] as const) single(slot);
 
   for (const slot of ["resourcePackIcon", "behaviorPackIcon"] as const) {
     const icon = imported[slot];
     if (!icon) continue;
     const path = icon.path ?? "";
-    await replace(slot, { ...icon, path: hasWorld(merged) ? intoWorldTemplate(path) : path });
+    replace(slot, { ...icon, path: hasWorld(merged) ? intoWorldTemplate(path) : path });
   }
   if (imported.textureIcon) {
-    await replace("textureIcon", { ...imported.textureIcon, path: imported.textureIcon.path ?? "" });
+    replace("textureIcon", { ...imported.textureIcon, path: imported.textureIcon.path ?? "" });
   }
-  return result;
+  return { arts, replaced };
 }

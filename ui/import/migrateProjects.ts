@@ -2,16 +2,20 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { CreationType, PackType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
-import type { AddonPack, Arts, PackPart, Project, WorldPack } from "@/model/types";
-import { ports } from "@/lib/ports";
+import type { SingleArtSlot } from "@/model/artRules";
+import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
+import { fixProjectTexts } from "./fixProjectTexts";
+import { mergeArts } from "./mergeArts";
 import type { ImportModalType } from "./types";
 import { addonPathInWorld } from "./worldTemplatePath";
 
-/** What merging an import reads and calls of the central state; the store passes its own. */
-export interface MigrateProjectsState {
-  project: Project | null;
-  fixProjectTexts(project: Project): Project;
-  mergeArts(imported: Arts, merged: Project): Promise<Arts>;
+/** The project of an import, and what the merge leaves for its caller to do. */
+export interface Migration {
+  project: Project;
+  /** The open project's art slots the import replaces: their art and files are to be deleted. */
+  replacedArts: SingleArtSlot[];
+  /** The type whose wizard steps the merged project shows; null when nothing was merged. */
+  stepsFor: PackType | null;
 }
 
 type PartKey = "worldPack" | "dynamicWorldPack" | "texturePack" | "skinPack";
@@ -187,17 +191,12 @@ function mergeAddon(imported: Project, merged: Project, open: Project): void {
  * parts is open, else the open project with the imported parts, art, type and
  * paths merged in (creation type "migration"). Texts are fixed either way.
  */
-export async function migrateProjects(
-  get: () => MigrateProjectsState,
-  imported: Project,
-  type: ImportModalType,
-): Promise<Project> {
-  const open = get().project;
+export function migrateProjects(open: Project | null, imported: Project, type: ImportModalType): Migration {
   if (!open || open.packType === PackType.NONE) {
     imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
     imported.creationType = CreationType.IMPORT;
     if (imported.worldPack != null || imported.dynamicWorldPack != null) imported.addonPack = null;
-    return get().fixProjectTexts(imported);
+    return { project: fixProjectTexts(imported), replacedArts: [], stepsFor: null };
   }
 
   const merged: Project = { ...open };
@@ -220,9 +219,9 @@ export async function migrateProjects(
   }
 
   merged.creationType = CreationType.MIGRATION;
-  merged.arts = await get().mergeArts(imported.arts, merged);
+  const { arts, replaced } = mergeArts(open, imported.arts, merged);
+  merged.arts = arts;
   merged.paths = imported.paths;
   // The wizard follows the page shown into the steps of the merged type.
-  ports.steps().showStepsFor(merged.packType);
-  return get().fixProjectTexts(merged);
+  return { project: fixProjectTexts(merged), replacedArts: replaced, stepsFor: merged.packType };
 }

@@ -14,7 +14,7 @@ import {
   type ManifestUuids,
 } from "./manifests";
 import { getPackFile, PART_EXCLUSIONS } from "./packFile";
-import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
+import { failureMessage, readerFailure } from "./readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
 import type { SourceArchive } from "./types";
 
@@ -120,12 +120,13 @@ async function readPart(
   };
 }
 
-async function guarded<T>(spec: PartSpec, read: () => Promise<T>): Promise<ReaderResult<T>> {
+/** The part read, or a `RunError` with the failure's message once the failure is logged. */
+async function guarded<T>(spec: PartSpec, read: () => Promise<T>): Promise<T> {
   try {
-    return readerSuccess(await read());
+    return await read();
   } catch (error) {
     void LogManager.error(spec.failureLine, error);
-    return readerFailure(failureMessage(error));
+    throw readerFailure(error);
   }
 }
 
@@ -143,7 +144,7 @@ type PartReader<P extends PartPaths> = (
   paths: P,
   prefix: string | null,
   basePath: string,
-) => Promise<ReaderResult<PackPart>>;
+) => Promise<PackPart>;
 
 function partReader<P extends PartPaths>(
   spec: PartSpec,

@@ -2,7 +2,7 @@
 // source is copied into `out/`, so that nothing of the replaced part reaches
 // the package.
 import { LogManager } from "@/lib/log/LogManager";
-import { ports, type FileStore } from "@/lib/ports";
+import { ports, type FileStore, type StoreShell } from "@/lib/ports";
 import type { PackPart, Project, SkinPack, WorldPack } from "@/model/types";
 import { joinPath, stagingSubfolder } from "@/model/paths";
 import type { ImportedParts } from "./types";
@@ -163,8 +163,8 @@ export async function clearReplacedParts(
   after: Project | null,
   parts: ImportedParts,
   addError: (message: string, ...values: unknown[]) => void,
+  shell: Pick<StoreShell, "isDesktopShell" | "files"> = ports.shell(),
 ): Promise<void> {
-  const shell = ports.shell();
   if (!before || !after || before.uuid !== after.uuid || !shell.isDesktopShell()) return;
   const projectFolder = after.paths?.basePath;
   if (!projectFolder) return;

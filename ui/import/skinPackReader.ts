@@ -7,7 +7,7 @@ import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "./helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
-import { failureMessage, readerFailure, readerSuccess, type ReaderResult } from "./readerResult";
+import { readerFailure } from "./readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
 import type { SourceArchive } from "./types";
 
@@ -79,7 +79,7 @@ export async function importSkinPack(
   paths: SkinPackPaths,
   prefix: string | null,
   basePath: string,
-): Promise<ReaderResult<SkinPack>> {
+): Promise<SkinPack> {
   try {
     const source: PartSource = { archive, basePath, prefix };
     const uuids = await manifestUuids();
@@ -92,7 +92,7 @@ export async function importSkinPack(
       throw new Error("No skins found in pack");
     }
     const texts = await readTextFiles(source, paths.textFiles ?? [], "skin", undefined, paths.manifest);
-    return readerSuccess({
+    return {
       manifest,
       skinsJSON,
       skinResolution: "64x64",
@@ -100,9 +100,9 @@ export async function importSkinPack(
       skinList: [],
       defaultLangIndex: getDefaultLangIndex(texts),
       importType: archive ? ImportType.FILE : ImportType.FOLDER,
-    });
+    };
   } catch (error) {
     void LogManager.error("[ERROR] [importer] [importSkinPack] → Error importing skin pack | ", error);
-    return readerFailure(failureMessage(error));
+    throw readerFailure(error);
   }
 }

@@ -1,10 +1,11 @@
 // The copy of an imported archive or folder into the project's staging folder `out/`.
 import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvoker } from "@/ipc/archive";
+import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
 import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
-import { ports } from "@/lib/ports";
+import { ports, type StoreShell } from "@/lib/ports";
 import type { ImportModalType } from "./types";
 
 /** "unzip" for an archive source, "clone" for a folder. */
@@ -124,34 +125,37 @@ function targetFolder(project: Project, target: string): string | null {
 
 /**
  * Copies the project's source into its staging folder with the native unzip
- * or folder-copy command. True when the command answered anything but false.
+ * or folder-copy command, through the shell it is handed (the global shell
+ * when none is). Resolves once the command answered anything but false;
+ * rejects with a `RunError` saying why nothing was copied.
  */
 export async function copyIntoStaging(
   project: Project,
   type: ImportModalType,
   kind: CopyKind,
   unpacked: Uint8Array | null = null,
-): Promise<boolean> {
+  shell: Pick<StoreShell, "isDesktopShell" | "files" | "invoke"> = ports.shell(),
+): Promise<void> {
   const tag = TAG[kind];
-  const shell = ports.shell();
-  if (kind === "clone" && !shell.isDesktopShell()) return false;
+  if (kind === "clone" && !shell.isDesktopShell()) throw new RunError("No folder is copied outside the desktop shell");
   let source = project.paths?.fileOrFolderPath;
   if (!source) {
     void LogManager.debug(`${tag} No main file path specified`);
-    return false;
+    throw new RunError("No main file path specified");
   }
   const analysis = project.packAnalysis;
-  if (!analysis || !project.paths.basePath) return false;
+  if (!analysis || !project.paths.basePath) throw new RunError("The project has no analysis or no folder");
 
   const relative = stagingTarget(project, type, kind);
   const target = targetFolder(project, relative);
   if (!target) {
     // The folder comes from names inside the source: never let it point outside `out/`.
     void LogManager.error(`${tag} Target folder outside the staging folder`, relative);
-    return false;
+    throw new RunError(`Target folder outside the staging folder: ${relative}`);
   }
   const call: CommandInvoker = (command, args) => shell.invoke(command, args);
   let deleteFile = false;
+  let answer: unknown;
   try {
     if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
     if (kind === "unzip" && unpacked) {
@@ -170,7 +174,6 @@ export async function copyIntoStaging(
     // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
     const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
     const names = mapped ? { bpFolderName, rpFolderName } : {};
-    let answer: unknown;
     if (kind === "clone") {
       answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
     } else if (mapped) {
@@ -191,12 +194,14 @@ export async function copyIntoStaging(
         call,
       );
     }
-    return typeof answer === "boolean" ? answer : true;
   } catch (error) {
     void LogManager.debug(
       kind === "clone" ? "|CLONE| Error copying folder:" : "|UNZIP| Error decompressing zip file:",
       error,
     );
-    return false;
+    throw new RunError(kind === "clone" ? "Error copying folder" : "Error decompressing zip file", {
+      cause: error,
+    });
   }
+  if (answer === false) throw new RunError(`The ${kind === "clone" ? "folder copy" : "extraction"} failed`);
 }
