@@ -122,7 +122,11 @@ export function stagedFile(outPath: string, ...relative: string[]): string | nul
  * Loads the arts and skins of the imported project from the files in its
  * staging folder; null when the project has no staging folder.
  */
-export async function fixArts(project: Project, flags: ImportFlags, host: FixArtsHost): Promise<LoadedArts | null> {
+export async function fixArts(
+  project: Project,
+  flags: ImportFlags,
+  host: FixArtsHost,
+): Promise<LoadedArts | null> {
   const { log } = host;
   const images = () => ports.images();
   const shell = () => host.shell;

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { connectStoreShell } from "@/lib/ports";
 import * as uuidService from "@/lib/uuid";
 import { fakeShell } from "@/lib/testing/fakeShell";
-import { must } from "@/test/must";
-import { createImportReaderActions, type ImportReaderState } from "./importActions";
+import { createImportReaderActions, type ImportReaderSource } from "./importActions";
 import type { NativeArchive } from "./nativeArchive";
 import { archiveOf } from "./testArchive";
 
@@ -26,14 +26,16 @@ function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
   return { ...base, ...overrides };
 }
 
-function actions(importedZipFile: NativeArchive | null) {
+function actions(archive: NativeArchive | null) {
   const lines: string[] = [];
-  const state: ImportReaderState = {
-    importedZipFile,
-    addDebug: (message) => void lines.push(`DEBUG ${message}`),
-    addInfo: (message) => void lines.push(`INFO ${message}`),
+  const source: ImportReaderSource = {
+    archive,
+    log: {
+      debug: (message) => void lines.push(`DEBUG ${message}`),
+      info: (message) => void lines.push(`INFO ${message}`),
+    },
   };
-  return { run: createImportReaderActions(() => state), lines };
+  return { run: createImportReaderActions(source), lines };
 }
 
 describe("import reader actions", () => {
@@ -48,8 +50,8 @@ describe("import reader actions", () => {
     ["importResourcePack", { hasResourcePack: true }, "No Zip File was imported"],
   ] as const)("%s refuses %j", async (name, overrides, message) => {
     const { run } = actions(null);
-    const result = await run[name](overrides === null ? null : analysis(overrides));
-    expect(result).toEqual({ response: null, error: true, error_message: message });
+    const read = run[name](overrides === null ? null : analysis(overrides));
+    await expect(read).rejects.toThrow(new RunError(message));
   });
 
   it("puts the prefix back only for a source with a Content folder", async () => {
@@ -60,12 +62,10 @@ describe("import reader actions", () => {
     const behaviorPack = { ...analysis().behaviorPack, path: BP, manifest: `${BP}manifest.json` };
     const { run, lines } = actions(archive);
     const read = async (hasContent: boolean) =>
-      must(
-        (
-          await run.importBehaviorPack(
-            analysis({ hasBehaviorPack: true, hasContent, pathToReplace: "Top/", behaviorPack }),
-          )
-        ).response,
+      (
+        await run.importBehaviorPack(
+          analysis({ hasBehaviorPack: true, hasContent, pathToReplace: "Top/", behaviorPack }),
+        )
       ).manifest.header.name;
     expect(await read(true)).toBe("Mine");
     expect(await read(false)).toBe("pack.name");
@@ -84,8 +84,8 @@ describe("import reader actions", () => {
     const result = await run.importResourcePack(
       analysis({ hasResourcePack: true, isFolder: true, fileOrFolderPath: "/packs/RP", resourcePack }),
     );
-    expect(must(result.response)).toMatchObject({ importType: "FOLDER", file: null, packName: "RP" });
-    expect(must(result.response).manifest).toMatchObject({ format_version: 2, header: { name: "Disk" } });
+    expect(result).toMatchObject({ importType: "FOLDER", file: null, packName: "RP" });
+    expect(result.manifest).toMatchObject({ format_version: 2, header: { name: "Disk" } });
     expect(lines.slice(0, 2)).toEqual([
       "INFO |IMPORT| Importing Resource Pack 1",
       "DEBUG [DEBUG] [import] [importResourcePack] → Importing Resource Pack | ",

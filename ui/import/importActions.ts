@@ -46,12 +46,7 @@ interface ActionSpec<T, P> {
   paths: (analysis: PackAnalysis) => P;
   /** The prefix the reader puts back in front of the analysis's paths. */
   prefix: (analysis: PackAnalysis) => string | null;
-  read: (
-    archive: NativeArchive | null,
-    paths: P,
-    prefix: string | null,
-    basePath: string,
-  ) => Promise<T>;
+  read: (archive: NativeArchive | null, paths: P, prefix: string | null, basePath: string) => Promise<T>;
 }
 
 const contentPrefix = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);

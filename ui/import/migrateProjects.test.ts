@@ -5,17 +5,13 @@ import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from
 import { buildNewProject } from "@/model/composition";
 import { createDefaultTexturePack } from "@/model/defaults";
 import type { Art, PackPart, Project } from "@/model/types";
-import { connectImages } from "@/lib/ports";
-import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
-import { fakeImages } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
-import { createTestStore } from "@/store/testing/testStore";
+import { fixProjectTexts } from "./fixProjectTexts";
+import { mergeArts } from "./mergeArts";
+import { migrateProjects } from "./migrateProjects";
 import type { ImportModalType } from "./types";
 
-vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
-
 const OPEN_UUID = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
-const OUT = `${APP_DATA}/Projects/${OPEN_UUID}/out`;
 
 function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
   const base = createPackAnalysis(emptyInitialAnalyzeResult(), {
@@ -55,14 +51,15 @@ const FLAGS: Record<string, Partial<PackAnalysis>> = {
   texture: { isTexturePack: true },
 };
 
+/** The merge over the open project; the wizard types it asks for are kept in `steps`. */
 function setup(open: Project | null) {
-  connectImages(fakeImages().images);
-  const test = createTestStore(fakeShell(), { art: true });
-  test.store.setState({ project: open });
-  const state = () => test.store.getState();
-  const migrate = (imported: Project, type: ImportModalType = "NORMAL") =>
-    state().migrateProjects(imported, type);
-  return { ...test, state, migrate };
+  const steps: PackType[] = [];
+  const migrate = (imported: Project, type: ImportModalType = "NORMAL") => {
+    const migration = migrateProjects(open, imported, type);
+    if (migration.stepsFor) steps.push(migration.stepsFor);
+    return migration.project;
+  };
+  return { migrate, steps };
 }
 
 const tagOf = (part: { filePath?: string } | null | undefined) => part?.filePath ?? null;
@@ -191,9 +188,6 @@ describe("mergeArts", () => {
       thumbnail: art("Store Art/old_thumbnail_0.jpg"),
       worldIcon: art("Content/world_template/world_icon.jpeg"),
     };
-    const { state, shell } = setup(open);
-    for (const slot of ["keyArt", "thumbnail", "worldIcon"] as const)
-      shell.files.file(`${OUT}/${open.arts[slot]?.path}`, "x");
     const imported = {
       ...open.arts,
       keyArt: art("Marketing Art/new_MarketingKeyArt.jpg"),
@@ -201,27 +195,25 @@ describe("mergeArts", () => {
       worldIcon: null,
     };
 
-    const result = await state().mergeArts(imported, open);
+    const { arts: result, replaced } = mergeArts(open, imported, open);
 
     expect(result.keyArt?.path).toBe("Marketing Art/new_MarketingKeyArt.jpg");
     expect(result.thumbnail).toBe(open.arts.thumbnail);
     expect(result.worldIcon).toBe(open.arts.worldIcon);
-    expect(
-      shell.files.paths().filter((p) => p.startsWith(`${OUT}/`) && shell.files.text(p) !== undefined),
-    ).toEqual([]);
+    // Deleting the open key art takes its thumbnail and world icon files with it (the art slice's rule).
+    expect(replaced).toEqual(["keyArt"]);
     expect(open.arts.keyArt?.path).toBe("Marketing Art/old_MarketingKeyArt.jpg");
   });
 
   it("appends imported screenshots and moves a resource-pack icon into the world", async () => {
     const open = projectOf(PackType.WORLD, "N");
     open.arts.marketingArts = [1, 2, 3].map((n) => art(`open_${n}`));
-    const { state } = setup(open);
     const imported = {
       ...open.arts,
       marketingArts: [1, 2, 3, 4, 5].map((n) => art(`new_${n}`)),
       resourcePackIcon: art("Content/resource_packs/X/pack_icon.png"),
     };
-    const result = await state().mergeArts(imported, open);
+    const { arts: result } = mergeArts(open, imported, open);
     expect(result.marketingArts.map((a) => a.path)).toEqual([
       "open_1",
       "open_2",
@@ -241,12 +233,11 @@ describe("fixProjectTexts", () => {
     ["its manifest's own name", "Battle Blox", "Battle Blox"],
     ["a default for a manifest pointing at texts", "pack.name", "Cats"],
   ])("gives a world without texts %s and points its manifest at the texts", (_case, header, name) => {
-    const { state } = setup(null);
     const project = importOf(PackType.WORLD, { isWorldPack: true });
     const world = must(project.worldPack).world;
     world.texts = [];
     world.manifest.header.name = header;
-    state().fixProjectTexts(project);
+    fixProjectTexts(project);
     expect(world.texts).toEqual([
       {
         packTextLanguage: "en_US.lang",
@@ -262,7 +253,6 @@ describe("fixProjectTexts", () => {
   });
 
   it("puts English first and fills only blank names", () => {
-    const { state } = setup(null);
     const project = importOf(PackType.WORLD, { isWorldPack: true });
     const world = must(project.worldPack).world;
     const text = (packTextLanguage: string, packName: string) => ({
@@ -272,7 +262,7 @@ describe("fixProjectTexts", () => {
       translations: [],
     });
     world.texts = [text("fr_FR.lang", "Chats"), text("de_DE.lang", " "), text("EN_us.lang", "")];
-    state().fixProjectTexts(project);
+    fixProjectTexts(project);
     expect(world.texts.map((t) => [t.packTextLanguage, t.packName])).toEqual([
       ["EN_us.lang", "Cats"],
       ["fr_FR.lang", "Chats"],
@@ -282,14 +272,13 @@ describe("fixProjectTexts", () => {
   });
 
   it("keeps a skin pack's texts when the source had a languages file and .lang files", () => {
-    const { state } = setup(null);
     const paths = { skinFiles: [], manifest: "", skins_json: "" };
     const both = importOf(PackType.SKIN, {
       isSkinPack: true,
       skinPackPaths: { ...paths, text_json: "Content/skin_pack/texts/languages.json", textFiles: ["a.lang"] },
     });
     must(both.skinPack).texts = [];
-    state().fixProjectTexts(both);
+    fixProjectTexts(both);
     expect(both.skinPack?.texts).toEqual([]);
 
     const none = importOf(PackType.SKIN, {
@@ -299,7 +288,7 @@ describe("fixProjectTexts", () => {
     must(none.skinPack).texts = [];
     // The manifest's "skinpack.<key>" is a language key, never the pack's name.
     must(none.skinPack).manifest.header.name = "skinpack.FooPack";
-    state().fixProjectTexts(none);
+    fixProjectTexts(none);
     expect(none.skinPack?.texts[0]).toMatchObject({
       packName: "Cats",
       packDescription: "Default Cats Skin Pack Description",
@@ -328,13 +317,12 @@ describe("fixProjectTexts", () => {
       expected: ["From Lang", "Bright"],
     },
   ])("gives a texture pack $what", ({ header: [name, description], texts, expected }) => {
-    const { state } = setup(null);
     const project = importOf(PackType.TEXTURE_PACK, { isTexturePack: true });
     const pack = must(project.texturePack);
     pack.texts = texts.map((text) => ({ ...text }));
     pack.manifest.header.name = name;
     pack.manifest.header.description = description;
-    state().fixProjectTexts(project);
+    fixProjectTexts(project);
     expect(pack.texts.map((t) => [t.packTextLanguage, t.packName, t.packDescription])).toEqual([
       ["en_US.lang", ...expected],
     ]);

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { ZipArchive } from "@/lib/zip";
 import type { AnalysisPackPaths } from "@/model/analysis";
@@ -65,9 +66,7 @@ describe("part readers from an archive", () => {
       return invoker(command, args);
     });
     const textFiles = ["en_US", "fr_FR", "es_ES"].map((language) => `${BP}texts/${language}.lang`);
-    const part = must(
-      (await importBehaviorPack(archive, bpPaths({ textFiles }), null, "/d/pack.zip")).response,
-    );
+    const part = must(await importBehaviorPack(archive, bpPaths({ textFiles }), null, "/d/pack.zip"));
 
     expect(part.texts.map((text) => text.packName)).toEqual(["Behaviour", "Comportement", "Comportamiento"]);
     // Thirty language files in one answer held the page's thread for a second.
@@ -86,10 +85,8 @@ describe("part readers from an archive", () => {
       [`Top/${BP}manifest.json`]: manifestText,
       [`Top/${BP}texts/en_US.lang`]: "pack.name=Behaviour\nitem.a=A",
     });
-    const result = await importBehaviorPack(archive, bpPaths(), "Top/", "/d/pack.zip");
+    const part = await importBehaviorPack(archive, bpPaths(), "Top/", "/d/pack.zip");
 
-    expect(result.error).toBe(false);
-    const part = must(result.response);
     expect(Object.keys(part)).toEqual([
       "manifest",
       "texts",
@@ -116,7 +113,7 @@ describe("part readers from an archive", () => {
       "Content/resource_packs/RP/manifest.json": "{}",
     });
     const result = await importBehaviorPack(archive, bpPaths(), null, "/d/pack.zip");
-    const file = must(must(result.response).file);
+    const file = must(result.file);
     // Only where the part lies travels with the project; its bytes stay on disk.
     expect(file).toEqual({ archivePath: archive.path, partPath: BP, exclusions: [] });
     expect(entriesOf(archive, file)).toEqual({
@@ -132,10 +129,10 @@ describe("part readers from an archive", () => {
     ["a module that is no record", '{"header": {}, "modules": ["data"]}', "module"],
   ])("refuses a manifest with %s, naming the file", async (_case, text, message) => {
     const archive = await archiveOf({ [`${BP}manifest.json`]: text });
-    const result = await importBehaviorPack(archive, bpPaths(), null, "/d/x.zip");
-    expect(result.response).toBeNull();
-    expect(result.error_message).toContain(`${BP}manifest.json: `);
-    expect(result.error_message).toContain(message);
+    const error = await importBehaviorPack(archive, bpPaths(), null, "/d/x.zip").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(RunError);
+    expect((error as RunError).message).toContain(`${BP}manifest.json: `);
+    expect((error as RunError).message).toContain(message);
   });
 
   it("reads dotted versions as numbers and keeps script module versions as written", async () => {
@@ -146,14 +143,12 @@ describe("part readers from an archive", () => {
       dependencies: [{ module_name: "@minecraft/server", version: "1.12.0-beta" }],
     });
     const part = must(
-      (
-        await importBehaviorPack(
-          await archiveOf({ [`${BP}manifest.json`]: text }),
-          bpPaths(),
-          null,
-          "/d/x.zip",
-        )
-      ).response,
+      await importBehaviorPack(
+        await archiveOf({ [`${BP}manifest.json`]: text }),
+        bpPaths(),
+        null,
+        "/d/x.zip",
+      ),
     );
     expect(part.manifest.header).toMatchObject({ version: [1, 2, 3], min_engine_version: [1, 21, 0] });
     expect(part.manifest.modules[0].version).toEqual([1, 0, 0]);
@@ -165,7 +160,7 @@ describe("part readers from an archive", () => {
   it("stands in the fallback manifest for a missing one and goes on", async () => {
     const archive = await archiveOf({});
     for (const paths of [bpPaths({ manifest: `${BP}missing.json` })]) {
-      const part = must((await importBehaviorPack(archive, paths, null, "/d/x.zip")).response);
+      const part = await importBehaviorPack(archive, paths, null, "/d/x.zip");
       expect(part.manifest).toMatchObject({
         format_version: 2,
         header: { name: "pack.name", uuid: "u0", min_engine_version: [1, 20, 0] },
@@ -186,7 +181,7 @@ describe("part readers from an archive", () => {
     const RP = "Content/resource_packs/RP/";
     const archive = await archiveOf({ [`${RP}manifest.json`]: manifestText.replace("data", "resources") });
     const paths = bpPaths({ path: RP, manifest: `${RP}manifest.json`, folderName: "", textFiles: [] });
-    const part = must((await importResourcePack(archive, paths, null, "/d/x.zip")).response);
+    const part = await importResourcePack(archive, paths, null, "/d/x.zip");
     expect(part.manifest.format_version).toBe(2);
     expect(part.packName).toBe("DefaultTexturePack");
   });
@@ -211,7 +206,7 @@ describe("part readers from an archive", () => {
       world_resource_packs_json: "",
       path: "Content/world_template/",
     };
-    const part = must((await importWorldPack(archive, world, null, "/d/w.zip")).response);
+    const part = await importWorldPack(archive, world, null, "/d/w.zip");
     expect(Object.keys(entriesOf(archive, part.file))).toEqual(["manifest.json", "db/CURRENT"]);
     expect(part.manifest.header).toMatchObject({
       base_game_version: [1, 20, 0],
@@ -245,7 +240,7 @@ describe("the world's level name", () => {
     };
     if (lang !== undefined) entries["BattleBlox/texts/en_US.lang"] = lang;
     const part = must(
-      (await importWorldPack(await archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld")).response,
+      await importWorldPack(await archiveOf(entries), paths("BattleBlox/"), null, "/d/w.mcworld"),
     );
     expect(part.texts[0]?.packName).toBe(name);
   });
@@ -258,8 +253,7 @@ describe("part readers from a folder", () => {
       .file(`/packs/MyAddon/${BP}manifest.json`, `\uFEFF${manifestText}`)
       .file(`/packs/MyAddon/${BP}texts/en_US.lang`, "pack.name=From disk");
     connectStoreShell(shell);
-    const result = await importBehaviorPack(null, bpPaths(), null, "/packs/MyAddon");
-    const part = must(result.response);
+    const part = await importBehaviorPack(null, bpPaths(), null, "/packs/MyAddon");
     expect(part).toMatchObject({ file: null, importType: "FOLDER" });
     expect(part.manifest.header.name).toBe("BP");
     expect(part.texts[0].packName).toBe("From disk");

@@ -5,10 +5,8 @@ import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSkinPack, createDefaultTexturePack } from "@/model/defaults";
 import type { PackPart, Project, WorldPack } from "@/model/types";
-import { connectImages } from "@/lib/ports";
-import { fakeImages } from "@/lib/testing/fakeImages";
-import { APP_DATA, FakeFileStore, fakeShell } from "@/lib/testing/fakeShell";
-import { createTestStore } from "@/store/testing/testStore";
+import { APP_DATA, FakeFileStore } from "@/lib/testing/fakeShell";
+import { migrateProjects } from "./migrateProjects";
 import type { ImportedParts } from "./types";
 import { clearStagedFolders, replacedStagingFolders } from "./replacedStaging";
 import type { ImportModalType } from "./types";
@@ -44,9 +42,6 @@ async function cleared(
   given: Partial<ImportedParts>,
   type: ImportModalType = "NORMAL",
 ): Promise<string[]> {
-  connectImages(fakeImages().images);
-  const { store } = createTestStore(fakeShell(), { art: true });
-  store.setState({ project: before });
   const parts = { ...noParts(), ...given };
   const imported: Project = {
     ...open(PackType.NONE),
@@ -60,7 +55,7 @@ async function cleared(
       ...flags,
     },
   } as Project;
-  const after = await store.getState().migrateProjects(imported, type);
+  const after = migrateProjects(before, imported, type).project;
   return replacedStagingFolders(before, after, parts).map(({ folder, except }) =>
     except.length ? `${folder} but ${except.join(", ")}` : folder,
   );

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackAnalysis } from "@/model/analysis";
 import * as uuidService from "@/lib/uuid";
@@ -36,8 +37,7 @@ describe("importSkinPack", () => {
       "Content/skin_pack/skins.json": skinsJson,
       "Content/skin_pack/texts/en_US.lang": "skinpack.Pack=My Skins\nskin.Pack.steve=Steve",
     });
-    const result = await importSkinPack(archive, paths, null, "/d/skins.zip");
-    const pack = must(result.response);
+    const pack = await importSkinPack(archive, paths, null, "/d/skins.zip");
     expect(Object.keys(pack)).toEqual([
       "manifest",
       "skinsJSON",
@@ -63,9 +63,9 @@ describe("importSkinPack", () => {
       "Content/skin_pack/manifest.json": JSON.stringify({ header: {}, modules: [] }),
       "Content/skin_pack/skins.json": JSON.stringify({ skins: [entry] }),
     });
-    const result = await importSkinPack(archive, paths, null, "/d/skins.zip");
-    expect(result.response).toBeNull();
-    expect(result.error_message).toBe(`Content/skin_pack/skins.json: ${message}`);
+    const error = await importSkinPack(archive, paths, null, "/d/skins.zip").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(RunError);
+    expect((error as RunError).message).toBe(`Content/skin_pack/skins.json: ${message}`);
   });
 
   it("uses the skin fallback manifest when the manifest is unreadable", async () => {
@@ -73,7 +73,7 @@ describe("importSkinPack", () => {
       "Content/skin_pack/manifest.json": "{",
       "Content/skin_pack/skins.json": skinsJson,
     });
-    const pack = must((await importSkinPack(archive, paths, null, "/d/skins.zip")).response);
+    const pack = must(await importSkinPack(archive, paths, null, "/d/skins.zip"));
     expect(pack.manifest).toEqual({
       format_version: 1,
       header: { name: "Default Skin Pack", uuid: "u0", version: [1, 0, 0] },
@@ -88,7 +88,7 @@ describe("importSkinPack", () => {
     ["an empty skin list", { "Content/skin_pack/skins.json": '{"skins": []}' }],
     ["no skin list", { "Content/skin_pack/skins.json": '{"serialize_name": "x"}' }],
   ])("fails with %s", async (_case, entries) => {
-    const result = await importSkinPack(await archiveOf(entries), paths, null, "/d/skins.zip");
-    expect(result).toEqual({ response: null, error: true, error_message: "No skins found in pack" });
+    const read = importSkinPack(await archiveOf(entries), paths, null, "/d/skins.zip");
+    await expect(read).rejects.toThrow(new RunError("No skins found in pack"));
   });
 });

@@ -11,6 +11,7 @@ import { buildNewProject } from "@/model/composition";
 import type { Project } from "@/model/types";
 import { connectStoreShell } from "@/lib/ports";
 import { fakeShell } from "@/lib/testing/fakeShell";
+import { RunError } from "@/lib/error/RunError";
 import { copyIntoStaging, stagingTarget } from "./stagingCopy";
 import type { ImportModalType } from "./types";
 
@@ -144,6 +145,16 @@ describe("stagingTarget", () => {
   });
 });
 
+/** True once copied; false when the copy was refused, always with a run error saying why. */
+const copied = (copy: Promise<void>) =>
+  copy.then(
+    () => true,
+    (error: unknown) => {
+      if (!(error instanceof RunError)) throw error;
+      return false;
+    },
+  );
+
 describe("copyIntoStaging", () => {
   function shellWith(answer: unknown) {
     const calls: [string, unknown][] = [];
@@ -175,7 +186,7 @@ describe("copyIntoStaging", () => {
 
   it("unpacks an add-on with both pack folder names through the add-on command, creating the target", async () => {
     const { shell, calls } = shellWith(true);
-    expect(await copyIntoStaging(addon(), "NORMAL", "unzip")).toBe(true);
+    expect(await copied(copyIntoStaging(addon(), "NORMAL", "unzip"))).toBe(true);
     expect(calls).toEqual([
       [
         "decompress_addon_zip_file",
@@ -218,7 +229,7 @@ describe("copyIntoStaging", () => {
         analysis: { isAddonPack: true, hasBehaviorPack: true, hasResourcePack: rpName !== "" },
         initial: { mcAddonBPFolderName: bpName, mcAddonRPFolderName: rpName },
       });
-      expect(await copyIntoStaging(nested, type, kind)).toBe(true);
+      expect(await copied(copyIntoStaging(nested, type, kind))).toBe(true);
       expect(calls).toHaveLength(1);
       const [name, args] = calls[0];
       expect(name).toBe(command);
@@ -267,7 +278,7 @@ describe("copyIntoStaging", () => {
         initial: { skinPackFolder: folder },
       });
       expect(stagingTarget(skins, "NORMAL", kind)).toBe("Content/skin_pack/");
-      expect(await copyIntoStaging(skins, "NORMAL", kind)).toBe(true);
+      expect(await copied(copyIntoStaging(skins, "NORMAL", kind))).toBe(true);
       expect(calls).toHaveLength(1);
       expect(calls[0][1]).toMatchObject(args);
     },
@@ -279,7 +290,7 @@ describe("copyIntoStaging", () => {
     ["any other answer", null, true],
   ])("takes %s as its answer", async (_, answer, expected) => {
     shellWith(answer);
-    expect(await copyIntoStaging(addon(), "NORMAL", "clone")).toBe(expected);
+    expect(await copied(copyIntoStaging(addon(), "NORMAL", "clone"))).toBe(expected);
   });
 
   it("refuses a target that names a folder outside out/", async () => {
@@ -288,7 +299,7 @@ describe("copyIntoStaging", () => {
       type: PackType.TEXTURE_PACK,
       analysis: { isTexturePack: true, pathToReplace: "Content/../../../elsewhere/" },
     });
-    expect(await copyIntoStaging(escaping, "TEXTURE", "unzip")).toBe(false);
+    expect(await copied(copyIntoStaging(escaping, "TEXTURE", "unzip"))).toBe(false);
     expect(calls).toEqual([]);
   });
 
@@ -296,9 +307,9 @@ describe("copyIntoStaging", () => {
     const { calls } = shellWith(true);
     const noSource = addon();
     noSource.paths.fileOrFolderPath = "";
-    expect(await copyIntoStaging(noSource, "NORMAL", "unzip")).toBe(false);
+    expect(await copied(copyIntoStaging(noSource, "NORMAL", "unzip"))).toBe(false);
     connectStoreShell({ isDesktopShell: () => false });
-    expect(await copyIntoStaging(addon(), "NORMAL", "clone")).toBe(false);
+    expect(await copied(copyIntoStaging(addon(), "NORMAL", "clone"))).toBe(false);
     expect(calls).toEqual([]);
   });
 });

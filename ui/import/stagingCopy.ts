@@ -137,7 +137,8 @@ export async function copyIntoStaging(
   shell: Pick<StoreShell, "isDesktopShell" | "files" | "invoke"> = ports.shell(),
 ): Promise<void> {
   const tag = TAG[kind];
-  if (kind === "clone" && !shell.isDesktopShell()) throw new RunError("No folder is copied outside the desktop shell");
+  if (kind === "clone" && !shell.isDesktopShell())
+    throw new RunError("No folder is copied outside the desktop shell");
   let source = project.paths?.fileOrFolderPath;
   if (!source) {
     void LogManager.debug(`${tag} No main file path specified`);

@@ -36,8 +36,6 @@ import type { SliceCreator } from "./state/appState";
 import type { ArtFileSource, FileInputEvent, ArtInput, ProjectArtSlice } from "./state/artState";
 export type { ArtFileSource, FileInputEvent, ArtInput, ProjectArtSlice } from "./state/artState";
 
-
-
 function filesOf(input: ArtInput, source: ArtFileSource): File[] {
   if (!input) return [];
   const files = source === "form" ? (input as FileInputEvent).target?.files : (input as ArrayLike<File>);

@@ -9,7 +9,6 @@ export type { OutputLog, OutputLogType };
 
 type LogAction = (message: string, ...values: unknown[]) => void;
 
-
 const OUTPUT_LOG_TYPES: readonly string[] = ["ERROR", "INFO", "WARN", "DEBUG"] satisfies OutputLogType[];
 
 function isOutputLogType(type: string): type is OutputLogType {

@@ -20,7 +20,6 @@ export function isLanguage(code: unknown): code is Language {
   return typeof code === "string" && (AVAILABLE_LANGUAGES as readonly string[]).includes(code);
 }
 
-
 export const createLanguageSlice: SliceCreator<LanguageSlice> = (set, get) => {
   // Numbers each request, so that a dictionary arriving after a later choice is dropped.
   let latestRequest = 0;

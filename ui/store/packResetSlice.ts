@@ -15,8 +15,6 @@ import type { SliceCreator } from "./state/appState";
 import type { PackResetSlice } from "./state/packResetState";
 export type { ResetKind, PackResetSlice } from "./state/packResetState";
 
-
-
 const WORLD_TYPES: readonly PackType[] = [PackType.WORLD, PackType.WORLD_SKIN, PackType.WORLD_TEXTURE];
 const DYNAMIC_TYPES: readonly PackType[] = [
   PackType.DYNAMIC_WORLD,

@@ -13,7 +13,6 @@ import type { AppState, SliceCreator } from "./state/appState";
 import type { PackagingSlice } from "./state/packagingState";
 export type { PackagingSlice } from "./state/packagingState";
 
-
 type Set = Parameters<SliceCreator<PackagingSlice>>[0];
 
 /** A project the run reports is recorded only while it is still the open one. */

@@ -28,7 +28,6 @@ import type { SliceCreator } from "./state/appState";
 import type { ProjectSlice } from "./state/projectState";
 export type { ProjectSlice } from "./state/projectState";
 
-
 /** The staging folder of each part, relative to `out/`. */
 function stagingFolderOf(project: Project, part: PartKey): string {
   switch (part) {

@@ -15,7 +15,6 @@ import type { AppState, SliceCreator } from "./state/appState";
 import type { SessionSlice } from "./state/sessionState";
 export type { SessionSlice } from "./state/sessionState";
 
-
 /** A slice's own part of the session reset: the fields to set back. */
 export type SessionResetHook = (state: AppState) => Partial<AppState> | undefined;
 const resetHooks: SessionResetHook[] = [];

@@ -30,7 +30,6 @@ export const SETTINGS_FILE_MAX_BYTES = 1024 * 1024;
 export const SETTINGS_SAVE_FAILED_TOAST_ID = "settings-save-failed";
 export const SETTINGS_UNUSABLE_TOAST_ID = "settings-unusable";
 
-
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 /** The part of the system locale before the first "-", when it is a language we have. */

@@ -9,9 +9,6 @@ import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./state/skinState";
 export type { SkinViewerOptions, SkinSlice } from "./state/skinState";
 export { DEFAULT_SKIN_VIEWER_OPTIONS } from "./state/skinState";
 
-
-
-
 const translationOf = (skin: Skin) => ({
   key: formatLocalizationSkinName(skin.name),
   value: skin.name.trim(),

@@ -12,7 +12,6 @@ export const UPDATE_CHECK_TOAST_ID = "update-check";
 /** The updater's refusal when the build has no update address or key. */
 export const NO_UPDATE_SERVICE = "No update service is configured";
 
-
 /** Unset or "true": the manual checks run; any other value switches them off. */
 export function manualUpdateChecksAllowed(
   value: unknown = import.meta.env.CHECK_UPDATES as string | undefined,

@@ -35,7 +35,11 @@ async function copy(run: ImportRun, project: Project, kind: CopyKind): Promise<b
 
 function withLoadedArts(project: Project, loaded: LoadedArts | null): Project {
   if (!loaded) return project;
-  return { ...project, arts: { ...project.arts, ...loaded.arts }, skinPack: loaded.skinPack ?? project.skinPack };
+  return {
+    ...project,
+    arts: { ...project.arts, ...loaded.arts },
+    skinPack: loaded.skinPack ?? project.skinPack,
+  };
 }
 
 const loadArts = (run: ImportRun, project: Project) =>

@@ -7,7 +7,10 @@ import type { Project, Skin } from "@/model/types";
 import type { ImportStatusRecord } from "../types";
 
 /** The shell as a run reaches it: files, commands and the in-app addresses of files. */
-export type ImportShell = Pick<StoreShell, "isDesktopShell" | "appDataDir" | "files" | "invoke" | "convertFileSrc">;
+export type ImportShell = Pick<
+  StoreShell,
+  "isDesktopShell" | "appDataDir" | "files" | "invoke" | "convertFileSrc"
+>;
 
 /** The toasts of an import; a fixed id replaces the toast already shown under it. */
 export interface ImportToasts {

@@ -78,7 +78,13 @@ export async function readParts(run: ImportRun): Promise<ImportedParts> {
     parts.skinPack = await read(run, "skinPack", readers.importSkinPack, SKIN_LINE, IMPORT_MESSAGES.skinPack);
   }
   if (analysis.isWorldPack && flags.worldPack && !analysis.isDynamicWorldPack) {
-    const world = await read(run, "worldPack", readers.importWorldPack, WORLD_LINE, IMPORT_MESSAGES.worldPack);
+    const world = await read(
+      run,
+      "worldPack",
+      readers.importWorldPack,
+      WORLD_LINE,
+      IMPORT_MESSAGES.worldPack,
+    );
     parts.worldPack = await readWorld(world);
   }
   if (flags.dynamicWorldPack && analysis.isDynamicWorldPack && !analysis.isWorldPack) {
@@ -105,7 +111,11 @@ async function readTexturePack(run: ImportRun, readers: ImportReaderActions, par
     run.status("texturePack", ImportStatus.ERROR_WHILE_IMPORTING);
     run.log.error(TEXTURE_LINE, failureMessage(error));
     const packOfWorld = type === "ADDON" || type === "WORLD" || type === "DYNAMIC_WORLD";
-    throw run.stop(TEXTURE_LINE, packOfWorld ? IMPORT_MESSAGES.resourcePack : IMPORT_MESSAGES.texturePack, error);
+    throw run.stop(
+      TEXTURE_LINE,
+      packOfWorld ? IMPORT_MESSAGES.resourcePack : IMPORT_MESSAGES.texturePack,
+      error,
+    );
   }
   switch (type) {
     case "ADDON":

@@ -22,7 +22,6 @@ export interface ImportState {
   importStatus: ImportStatusRecord;
 }
 
-
 /** What `importPack` answers. */
 export interface ImportResult {
   packAnalysis: PackAnalysis | null;
@@ -49,7 +48,10 @@ export interface ImportSlice {
   importedZipFile: NativeArchive | null;
   setImportFlag(key: keyof ImportFlags, value: boolean): void;
   setImportFlags(flags: Partial<ImportFlags>): void;
-  setImportStatus(key: keyof ImportStatusRecord, status: ImportState["importStatus"][keyof ImportStatusRecord]): void;
+  setImportStatus(
+    key: keyof ImportStatusRecord,
+    status: ImportState["importStatus"][keyof ImportStatusRecord],
+  ): void;
   setImportValue<K extends keyof ImportState>(key: K, value: ImportState[K]): void;
   resetImport(): void;
   getImportState(): ImportState;
@@ -70,7 +72,11 @@ export interface ImportSlice {
    * analyses it (importing at once with automatic import on); with one
    * chosen, imports it, after a first press that warns when a project is open.
    */
-  openSource(type: ImportModalType, folder: boolean, onPicked?: (path: string) => void): Promise<ImportDialogStep>;
+  openSource(
+    type: ImportModalType,
+    folder: boolean,
+    onPicked?: (path: string) => void,
+  ): Promise<ImportDialogStep>;
   /** The dialog's import button: imports, and resets the import state once it succeeded. */
   startImport(type: ImportModalType): Promise<ImportDialogStep>;
   /** The dialog's reset: discards the open project and the choice, and dismisses every toast. */
