@@ -2,7 +2,7 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
-import { folderCycles } from "./scripts/eslint-folder-cycles.mjs";
+import { fileCycles, folderCycles } from "./scripts/eslint-folder-cycles.mjs";
 
 const fflate = { name: "fflate", message: "Use the archive module ui/lib/zip.ts." };
 
@@ -113,8 +113,8 @@ export default tseslint.config(
   {
     files: ["ui/**/*.{ts,tsx}"],
     ignores: ["ui/**/*.test.{ts,tsx}"],
-    plugins: { layers: { rules: { "folder-cycles": folderCycles } } },
-    rules: { "layers/folder-cycles": "error" },
+    plugins: { layers: { rules: { "folder-cycles": folderCycles, "file-cycles": fileCycles } } },
+    rules: { "layers/folder-cycles": "error", "layers/file-cycles": "error" },
   },
   {
     files: ["ui/lib/zip.ts"],

@@ -1,6 +1,8 @@
-// An ESLint rule: no import loop of the user interface joins files of two folders.
-// The layer zones keep the top folders in order; this keeps the folders inside
-// one layer (ui/lib/log and ui/lib/error, say) from tying themselves in a loop.
+// ESLint rules over the user interface's import graph, type imports included.
+// The layer zones keep the top folders in order; `folder-cycles` keeps the
+// folders inside one layer (ui/lib/log and ui/lib/error, say) from tying
+// themselves in a loop, and `file-cycles` keeps any two files from it, so
+// that a file can be read, and changed, after the files it imports.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, URL } from "node:url";
@@ -76,6 +78,20 @@ function readGraph() {
 
 let graph;
 
+/** The files of the loop that `file` closes an import into, or null when it is in none. */
+function loopOf(context) {
+  graph ??= readGraph();
+  const loop = graph.loopOf.get(context.filename);
+  return loop && loop.size > 1 ? loop : null;
+}
+
+const IMPORTS = (check) => ({
+  ImportDeclaration: check,
+  ExportNamedDeclaration: check,
+  ExportAllDeclaration: check,
+  ImportExpression: check,
+});
+
 export const folderCycles = {
   meta: {
     type: "problem",
@@ -86,11 +102,10 @@ export const folderCycles = {
     },
   },
   create(context) {
-    graph ??= readGraph();
     const file = context.filename;
-    const loop = graph.loopOf.get(file);
-    if (!loop || loop.size < 2) return {};
-    const check = (node) => {
+    const loop = loopOf(context);
+    if (!loop) return {};
+    return IMPORTS((node) => {
       if (typeof node.source?.value !== "string") return;
       const target = resolve(file, node.source.value, graph.files);
       if (!target || !loop.has(target) || path.dirname(target) === path.dirname(file)) return;
@@ -99,12 +114,32 @@ export const folderCycles = {
         messageId: "loop",
         data: { target: path.relative(UI, target), size: String(loop.size) },
       });
-    };
-    return {
-      ImportDeclaration: check,
-      ExportNamedDeclaration: check,
-      ExportAllDeclaration: check,
-      ImportExpression: check,
-    };
+    });
+  },
+};
+
+export const fileCycles = {
+  meta: {
+    type: "problem",
+    docs: { description: "No import loop joins two files, type imports included." },
+    schema: [],
+    messages: {
+      loop: "This import of {{target}} closes an import loop of {{size}} files; files import one way: move what both need into a module of its own that neither imports back.",
+    },
+  },
+  create(context) {
+    const file = context.filename;
+    const loop = loopOf(context);
+    if (!loop) return {};
+    return IMPORTS((node) => {
+      if (typeof node.source?.value !== "string") return;
+      const target = resolve(file, node.source.value, graph.files);
+      if (!target || !loop.has(target) || path.dirname(target) !== path.dirname(file)) return;
+      context.report({
+        node: node.source,
+        messageId: "loop",
+        data: { target: path.relative(UI, target), size: String(loop.size) },
+      });
+    });
   },
 };
