@@ -179,6 +179,34 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
     }
   };
 
+  /** One marketing screenshot checked and converted, with its store screenshot; or why it is refused. */
+  const takeScreenshot = async (
+    original: File,
+    favorite: boolean,
+  ): Promise<{ screenshot: Art; storeShot: Art } | { refusal: CheckResult }> => {
+    const { convertToJpg, loadImage, downscaleImage } = images();
+    if (!isScreenshotName(original.name)) {
+      return {
+        refusal: { ...failure("project.views.art.errors.imageInvalidFormat"), fileName: original.name },
+      };
+    }
+    const file = reencodesAsJpeg(original.name, "marketingArts") ? await convertToJpg(original) : original;
+    const image = await loadImage(file);
+    if (!SCREENSHOT_RULE.accepts(image.naturalWidth, image.naturalHeight)) {
+      release(image.src);
+      return { refusal: sizeRefusal(SCREENSHOT_RULE.correctSize, original.name) };
+    }
+    const pair_id = newScreenshotPair();
+    const screenshot = freshArt(image.src, file, { favorite, pair_id });
+    try {
+      const storeShot = await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT);
+      return { screenshot, storeShot: { ...storeShot, pair_id } };
+    } catch (error) {
+      release(image.src);
+      throw error;
+    }
+  };
+
   const onUploadMultipleArtFiles: ProjectArtSlice["onUploadMultipleArtFiles"] = async (
     input,
     _slot,
@@ -191,36 +219,20 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
       log.error("[processing] [onUploadMultipleArtFiles] → No project found to add marketing arts to.");
       return [failure("pack.errors.noPack")];
     }
-    const { convertToJpg, loadImage, downscaleImage } = images();
     const failures: CheckResult[] = [];
     const screenshots: Art[] = [];
     const storeShots: Art[] = [];
     let favourites = project.arts.marketingArts.filter((art) => art.favorite).length;
     try {
       for (const original of filesOf(input, source)) {
-        if (!isScreenshotName(original.name)) {
-          failures.push({
-            ...failure("project.views.art.errors.imageInvalidFormat"),
-            fileName: original.name,
-          });
+        const taken = await takeScreenshot(original, favourites < MAX_FAVOURITE_SCREENSHOTS);
+        if ("refusal" in taken) {
+          failures.push(taken.refusal);
           continue;
         }
-        const file = reencodesAsJpeg(original.name, "marketingArts")
-          ? await convertToJpg(original)
-          : original;
-        const image = await loadImage(file);
-        if (!SCREENSHOT_RULE.accepts(image.naturalWidth, image.naturalHeight)) {
-          release(image.src);
-          failures.push(sizeRefusal(SCREENSHOT_RULE.correctSize, original.name));
-          continue;
-        }
-        const favorite = favourites < MAX_FAVOURITE_SCREENSHOTS;
-        if (favorite) favourites++;
-        const pair_id = newScreenshotPair();
-        const screenshot = freshArt(image.src, file, { favorite, pair_id });
-        screenshots.push(screenshot);
-        const storeShot = await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT);
-        storeShots.push({ ...storeShot, pair_id });
+        if (taken.screenshot.favorite) favourites++;
+        screenshots.push(taken.screenshot);
+        storeShots.push(taken.storeShot);
       }
     } catch (error) {
       for (const art of screenshots) release(art.url_blob_path);

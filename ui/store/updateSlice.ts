@@ -1,4 +1,5 @@
 import { toast } from "sonner";
+import type { DownloadEvent } from "@/ipc/updater";
 import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./state/appState";
 import type { UpdateSlice } from "./state/updateState";
@@ -40,6 +41,38 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
     set({ downloadNewVersion: false });
   };
 
+  /** Shows and logs the download's progress, from its start to its end. */
+  const downloadProgress = (title: string) => {
+    let total = 0;
+    let downloaded = 0;
+    return (event: DownloadEvent): void => {
+      switch (event.event) {
+        case "Started":
+          total = event.data.contentLength ?? 0;
+          info(`[INFO] [download] → Iniciando descarga de ${total} bytes`);
+          break;
+        case "Progress": {
+          downloaded += event.data.chunkLength;
+          const percent = total > 0 ? Math.round((downloaded / total) * 100) : 0;
+          toast.loading(title, {
+            id: UPDATE_DOWNLOAD_TOAST_ID,
+            description: `${percent}%`,
+            duration: Infinity,
+          });
+          info(`[INFO] [download] → Descargados ${downloaded} de ${total} bytes (${percent}%)`);
+          break;
+        }
+        case "Finished":
+          info("[INFO] [download] → Descarga completada");
+          toast.success(t("updates.downloadComplete"), {
+            id: UPDATE_DOWNLOAD_TOAST_ID,
+            description: undefined,
+            duration: 3000,
+          });
+          break;
+      }
+    };
+  };
   return {
     checkNewVersion: false,
     foundNewVersion: false,
@@ -118,36 +151,8 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
         const title = t("updates.downloadingUpdate");
         toast.loading(title, { id: UPDATE_DOWNLOAD_TOAST_ID, description: "0%", duration: Infinity });
 
-        let total = 0;
-        let downloaded = 0;
         try {
-          await update.downloadAndInstall((event) => {
-            switch (event.event) {
-              case "Started":
-                total = event.data.contentLength ?? 0;
-                info(`[INFO] [download] → Iniciando descarga de ${total} bytes`);
-                break;
-              case "Progress": {
-                downloaded += event.data.chunkLength;
-                const percent = total > 0 ? Math.round((downloaded / total) * 100) : 0;
-                toast.loading(title, {
-                  id: UPDATE_DOWNLOAD_TOAST_ID,
-                  description: `${percent}%`,
-                  duration: Infinity,
-                });
-                info(`[INFO] [download] → Descargados ${downloaded} de ${total} bytes (${percent}%)`);
-                break;
-              }
-              case "Finished":
-                info("[INFO] [download] → Descarga completada");
-                toast.success(t("updates.downloadComplete"), {
-                  id: UPDATE_DOWNLOAD_TOAST_ID,
-                  description: undefined,
-                  duration: 3000,
-                });
-                break;
-            }
-          });
+          await update.downloadAndInstall(downloadProgress(title));
         } catch (cause) {
           error("[ERROR] [download] → Error al instalar la actualización", cause);
           toast.error(t("updates.installError"), {
