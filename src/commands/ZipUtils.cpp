@@ -169,8 +169,8 @@ public:
         mode_t mode;
         if (::stat(final_file_path.c_str(), &st) == 0) {
             // Opened, not cut: the earlier package stays whole until the new one is done.
-            if (!FileDescriptor(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK))
-                     .is_open()) {
+            FileDescriptor probe(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+            if (!probe.is_open()) {
                 std::puts("Error opening existing zip file");
                 return false;
             }
@@ -184,27 +184,27 @@ public:
         }
         auto slash = m_target.rfind('/');
         std::string folder = slash == std::string::npos ? "./" : m_target.substr(0, slash + 1);
-        int fd = -1;
+        FileDescriptor file;
         std::string path;
-        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        for (int attempt = 0; !file.is_open() && attempt < 16; ++attempt) {
             path = folder + temporary_name();
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST)
+            file = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (!file.is_open() && errno != EEXIST)
                 break;
         }
-        if (fd < 0) {
+        if (!file.is_open()) {
             std::puts("Error creating zip file");
             return false;
         }
-        m_file = FileDescriptor(fd);
+        m_file = std::move(file);
         m_path = path;
         // Private until it takes the mode the package is to have.
-        if (::fchmod(fd, mode) != 0) {
+        if (::fchmod(m_file.fd(), mode) != 0) {
             std::puts("Error creating zip file");
             return false;
         }
         struct stat own {};
-        if (::fstat(fd, &own) == 0)
+        if (::fstat(m_file.fd(), &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};
         return true;
     }
