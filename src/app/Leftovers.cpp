@@ -11,11 +11,12 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace tessivar::app {
 
 InstanceLock InstanceLock::take(const std::filesystem::path& app_data) {
-    archive::FileHandle folder(::open(app_data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(app_data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.is_open())
         return InstanceLock(std::move(folder), false);
     // The kernel lets go of the lock when a process ends, killed or not.
@@ -45,13 +46,13 @@ static bool older(const struct timespec& time, const struct timespec& than) {
 // Deeper than any project's staging folder; a deeper chain is not walked.
 static constexpr int max_depth = 64;
 
-// Walks the folder `fd` (taken over), removing leftovers; sub-folders too when `deep`.
-static void sweep_folder(int fd, bool deep, int depth, Sweep& sweep) {
-    std::unique_ptr<DIR, ClosedDirectory> directory(::fdopendir(fd));
-    if (!directory) {
-        ::close(fd);
+// Walks `folder`, removing leftovers; sub-folders too when `deep`.
+static void sweep_folder(FileDescriptor folder, bool deep, int depth, Sweep& sweep) {
+    std::unique_ptr<DIR, ClosedDirectory> directory(::fdopendir(folder.fd()));
+    if (!directory)
         return;
-    }
+    // The listing owns the descriptor from here on.
+    folder.release();
     while (dirent* item = ::readdir(directory.get())) {
         std::string_view name = item->d_name;
         if (name == "." || name == "..")
@@ -63,9 +64,10 @@ static void sweep_folder(int fd, bool deep, int depth, Sweep& sweep) {
         if (S_ISDIR(st.st_mode)) {
             if (!deep || depth >= max_depth)
                 continue;
-            int child = ::openat(dir, item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                sweep_folder(child, true, depth + 1, sweep);
+            FileDescriptor child(
+                ::openat(dir, item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child.is_open())
+                sweep_folder(std::move(child), true, depth + 1, sweep);
             continue;
         }
         if (S_ISREG(st.st_mode) && is_temporary_name(name) && older(st.st_mtim, sweep.started) &&
@@ -82,16 +84,16 @@ struct timespec file_clock_now() {
 
 std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct timespec& started) {
     Sweep sweep{started};
-    int root = ::open(app_data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0)
+    FileDescriptor root(::open(app_data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.is_open())
         return 0;
     // The program's own folders only: what the browser engine keeps is not ours to judge.
     for (const char* own : {"Projects", "Sessions", "updates"}) {
-        int folder = ::openat(root, own, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder >= 0)
-            sweep_folder(folder, true, 0, sweep);
+        FileDescriptor folder(::openat(root.fd(), own, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.is_open())
+            sweep_folder(std::move(folder), true, 0, sweep);
     }
-    sweep_folder(root, false, 0, sweep);
+    sweep_folder(std::move(root), false, 0, sweep);
     return sweep.removed;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/FileHandle.h"
+#include "core/FileDescriptor.h"
 
 #include <cstddef>
 #include <ctime>
@@ -19,8 +19,8 @@ public:
     bool alone() const { return m_alone; }
 
 private:
-    InstanceLock(archive::FileHandle folder, bool alone) : m_folder(std::move(folder)), m_alone(alone) {}
-    archive::FileHandle m_folder;
+    InstanceLock(FileDescriptor folder, bool alone) : m_folder(std::move(folder)), m_alone(alone) {}
+    FileDescriptor m_folder;
     bool m_alone{false};
 };
 

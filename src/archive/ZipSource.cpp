@@ -1,5 +1,9 @@
 #include "archive/ZipSource.h"
 
+#include "core/FileDescriptor.h"
+
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,18 +20,18 @@ namespace {
 
 class FileSource final : public ZipSource {
 public:
-    FileSource(FileHandle file, std::uint64_t size) : m_file(std::move(file)), m_size(size) {}
+    FileSource(FileDescriptor file, std::uint64_t size) : m_file(std::move(file)), m_size(size) {}
 
     std::uint64_t size() const override { return m_size; }
     ErrorOr<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) const override {
         if (offset >= m_size)
             return std::size_t{0};
         auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_size - offset));
-        return m_file.read_at(offset, buffer.first(wanted));
+        return m_file.pread_fully(buffer.first(wanted), offset);
     }
 
 private:
-    FileHandle m_file;
+    FileDescriptor m_file;
     std::uint64_t m_size;
 };
 
@@ -53,7 +57,7 @@ private:
 } // namespace
 
 ErrorOr<std::unique_ptr<ZipSource>> ZipSource::open_file(const std::string& path) {
-    auto file = TRY(FileHandle::open_for_reading(path));
+    auto file = TRY(FileDescriptor::open(path, O_RDONLY));
     auto size = TRY(file.size());
     return std::unique_ptr<ZipSource>(std::make_unique<FileSource>(std::move(file), size));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "archive/FileHandle.h"
 #include "core/Error.h"
 
 #include <cstdint>

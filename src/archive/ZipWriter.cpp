@@ -1,7 +1,7 @@
 #include "archive/ZipWriter.h"
 
 #include "archive/Crc32.h"
-#include "archive/FileHandle.h"
+#include "core/FileDescriptor.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -49,7 +49,7 @@ static bool is_ascii(std::string_view text) {
 ErrorOr<std::unique_ptr<ZipWriter>> ZipWriter::create(int fd) {
     off_t position = ::lseek(fd, 0, SEEK_CUR);
     if (position < 0 && errno != ESPIPE)
-        return errno_error("seek", errno);
+        return Error::from_errno("seek", errno);
     bool seekable = position >= 0;
     return std::unique_ptr<ZipWriter>(
         new ZipWriter(fd, seekable ? static_cast<std::uint64_t>(position) : 0, seekable));
@@ -85,7 +85,7 @@ ErrorOr<void> ZipWriter::patch(std::uint64_t offset, std::span<const std::uint8_
     // The part still in the buffer is changed there, the rest in the file.
     while (!bytes.empty() && offset < m_flushed) {
         auto length = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), m_flushed - offset));
-        TRY(write_fully_at(m_fd, offset, bytes.first(length)));
+        TRY(pwrite_fully(m_fd, bytes.first(length), offset));
         offset += length;
         bytes = bytes.subspan(length);
     }

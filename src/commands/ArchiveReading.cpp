@@ -1,9 +1,9 @@
 #include "commands/ArchiveReading.h"
 
-#include "archive/FileHandle.h"
 #include "archive/ZipReader.h"
 #include "archive/ZipWriter.h"
 #include "commands/FreeSpace.h"
+#include "core/Error.h"
 #include "plugins/fs/FileIo.h"
 
 #include <fcntl.h>
@@ -120,10 +120,10 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
     struct stat source {};
     struct stat existing {};
     if (::stat(path.c_str(), &source) != 0)
-        return archive::errno_error("cannot read " + path, errno);
+        return Error::from_errno("cannot read " + path, errno);
     // A link at the target is neither written through nor replaced.
     if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-        return archive::errno_error("cannot create " + target, ELOOP);
+        return Error::from_errno("cannot create " + target, ELOOP);
     // Written over its own source, the part would replace the archive it is cut from.
     if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
         existing.st_ino == source.st_ino)

@@ -1,11 +1,11 @@
 #include "commands/CopyUtils.h"
 
-#include "archive/FileHandle.h"
 #include "archive/ZipNames.h"
 #include "commands/CopyLog.h"
 #include "commands/PackFolderMapping.h"
 #include "commands/SkipRules.h"
 #include "commands/TargetFolder.h"
+#include "core/FileDescriptor.h"
 #include "core/WorkerPool.h"
 
 #include <algorithm>
@@ -32,7 +32,6 @@
 namespace tessivar::commands {
 
 namespace fs = std::filesystem;
-using archive::errno_error;
 
 static constexpr std::array<std::string_view, 4> skipped_patterns{"*.ts", "*.d.ts", "*.zip", "*.rar"};
 
@@ -82,32 +81,26 @@ static ErrorOr<void> copy_file_content(int in, int out, std::uint64_t size) {
     // A file that claims no size may still have content (some special file systems).
     std::uint64_t copied = 0;
     while (size == 0 || copied < size) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
+        ssize_t n =
+            retry_interrupted([&] { return ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0); });
         if (n == 0)
             return {};
         if (n > 0) {
             copied += static_cast<std::uint64_t>(n);
             continue;
         }
-        if (errno == EINTR)
-            continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
             break; // not on this file system: copy through a buffer
-        return errno_error("copy", errno);
+        return Error::from_errno("copy", errno);
     }
     if (copied >= size && size != 0)
         return {};
     thread_local std::vector<std::uint8_t> buffer(1024 * 1024);
     for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        auto n = TRY(read_some(in, buffer));
         if (n == 0)
             return {};
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno_error("read", errno);
-        }
-        TRY(archive::write_fully(out, std::span(buffer).first(static_cast<std::size_t>(n))));
+        TRY(write_fully(out, std::span(buffer).first(n)));
     }
 }
 
@@ -116,20 +109,20 @@ namespace {
 // One file to copy: what the walk decided, for a copying thread to carry out.
 struct FileJob {
     std::string source;
-    std::shared_ptr<const archive::FileHandle> folder; // the destination's folder, already checked
-    std::string name;                                  // the destination's name in it
-    std::string shown;                                 // the destination's path, for errors
+    std::shared_ptr<const FileDescriptor> folder; // the destination's folder, already checked
+    std::string name;                             // the destination's name in it
+    std::string shown;                            // the destination's path, for errors
 };
 
 ErrorOr<void> copy_file(const FileJob& job) {
     // Non-blocking, so a named pipe cannot stall the copy; only regular files are
     // copied, and never through a link (a link is resolved and checked first).
-    archive::FileHandle in(::open(job.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    FileDescriptor in(::open(job.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!in.is_open())
-        return errno_error(job.source, errno);
+        return Error::from_errno(job.source, errno);
     struct stat st {};
     if (::fstat(in.fd(), &st) != 0)
-        return errno_error(job.source, errno);
+        return Error::from_errno(job.source, errno);
     if (!S_ISREG(st.st_mode))
         return Error(job.source + ": not a regular file");
 
@@ -256,7 +249,7 @@ private:
     std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
     std::set<FolderId> m_destinations; // folders this copy writes into
     // The destination folder of each level being listed, once a file needed it.
-    std::vector<std::shared_ptr<const archive::FileHandle>> m_level_folders;
+    std::vector<std::shared_ptr<const FileDescriptor>> m_level_folders;
     FileCopiers m_copiers;
 };
 
@@ -269,7 +262,7 @@ static std::string joined_relative(const std::string& relative, std::string_view
 ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::string& relative, FolderId id) {
     std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(source.c_str()));
     if (!directory)
-        return errno_error(source, errno);
+        return Error::from_errno(source, errno);
     m_ancestors.push_back(id);
     m_level_folders.emplace_back();
     for (;;) {
@@ -277,7 +270,7 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
         dirent* item = ::readdir(directory.get());
         if (!item) {
             if (errno != 0)
-                return errno_error(source, errno);
+                return Error::from_errno(source, errno);
             break;
         }
         std::string_view name(item->d_name);
@@ -331,7 +324,7 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
     if (type == DT_UNKNOWN) {
         struct stat st {};
         if (::lstat(source_path.c_str(), &st) != 0)
-            return errno_error(source_path, errno);
+            return Error::from_errno(source_path, errno);
         type = S_ISDIR(st.st_mode)   ? DT_DIR
                : S_ISLNK(st.st_mode) ? DT_LNK
                : S_ISREG(st.st_mode) ? DT_REG
@@ -360,7 +353,7 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
             destination_relative = *moved;
         auto id = folder_id(source_path);
         if (!id)
-            return errno_error(source_path, errno);
+            return Error::from_errno(source_path, errno);
         if (is_in_progress(*id)) {
             copy_log_warn("Skipping a folder that is already being copied: " + source_path);
             return {};
@@ -376,8 +369,8 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
 
     auto slash = destination_relative.rfind('/');
     const std::string parent = slash == std::string::npos ? "" : destination_relative.substr(0, slash);
-    std::shared_ptr<const archive::FileHandle>& level = m_level_folders.back();
-    std::shared_ptr<const archive::FileHandle> folder = parent == relative ? level : nullptr;
+    std::shared_ptr<const FileDescriptor>& level = m_level_folders.back();
+    std::shared_ptr<const FileDescriptor> folder = parent == relative ? level : nullptr;
     if (!folder) {
         auto made = m_target.make_folders(parent);
         if (made.is_error())

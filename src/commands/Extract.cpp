@@ -1,11 +1,11 @@
 #include "commands/Extract.h"
 
-#include "archive/FileHandle.h"
 #include "archive/ZipNames.h"
 #include "archive/ZipReader.h"
 #include "commands/FreeSpace.h"
 #include "commands/PackFolderMapping.h"
 #include "commands/TargetFolder.h"
+#include "core/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +42,7 @@ static ErrorOr<void> copy_entry(archive::ZipEntryReader& entry, int fd, std::vec
         auto got = TRY(entry.read(buffer));
         if (got == 0)
             return {};
-        TRY(archive::write_fully(fd, std::span(buffer).first(got)));
+        TRY(write_fully(fd, std::span(buffer).first(got)));
     }
 }
 

@@ -47,7 +47,7 @@ struct PackageWriter::Shared {
 };
 
 struct PackageWriter::Piece {
-    std::shared_ptr<archive::FileHandle> file;
+    std::shared_ptr<FileDescriptor> file;
     // A small file the worker opens itself, and what it must still be.
     std::string path;
     std::uint64_t device{0};
@@ -64,15 +64,15 @@ struct PackageWriter::Piece {
 
     // Non-blocking, so a named pipe put in the file's place cannot stall a worker.
     bool open_small_file() {
-        file = std::make_shared<archive::FileHandle>(
+        file = std::make_shared<FileDescriptor>(
             ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!file->is_open()) {
-            error = archive::errno_error(path, errno);
+            error = Error::from_errno(path, errno);
             return false;
         }
         struct stat opened {};
         if (::fstat(file->fd(), &opened) != 0) {
-            error = archive::errno_error(path, errno);
+            error = Error::from_errno(path, errno);
             return false;
         }
         if (!S_ISREG(opened.st_mode)) {
@@ -101,7 +101,7 @@ struct PackageWriter::Piece {
             buffer.reset(new std::uint8_t[capacity]);
         }
         std::span<std::uint8_t> input(buffer.get(), window + length);
-        auto got = file->read_at(offset - window, input);
+        auto got = file->pread_fully(input, offset - window);
         if (got.is_error()) {
             error = got.release_error();
             return;
@@ -141,7 +141,7 @@ ErrorOr<void> PackageWriter::add_folder(std::string name) {
     return write_ready();
 }
 
-ErrorOr<void> PackageWriter::add_file(std::string name, std::shared_ptr<archive::FileHandle> file,
+ErrorOr<void> PackageWriter::add_file(std::string name, std::shared_ptr<FileDescriptor> file,
                                       std::uint64_t size) {
     m_steps.push_back({Step::Kind::FileStart, std::move(name), nullptr});
     std::uint64_t offset = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/FileHandle.h"
 #include "archive/ZipWriter.h"
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 
 #include <cstdint>
 #include <deque>
@@ -30,7 +30,7 @@ public:
 
     ErrorOr<void> add_folder(std::string name);
     // `size` bytes of `file` from its start; the file must not change meanwhile.
-    ErrorOr<void> add_file(std::string name, std::shared_ptr<archive::FileHandle> file, std::uint64_t size);
+    ErrorOr<void> add_file(std::string name, std::shared_ptr<FileDescriptor> file, std::uint64_t size);
     // A file of at most piece_size bytes that a worker opens itself, so the walk
     // is not held up by opening thousands of them. It must still be the regular
     // file `device` and `inode` name, of `size` bytes, when it is opened.

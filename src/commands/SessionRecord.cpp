@@ -1,5 +1,6 @@
 #include "commands/SessionRecord.h"
 
+#include "core/FileDescriptor.h"
 #include "core/Json.h"
 #include "core/TemporaryName.h"
 
@@ -56,36 +57,23 @@ std::string Session::to_file_text() const {
 // leaves either no record or a whole one, never an empty or cut file.
 static ErrorOr<void> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
     std::string temporary = (path.parent_path() / temporary_name()).string();
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.is_open())
         return Error::from_errno("session: cannot create a file in " + path.parent_path().string(), errno);
-    auto fail = [&](std::string_view what, int code) {
-        ::close(fd);
+    auto fail = [&](int code) {
+        file = {};
         ::unlink(temporary.c_str());
-        return Error::from_errno(std::string(what) + " " + path.string(), code);
+        return Error::from_errno("session: cannot write " + path.string(), code);
     };
-    while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail("session: cannot write", errno);
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (auto written = file.write_fully(bytes_of(text)); written.is_error())
+        return fail(written.error().code());
     // Created 0600 until whole; the record is as readable as the UI's own files.
-    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
-        return fail("session: cannot write", errno);
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return Error::from_errno("session: cannot write " + path.string(), code);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return Error::from_errno("session: cannot write " + path.string(), code);
-    }
+    if (fchmod(file.fd(), 0644) != 0 || fsync(file.fd()) != 0)
+        return fail(errno);
+    if (auto closed = file.close(); closed.is_error())
+        return fail(closed.error().code());
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(errno);
     return {};
 }
 

@@ -8,9 +8,6 @@
 
 namespace tessivar::commands {
 
-using archive::errno_error;
-using archive::FileHandle;
-
 TargetFolder::TargetFolder(std::string root) : m_root(std::move(root)) {
     while (m_root.size() > 1 && m_root.back() == '/')
         m_root.pop_back();
@@ -22,20 +19,20 @@ static std::string joined(const std::string& root, std::string_view relative) {
     return root + (root.ends_with('/') ? "" : "/") + std::string(relative);
 }
 
-ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::folder(std::string_view relative, bool create) {
+ErrorOr<std::shared_ptr<const FileDescriptor>> TargetFolder::folder(std::string_view relative, bool create) {
     if (m_cached && m_cached_path == relative)
         return m_cached;
-    FileHandle current(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor current(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current.is_open() && errno == ENOENT && create) {
         // The destination itself, and the folders above it, are the caller's choice.
         std::error_code error;
         std::filesystem::create_directories(m_root, error);
         if (error)
             return Error(m_root + ": " + error.message());
-        current = FileHandle(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        current = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     if (!current.is_open())
-        return errno_error(m_root, errno);
+        return Error::from_errno(m_root, errno);
     std::size_t start = 0;
     while (start < relative.size()) {
         std::size_t slash = relative.find('/', start);
@@ -45,8 +42,8 @@ ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::folder(std::string_view
         if (name.empty() || name == ".")
             continue;
         if (create && ::mkdirat(current.fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
-            return errno_error(joined(m_root, relative.substr(0, end)), errno);
-        FileHandle next(
+            return Error::from_errno(joined(m_root, relative.substr(0, end)), errno);
+        FileDescriptor next(
             ::openat(current.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open()) {
             int code = errno;
@@ -54,11 +51,11 @@ ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::folder(std::string_view
             if (::fstatat(current.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
                 return Error(joined(m_root, relative.substr(0, end)) +
                              ": a symbolic link in the target folder is not written through");
-            return errno_error(joined(m_root, relative.substr(0, end)), code);
+            return Error::from_errno(joined(m_root, relative.substr(0, end)), code);
         }
         current = std::move(next);
     }
-    m_cached = std::make_shared<const FileHandle>(std::move(current));
+    m_cached = std::make_shared<const FileDescriptor>(std::move(current));
     m_cached_path = std::string(relative);
     return m_cached;
 }
@@ -68,8 +65,8 @@ ErrorOr<void> TargetFolder::make_folders(std::string_view relative) {
     return {};
 }
 
-ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::open_folder(std::string_view relative,
-                                                                     std::string_view for_file) {
+ErrorOr<std::shared_ptr<const FileDescriptor>> TargetFolder::open_folder(std::string_view relative,
+                                                                         std::string_view for_file) {
     auto opened = folder(relative, false);
     if (opened.is_error() && !for_file.empty()) {
         // Named after the file asked for; the reason is the folder's (errno texts hold no ": ").
@@ -81,7 +78,7 @@ ErrorOr<std::shared_ptr<const FileHandle>> TargetFolder::open_folder(std::string
     return opened;
 }
 
-ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
+ErrorOr<FileDescriptor> TargetFolder::create_file(std::string_view relative) {
     auto slash = relative.rfind('/');
     std::string_view parent =
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
@@ -92,25 +89,26 @@ ErrorOr<FileHandle> TargetFolder::create_file(std::string_view relative) {
     return create_file_in(dir->fd(), name, joined(m_root, relative));
 }
 
-ErrorOr<FileHandle> TargetFolder::create_file_in(int dir, const std::string& name, const std::string& shown) {
+ErrorOr<FileDescriptor> TargetFolder::create_file_in(int dir, const std::string& name,
+                                                     const std::string& shown) {
     // Non-blocking, so a named pipe at that name cannot stall the copy.
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    FileHandle file(::openat(dir, name.c_str(), flags, 0666));
+    FileDescriptor file(::openat(dir, name.c_str(), flags, 0666));
     if (!file.is_open() && errno == ELOOP) {
         // A link standing at that name is removed, never written through.
         struct stat st {};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
             ::unlinkat(dir, name.c_str(), 0) == 0)
-            file = FileHandle(::openat(dir, name.c_str(), flags, 0666));
+            file = FileDescriptor(::openat(dir, name.c_str(), flags, 0666));
         else
             errno = ELOOP;
     }
     if (!file.is_open())
-        return errno_error(shown, errno);
+        return Error::from_errno(shown, errno);
     // A device at that name is not a file to fill.
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0)
-        return errno_error(shown, errno);
+        return Error::from_errno(shown, errno);
     if (!S_ISREG(st.st_mode))
         return Error(shown + ": not a regular file");
     return file;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/FileHandle.h"
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 
 #include <memory>
 #include <string>
@@ -24,26 +24,25 @@ public:
 
     // Creates or replaces the file `relative` (its folders must exist); a link
     // standing at that name is removed first, never written through.
-    ErrorOr<archive::FileHandle> create_file(std::string_view relative);
+    ErrorOr<FileDescriptor> create_file(std::string_view relative);
 
     // The existing folder `relative` as a descriptor that stays valid while it is
     // held, so that files may be created in it from other threads; errors name
     // `relative`'s file `for_file` when given, as create_file's do.
-    ErrorOr<std::shared_ptr<const archive::FileHandle>> open_folder(std::string_view relative,
-                                                                    std::string_view for_file = {});
+    ErrorOr<std::shared_ptr<const FileDescriptor>> open_folder(std::string_view relative,
+                                                               std::string_view for_file = {});
 
     // create_file in an already opened folder `dir`; `shown` names the file in errors.
-    static ErrorOr<archive::FileHandle> create_file_in(int dir, const std::string& name,
-                                                       const std::string& shown);
+    static ErrorOr<FileDescriptor> create_file_in(int dir, const std::string& name, const std::string& shown);
 
 private:
     // An open descriptor of folder `relative`, made when `create` is true.
-    ErrorOr<std::shared_ptr<const archive::FileHandle>> folder(std::string_view relative, bool create);
+    ErrorOr<std::shared_ptr<const FileDescriptor>> folder(std::string_view relative, bool create);
 
     std::string m_root;
     // The last folder entered: most files of a copy share their parent.
     std::string m_cached_path;
-    std::shared_ptr<const archive::FileHandle> m_cached;
+    std::shared_ptr<const FileDescriptor> m_cached;
 };
 
 } // namespace tessivar::commands

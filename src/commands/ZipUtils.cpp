@@ -1,11 +1,11 @@
 #include "commands/ZipUtils.h"
 
 #include "archive/DosTime.h"
-#include "archive/FileHandle.h"
 #include "archive/ZipNames.h"
 #include "archive/ZipWriter.h"
 #include "commands/PackageWriter.h"
 #include "commands/SkipRules.h"
+#include "core/FileDescriptor.h"
 #include "core/TemporaryName.h"
 
 #include <algorithm>
@@ -26,8 +26,6 @@
 #include <vector>
 
 namespace tessivar::commands {
-
-using archive::errno_error;
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -63,14 +61,14 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
                                  FileId id) {
     std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(folder.c_str()));
     if (!directory)
-        return errno_error(folder, errno);
+        return Error::from_errno(folder, errno);
     walk.ancestors.push_back(id);
     for (;;) {
         errno = 0;
         dirent* item = ::readdir(directory.get());
         if (!item) {
             if (errno != 0)
-                return errno_error(folder, errno);
+                return Error::from_errno(folder, errno);
             break;
         }
         std::string name(item->d_name);
@@ -80,7 +78,7 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         // Relative to the open folder: no walk down the whole path for each of thousands of files.
         struct stat st {};
         if (::fstatat(::dirfd(directory.get()), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno_error(full_path, errno);
+            return Error::from_errno(full_path, errno);
         if (S_ISLNK(st.st_mode)) {
             // A link is followed only while it stays inside the staging folder: the
             // package holds what was staged, never what a link reaches beyond it.
@@ -128,13 +126,13 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
             continue;
         }
         // Non-blocking, so a named pipe cannot stall the walk; only regular files are zipped.
-        auto file = std::make_shared<archive::FileHandle>(
+        auto file = std::make_shared<FileDescriptor>(
             ::open(full_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!file->is_open())
-            return errno_error(full_path, errno);
+            return Error::from_errno(full_path, errno);
         struct stat opened {};
         if (::fstat(file->fd(), &opened) != 0)
-            return errno_error(full_path, errno);
+            return Error::from_errno(full_path, errno);
         if (!S_ISREG(opened.st_mode))
             return Error(full_path + ": not a regular file");
         TRY(walk.writer.add_file(entry_name, std::move(file), static_cast<std::uint64_t>(opened.st_size)));
@@ -171,12 +169,11 @@ public:
         mode_t mode;
         if (::stat(final_file_path.c_str(), &st) == 0) {
             // Opened, not cut: the earlier package stays whole until the new one is done.
-            int probe = ::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-            if (probe < 0) {
+            FileDescriptor probe(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+            if (!probe.is_open()) {
                 std::puts("Error opening existing zip file");
                 return false;
             }
-            ::close(probe);
             char resolved[PATH_MAX];
             m_target = ::realpath(final_file_path.c_str(), resolved) ? resolved : final_file_path;
             mode = st.st_mode & 07777;
@@ -187,27 +184,27 @@ public:
         }
         auto slash = m_target.rfind('/');
         std::string folder = slash == std::string::npos ? "./" : m_target.substr(0, slash + 1);
-        int fd = -1;
+        FileDescriptor file;
         std::string path;
-        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        for (int attempt = 0; !file.is_open() && attempt < 16; ++attempt) {
             path = folder + temporary_name();
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST)
+            file = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (!file.is_open() && errno != EEXIST)
                 break;
         }
-        if (fd < 0) {
+        if (!file.is_open()) {
             std::puts("Error creating zip file");
             return false;
         }
-        m_file = archive::FileHandle(fd);
+        m_file = std::move(file);
         m_path = path;
         // Private until it takes the mode the package is to have.
-        if (::fchmod(fd, mode) != 0) {
+        if (::fchmod(m_file.fd(), mode) != 0) {
             std::puts("Error creating zip file");
             return false;
         }
         struct stat own {};
-        if (::fstat(fd, &own) == 0)
+        if (::fstat(m_file.fd(), &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};
         return true;
     }
@@ -215,10 +212,10 @@ public:
     ErrorOr<void> commit() {
         // On disk before it replaces the earlier package, so a power cut leaves one of the two whole.
         if (::fsync(m_file.fd()) != 0)
-            return errno_error(m_target, errno);
+            return Error::from_errno(m_target, errno);
         TRY(m_file.close());
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
-            return errno_error(m_target, errno);
+            return Error::from_errno(m_target, errno);
         m_path.clear();
         return {};
     }
@@ -232,7 +229,7 @@ public:
     }
 
 private:
-    archive::FileHandle m_file;
+    FileDescriptor m_file;
     std::string m_path;
     std::string m_target;
     FileId m_own{};
@@ -253,7 +250,7 @@ static ErrorOr<void> write_package(PendingPackage& package, const std::string& p
 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return errno_error(path, errno);
+        return Error::from_errno(path, errno);
     std::error_code error;
     auto root = std::filesystem::canonical(path, error);
     if (error)

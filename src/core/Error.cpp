@@ -8,7 +8,9 @@ Error Error::from_errno(std::string_view context, int code) {
     std::string text(context);
     text += ": ";
     text += std::strerror(code);
-    return Error(std::move(text));
+    Error error(std::move(text));
+    error.m_code = code;
+    return error;
 }
 
 } // namespace tessivar

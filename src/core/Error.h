@@ -11,12 +11,17 @@ namespace tessivar {
 class Error {
 public:
     explicit Error(std::string message) : m_message(std::move(message)) {}
+    // "<context>: <the system's description of code>".
     static Error from_errno(std::string_view context, int code);
 
     const std::string& message() const { return m_message; }
+    // The errno of a failed system call, so that a caller can name the file in its
+    // own words; 0 for every other failure.
+    int code() const { return m_code; }
 
 private:
     std::string m_message;
+    int m_code{0};
 };
 
 template <typename T> class [[nodiscard]] ErrorOr {

@@ -1,5 +1,7 @@
 #include "core/Random.h"
 
+#include "core/FileDescriptor.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -10,12 +12,9 @@ namespace tessivar {
 ErrorOr<void> fill_random(std::span<std::uint8_t> bytes) {
     while (!bytes.empty()) {
         // Reads of up to 256 bytes are never cut short once the pool is ready; longer ones can be.
-        ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t got = retry_interrupted([&] { return ::getrandom(bytes.data(), bytes.size(), 0); });
+        if (got < 0)
             return Error::from_errno("cannot read the system's random source", errno);
-        }
         bytes = bytes.subspan(static_cast<std::size_t>(got));
     }
     return {};

@@ -1,5 +1,6 @@
 #include "crash/HandlerProcess.h"
 
+#include "core/FileDescriptor.h"
 #include "crash/ChannelMessages.h"
 #include "crash/Client.h"
 #include "crash/CrashHandler.h"
@@ -218,9 +219,7 @@ int HandlerProcess::run(int fd) {
     Scope scope;
     std::vector<std::uint8_t> buffer(std::max(sizeof(channel::CrashReport), channel::max_scope_message) + 64);
     while (true) {
-        auto n = recv(fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        auto n = retry_interrupted([&] { return recv(fd, buffer.data(), buffer.size(), 0); });
         // The program ended without a crash: nothing to do.
         if (n <= 0)
             return 0;

@@ -1,5 +1,7 @@
 #include "crash/ProcessSnapshot.h"
 
+#include "core/FileDescriptor.h"
+
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -48,19 +50,16 @@ static constexpr std::size_t max_proc_file = 1024 * 1024;
 
 static Bytes read_file(const std::string& path) {
     Bytes bytes;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open())
         return bytes;
     std::uint8_t buffer[16384];
     while (bytes.size() < max_proc_file) {
-        auto n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        auto got = file.read_some(buffer);
+        if (got.is_error() || got.value() == 0)
             break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        bytes.insert(bytes.end(), buffer, buffer + got.value());
     }
-    close(fd);
     return bytes;
 }
 

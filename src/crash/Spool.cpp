@@ -1,5 +1,6 @@
 #include "crash/Spool.h"
 
+#include "core/FileDescriptor.h"
 #include "crash/Identifiers.h"
 
 #include <fcntl.h>
@@ -61,24 +62,16 @@ ErrorOr<fs::path> Spool::store(const Bytes& envelope) {
     auto temporary = m_folder / ("." + name + ".tmp");
     auto final_path = m_folder / (name + std::string(suffix));
 
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.is_open())
         return Error(std::string("crash.spool: ") + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < envelope.size()) {
-        auto n = ::write(fd, envelope.data() + written, envelope.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int code = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return Error(std::string("crash.spool: ") + std::strerror(code));
-        }
-        written += static_cast<std::size_t>(n);
+    if (auto written = file.write_fully(envelope); written.is_error()) {
+        file = {};
+        ::unlink(temporary.c_str());
+        return Error(std::string("crash.spool: ") + std::strerror(written.error().code()));
     }
-    ::fsync(fd);
-    ::close(fd);
+    ::fsync(file.fd());
+    file = {};
     if (::rename(temporary.c_str(), final_path.c_str()) != 0) {
         int code = errno;
         ::unlink(temporary.c_str());
@@ -114,27 +107,14 @@ std::vector<fs::path> Spool::pending() const {
 }
 
 std::optional<Bytes> Spool::read(const fs::path& file) const {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
+    FileDescriptor opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > m_limits.max_bytes) {
-        ::close(fd);
+    if (!opened.is_open() || ::fstat(opened.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > m_limits.max_bytes)
         return std::nullopt;
-    }
     Bytes bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        auto n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (done != bytes.size())
+    auto done = opened.read_fully(bytes);
+    if (done.is_error() || done.value() != bytes.size())
         return std::nullopt;
     return bytes;
 }

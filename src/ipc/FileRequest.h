@@ -5,6 +5,12 @@
 
 namespace tessivar::ipc {
 
+// The only commands the file channel carries, and only for whole files: a read
+// of the whole file, and a write that replaces it. The router refuses any other
+// call that comes with a FileRequest.
+inline constexpr const char* file_read_command = "plugin:fs|read_file";
+inline constexpr const char* file_write_command = "plugin:fs|write_file";
+
 // A call from the file channel, which takes an opened file in place of the bytes.
 struct FileRequest {
     enum class Step {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
 #include "core/Json.h"
 
 #include <cstdint>
@@ -15,23 +16,11 @@ struct Rejection {
     std::string message;
 };
 
-// A file descriptor, closed with its last owner.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor();
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // A file the access check allowed, opened for the page's web process: to read
-// `size` bytes from, or to write into until a commit names `token`.
+// `size` bytes from, or to write into until a commit names `token`. The
+// descriptor closes with its last owner.
 struct OpenedFile {
-    std::shared_ptr<const Descriptor> descriptor;
+    std::shared_ptr<const FileDescriptor> descriptor;
     std::uint64_t size{0};
     std::string token;
 };

@@ -2,16 +2,9 @@
 
 #include "core/MainLoop.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 namespace tessivar::ipc {
-
-Descriptor::~Descriptor() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 struct Responder::State {
     explicit State(Deliver function) : deliver(std::move(function)) {}

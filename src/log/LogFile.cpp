@@ -79,27 +79,16 @@ ErrorOr<std::unique_ptr<LogFile>> LogFile::open(const std::filesystem::path& fol
         TRY(move_to_free_name(path, rotated));
     }
 
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!file.is_open())
         return Error::from_errno("log: cannot open " + path.string(), errno);
-    return std::unique_ptr<LogFile>(new LogFile(std::move(path), fd));
-}
-
-LogFile::~LogFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    return std::unique_ptr<LogFile>(new LogFile(std::move(path), std::move(file)));
 }
 
 ErrorOr<void> LogFile::append(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error::from_errno("log: cannot write " + m_path.string(), errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    auto written = m_file.write_fully(bytes_of(bytes));
+    if (written.is_error())
+        return Error::from_errno("log: cannot write " + m_path.string(), written.error().code());
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 #include "log/LogLine.h"
 
 #include <cstdint>
@@ -22,7 +23,6 @@ public:
     // be created or opened, or an over-size file cannot be moved aside.
     static ErrorOr<std::unique_ptr<LogFile>> open(const std::filesystem::path& folder, TimePoint start);
 
-    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     LogFile(LogFile&&) = delete;
@@ -40,10 +40,11 @@ public:
     static std::string rotated_name(std::string_view file_name, TimePoint now);
 
 private:
-    LogFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    LogFile(std::filesystem::path path, FileDescriptor file)
+        : m_path(std::move(path)), m_file(std::move(file)) {}
 
     std::filesystem::path m_path;
-    int m_fd{-1};
+    FileDescriptor m_file;
 };
 
 } // namespace tessivar::log

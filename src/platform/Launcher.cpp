@@ -1,5 +1,7 @@
 #include "platform/Launcher.h"
 
+#include "core/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,10 +35,8 @@ bool open_with_system(const std::string& path_or_url) {
     if (spawned != 0)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
+    if (retry_interrupted([&] { return waitpid(pid, &status, 0); }) < 0)
+        return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -15,28 +15,16 @@
 
 namespace tessivar::schemes {
 
-AssetAnswer::~AssetAnswer() {
-    if (fd >= 0)
-        ::close(fd);
-}
-
-AssetAnswer::AssetAnswer(AssetAnswer&& other) noexcept
-    : status(other.status), fd(std::exchange(other.fd, -1)), size(other.size), mime(other.mime) {}
-
-// A regular file opened for reading, or -1 for folders, devices and unreadable paths.
-static int open_regular_file(const std::filesystem::path& path, std::uint64_t& size) {
+// A regular file opened for reading, or none for folders, devices and unreadable paths.
+static FileDescriptor open_regular_file(const std::filesystem::path& path, std::uint64_t& size) {
     // Non-blocking, so a named pipe cannot hold the main thread at open().
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, 0);
+    if (!file.is_open() || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    ::fcntl(file.fd(), F_SETFL, 0);
     size = static_cast<std::uint64_t>(info.st_size);
-    return fd;
+    return file;
 }
 
 bool is_inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path) {
@@ -74,7 +62,7 @@ void handle_asset_request(const std::filesystem::path& app_data, WebKitURIScheme
         return;
     }
     // The body is read as WebKit asks for it, on GIO's worker threads.
-    g_autoptr(GInputStream) stream = file_stream_new(std::exchange(answer.fd, -1));
+    g_autoptr(GInputStream) stream = file_stream_new(std::move(answer.file));
     finish_stream(request, 200, answer.mime, stream, static_cast<gint64>(answer.size), cors);
 }
 
@@ -92,8 +80,8 @@ AssetAnswer answer_asset_path(const std::filesystem::path& app_data, const std::
     if (error)
         return AssetAnswer{404};
     AssetAnswer answer{200};
-    answer.fd = open_regular_file(resolved, answer.size);
-    if (answer.fd < 0)
+    answer.file = open_regular_file(resolved, answer.size);
+    if (!answer.file.is_open())
         return AssetAnswer{404};
     answer.mime = config::mime_type_for(path.filename().string());
     return answer;

@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include "core/FileDescriptor.h"
 #include "core/Json.h"
 
 #include <cstdint>
@@ -18,16 +19,11 @@ void handle_asset_request(const std::filesystem::path& app_data, WebKitURIScheme
 
 struct AssetAnswer {
     int status;
-    int fd{-1}; // the file opened for reading, owned, when status is 200
+    FileDescriptor file; // the file opened for reading, when status is 200
     std::uint64_t size{0};
     std::string_view mime;
 
     AssetAnswer(int code) : status(code) {}
-    ~AssetAnswer();
-    AssetAnswer(AssetAnswer&& other) noexcept;
-    AssetAnswer(const AssetAnswer&) = delete;
-    AssetAnswer& operator=(const AssetAnswer&) = delete;
-    AssetAnswer& operator=(AssetAnswer&&) = delete;
 };
 
 // The answer for a decoded request path: 200 with a regular file opened, 403

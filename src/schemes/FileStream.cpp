@@ -1,14 +1,14 @@
 #include "schemes/FileStream.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <new>
+#include <utility>
 
 namespace {
 
 struct TessivarFileStream {
     GInputStream parent;
-    int fd;
+    // Made in init and destroyed in finalize: GObject knows nothing of C++ members.
+    tessivar::FileDescriptor file;
 };
 
 struct TessivarFileStreamClass {
@@ -20,33 +20,25 @@ G_DEFINE_TYPE(TessivarFileStream, tessivar_file_stream, G_TYPE_INPUT_STREAM)
 gssize file_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
                         GError** error) {
     auto* self = reinterpret_cast<TessivarFileStream*>(stream);
-    for (;;) {
-        if (g_cancellable_set_error_if_cancelled(cancellable, error))
-            return -1;
-        ssize_t got = ::read(self->fd, buffer, count);
-        if (got >= 0)
-            return got;
-        if (errno == EINTR)
-            continue;
-        int code = errno;
-        g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "cannot read the file: %s",
-                    g_strerror(code));
+    if (g_cancellable_set_error_if_cancelled(cancellable, error))
         return -1;
-    }
+    auto got = self->file.read_some({static_cast<std::uint8_t*>(buffer), count});
+    if (!got.is_error())
+        return static_cast<gssize>(got.value());
+    int code = got.error().code();
+    g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "cannot read the file: %s", g_strerror(code));
+    return -1;
 }
 
 gboolean file_stream_close(GInputStream* stream, GCancellable*, GError**) {
     auto* self = reinterpret_cast<TessivarFileStream*>(stream);
-    if (self->fd >= 0)
-        ::close(self->fd);
-    self->fd = -1;
+    self->file = {};
     return TRUE;
 }
 
 void file_stream_finalize(GObject* object) {
     auto* self = reinterpret_cast<TessivarFileStream*>(object);
-    if (self->fd >= 0)
-        ::close(self->fd);
+    self->file.~FileDescriptor();
     G_OBJECT_CLASS(tessivar_file_stream_parent_class)->finalize(object);
 }
 
@@ -57,16 +49,16 @@ void tessivar_file_stream_class_init(TessivarFileStreamClass* klass) {
 }
 
 void tessivar_file_stream_init(TessivarFileStream* self) {
-    self->fd = -1;
+    new (&self->file) tessivar::FileDescriptor();
 }
 
 } // namespace
 
 namespace tessivar::schemes {
 
-GInputStream* file_stream_new(int fd) {
+GInputStream* file_stream_new(FileDescriptor file) {
     auto* stream = static_cast<TessivarFileStream*>(g_object_new(tessivar_file_stream_get_type(), nullptr));
-    stream->fd = fd;
+    stream->file = std::move(file);
     return G_INPUT_STREAM(stream);
 }
 

@@ -5,8 +5,6 @@
 
 #include <gio/gunixfdlist.h>
 
-#include <cstring>
-
 namespace tessivar::shell {
 
 std::string FileChannel::origin_of(const char* uri) {
@@ -84,14 +82,7 @@ bool FileChannel::handle(WebKitWebView* view, WebKitUserMessage* message) {
         g_variant_get(parameters, "(&s&s&s)", &command, &args, &token);
         request.token = token;
     }
-    // Reads and writes of whole files, nothing else; a read has nothing to commit.
-    const bool reads = std::strcmp(command, file_channel::read_command) == 0;
-    const bool writes = std::strcmp(command, file_channel::write_command) == 0;
-    if (!(writes || (reads && open))) {
-        send_refusal(message, std::string("Command ") + command + " is not available on the file channel");
-        return true;
-    }
-
+    // Which commands and options the channel carries is the router's to check, with the access.
     ipc::Call call;
     call.command = command;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipc/FileRequest.h"
+
 // The messages between the program and its web-process extension, which moves
 // large file contents between a file descriptor and the page without the
 // custom-scheme transport. Shared by both sides; no code.
@@ -11,7 +13,8 @@
 //   any refusal or failure                                     "tessivar:refused" (message)
 //
 // The program answers only the main window's view showing the app's own page,
-// and only for the commands below, after the same access check as every call.
+// and only for ipc::file_read_command (open only) and ipc::file_write_command,
+// after the same access check as every call.
 
 namespace tessivar::file_channel {
 
@@ -21,9 +24,6 @@ inline constexpr const char* abandon_message = "tessivar:abandon";
 inline constexpr const char* opened_reply = "tessivar:opened";
 inline constexpr const char* done_reply = "tessivar:done";
 inline constexpr const char* refused_reply = "tessivar:refused";
-
-inline constexpr const char* read_command = "plugin:fs|read_file";
-inline constexpr const char* write_command = "plugin:fs|write_file";
 
 // The page's handle on the channel, set on the app's main frame only.
 inline constexpr const char* page_global = "__TESSIVAR_FILES__";

@@ -39,22 +39,6 @@ static bool valid_id(const std::string& id) {
     });
 }
 
-static ErrorOr<void> write_at(int fd, std::span<const std::uint8_t> data, std::uint64_t offset,
-                              const std::filesystem::path& target) {
-    while (!data.empty()) {
-        ssize_t written = ::pwrite(fd, data.data(), std::min<std::size_t>(data.size(), std::size_t(1) << 30),
-                                   static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error::from_errno("cannot write " + target.string(), errno);
-        }
-        data = data.subspan(static_cast<std::size_t>(written));
-        offset += static_cast<std::uint64_t>(written);
-    }
-    return {};
-}
-
 ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Part& part,
                                    std::span<const std::uint8_t> data) {
     if (!valid_id(part.id))
@@ -121,7 +105,7 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
         upload->touched = now;
     }
 
-    auto written = write_at(upload->file->fd(), data, part.offset, target);
+    auto written = pwrite_fully(upload->file->fd(), data, part.offset);
 
     std::unique_lock lock(m_mutex);
     upload->writing--;
@@ -137,7 +121,7 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
         if (upload->writing == 0)
             upload->file.reset();
         if (written.is_error())
-            return written.release_error();
+            return Error::from_errno("cannot write " + target.string(), written.error().code());
         return Error("the write of " + target.string() + " was abandoned");
     }
     upload->received += length;

@@ -15,150 +15,95 @@
 
 namespace tessivar::plugins::file_io {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    // Closes now and reports what close() says (a late write error shows up here).
-    int close() { return ::close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd;
-};
-
 static Error system_error(std::string_view what, const std::filesystem::path& path, int code) {
     return Error::from_errno(std::string(what) + " " + path.string(), code);
+}
+
+// `result`, a failure of its system call told as "<what> <path>: <reason>".
+template <typename T>
+static ErrorOr<T> told(ErrorOr<T> result, std::string_view what, const std::filesystem::path& path) {
+    if (result.is_error())
+        return system_error(what, path, result.error().code());
+    return result;
 }
 
 // A file opened for reading with what fstat says of it, so the kind and size
 // checked are those of the file that is read.
 struct OpenedForReading {
-    Descriptor fd;
+    FileDescriptor file;
     struct stat info;
 };
 
 static ErrorOr<OpenedForReading> open_for_reading(const std::filesystem::path& path) {
     // Non-blocking: opening a named pipe would otherwise hold a worker until a
     // writer comes, and eight of them would stop every asynchronous command.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid())
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.is_open())
         return system_error("cannot open", path, errno);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(file.fd(), &info) != 0)
         return system_error("cannot read", path, errno);
     if (S_ISDIR(info.st_mode))
         return system_error("cannot read", path, EISDIR);
     if (!S_ISREG(info.st_mode))
         return Error("cannot read " + path.string() + ": not a regular file");
-    ::fcntl(fd.get(), F_SETFL, 0);
-    return OpenedForReading{std::move(fd), info};
+    ::fcntl(file.fd(), F_SETFL, 0);
+    return OpenedForReading{std::move(file), info};
 }
 
 ErrorOr<ipc::OpenedFile> open_whole_file(const std::filesystem::path& path) {
-    auto [fd, info] = TRY(open_for_reading(path));
-    if (!S_ISREG(info.st_mode))
-        return Error("not a regular file: " + path.string());
+    auto [file, info] = TRY(open_for_reading(path));
     if (static_cast<std::uint64_t>(info.st_size) > max_file_size)
         return Error("file too large: " + path.string());
-    int handed = fd.release();
-    return ipc::OpenedFile{
-        std::make_shared<const ipc::Descriptor>(handed), static_cast<std::uint64_t>(info.st_size), {}};
+    return ipc::OpenedFile{std::make_shared<const FileDescriptor>(std::move(file)),
+                           static_cast<std::uint64_t>(info.st_size),
+                           {}};
 }
 
 ErrorOr<Bytes> read_file(const std::filesystem::path& path) {
-    auto [fd, info] = TRY(open_for_reading(path));
+    auto [file, info] = TRY(open_for_reading(path));
 
-    // Regular files are read into one buffer of their size; anything else (pipes,
-    // files that report no size, files that grow meanwhile) grows as it is read.
-    std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
+    // Read into one buffer of the size the file has; a file that reports no size,
+    // or grows meanwhile, grows the buffer as it is read.
+    auto expected = static_cast<std::size_t>(info.st_size);
     if (expected > max_file_size)
         return Error("file too large: " + path.string());
     Bytes bytes(expected);
-    std::size_t filled = 0;
+    auto filled = TRY(told(file.read_fully(bytes), "cannot read", path));
+    if (filled < bytes.size()) {
+        bytes.resize(filled);
+        return bytes;
+    }
     std::uint8_t probe[64 * 1024];
     for (;;) {
-        bool full = filled == bytes.size();
-        std::uint8_t* into = full ? probe : bytes.data() + filled;
-        std::size_t room = full ? sizeof probe : bytes.size() - filled;
-        ssize_t got = ::read(fd.get(), into, room);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return system_error("cannot read", path, errno);
-        }
+        auto got = TRY(told(file.read_some(probe), "cannot read", path));
         if (got == 0)
-            break;
-        if (full) {
-            if (bytes.size() + static_cast<std::size_t>(got) > max_file_size)
-                return Error("file too large: " + path.string());
-            bytes.insert(bytes.end(), probe, probe + got);
-        }
-        filled += static_cast<std::size_t>(got);
+            return bytes;
+        if (bytes.size() + got > max_file_size)
+            return Error("file too large: " + path.string());
+        bytes.insert(bytes.end(), probe, probe + got);
     }
-    bytes.resize(filled);
-    return bytes;
 }
 
 ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length) {
     if (length > max_file_size)
         return Error("file too large: " + path.string());
-    auto [fd, info] = TRY(open_for_reading(path));
-    if (S_ISREG(info.st_mode)) {
-        auto size = static_cast<std::uint64_t>(info.st_size);
-        length = offset >= size ? 0 : std::min(length, size - offset);
-    }
+    auto [file, info] = TRY(open_for_reading(path));
+    auto size = static_cast<std::uint64_t>(info.st_size);
+    length = offset >= size ? 0 : std::min(length, size - offset);
     Bytes bytes(static_cast<std::size_t>(length));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t got = ::pread(fd.get(), bytes.data() + filled, bytes.size() - filled,
-                              static_cast<off_t>(offset + filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return system_error("cannot read", path, errno);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
+    auto filled = TRY(told(file.pread_fully(bytes, offset), "cannot read", path));
     bytes.resize(filled);
     return bytes;
 }
 
-static ErrorOr<void> write_all(int fd, std::span<const std::uint8_t> data,
-                               const std::filesystem::path& path) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), std::min<std::size_t>(data.size(), std::size_t(1) << 30));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return system_error("cannot write", path, errno);
-        }
-        data = data.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 static ErrorOr<void> write_in_place(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                                     int flags) {
-    Descriptor fd(::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd.valid())
+    FileDescriptor file(::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.is_open())
         return system_error("cannot open", path, errno);
-    TRY(write_all(fd.get(), data, path));
-    if (fd.close() != 0)
-        return system_error("cannot write", path, errno);
-    return {};
+    TRY(told(file.write_fully(data), "cannot write", path));
+    return told(file.close(), "cannot write", path);
 }
 
 ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path& target) {
@@ -166,9 +111,9 @@ ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path&
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto path = folder / tessivar::temporary_name();
         // 0666 lets the umask decide a new file's mode, as a plain create would.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return TemporaryFile(std::move(path), fd);
+        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.is_open())
+            return TemporaryFile(std::move(path), std::move(file));
         if (errno != EEXIST)
             return system_error("cannot create", target, errno);
     }
@@ -176,28 +121,24 @@ ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path&
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) {
+    : m_path(std::move(other.m_path)), m_file(std::move(other.m_file)) {
     other.m_path.clear();
 }
 
 TemporaryFile::~TemporaryFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_file = {};
     if (!m_path.empty())
         ::unlink(m_path.c_str());
 }
 
 ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target, Flush flush) {
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
+    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_file.fd(), existing.st_mode & 07777) != 0)
         return system_error("cannot write", target, errno);
     // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    if (flush == Flush::Yes && ::fsync(m_fd) != 0)
+    if (flush == Flush::Yes && ::fsync(m_file.fd()) != 0)
         return system_error("cannot write", target, errno);
-    int fd = std::exchange(m_fd, -1);
-    // close() is where a late write error (a full disk over NFS) shows up.
-    if (::close(fd) != 0)
-        return system_error("cannot write", target, errno);
+    TRY(told(m_file.close(), "cannot write", target));
     if (::rename(m_path.c_str(), target.c_str()) != 0)
         return system_error("cannot write", target, errno);
     m_path.clear();
@@ -214,7 +155,7 @@ static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const 
             return write_in_place(path, data, O_TRUNC);
         return temporary.release_error();
     }
-    TRY(write_all(temporary.value().fd(), data, path));
+    TRY(told(write_fully(temporary.value().fd(), data), "cannot write", path));
     return temporary.value().replace(path);
 }
 

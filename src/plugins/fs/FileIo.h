@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 #include "core/Json.h"
 #include "ipc/Reply.h"
 #include "plugins/fs/PathScope.h"
@@ -42,7 +43,8 @@ public:
     // An unfinished file is removed.
     ~TemporaryFile();
 
-    int fd() const { return m_fd; }
+    const FileDescriptor& descriptor() const { return m_file; }
+    int fd() const { return m_file.fd(); }
     const std::filesystem::path& path() const { return m_path; }
 
     // Whether the content reaches the disk before the rename: a file that is
@@ -54,9 +56,10 @@ public:
     ErrorOr<void> replace(const std::filesystem::path& target, Flush flush = Flush::Yes);
 
 private:
-    TemporaryFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    TemporaryFile(std::filesystem::path path, FileDescriptor file)
+        : m_path(std::move(path)), m_file(std::move(file)) {}
     std::filesystem::path m_path;
-    int m_fd{-1};
+    FileDescriptor m_file;
 };
 
 // Writes `data`. A replacing write goes through a temporary file in the same

@@ -1,5 +1,6 @@
 #include "plugins/fs/FsCommands.h"
 
+#include "core/FileDescriptor.h"
 #include "ipc/Arguments.h"
 #include "log/Log.h"
 #include "plugins/fs/ChunkedWrites.h"
@@ -128,13 +129,9 @@ using Body = std::optional<Bytes>;
 static ErrorOr<ipc::Reply> run_read_file(const Request& request, Body&) {
     auto offset = TRY(byte_count(request, request.options, "offset"));
     auto length = TRY(byte_count(request, request.options, "length"));
-    if (request.file_request) {
-        if (offset || length || request.file_request->step != ipc::FileRequest::Step::Open)
-            return invalid(request, "options", "the file channel reads whole files only");
-        auto path = TRY(target(request));
-        return ipc::Reply(TRY(file_io::open_whole_file(path)));
-    }
     auto path = TRY(target(request));
+    if (request.file_request)
+        return ipc::Reply(TRY(file_io::open_whole_file(path)));
     if (!offset && !length)
         return ipc::Reply(TRY(file_io::read_file(path)));
     return ipc::Reply(
@@ -170,12 +167,9 @@ static ErrorOr<ipc::Reply> write_chunk(const Request& request, const Json& chunk
     return ipc::Reply(Json(complete));
 }
 
-// The file channel's write: a file to fill, then its commit or abandon.
-static ErrorOr<ipc::Reply> write_opened(const Request& request, const file_io::WriteMode& mode) {
-    if (mode.append || mode.create_new || !mode.create)
-        return invalid(request, "options", "the file channel only replaces whole files");
-    if (request.options && request.options->contains("chunk"))
-        return invalid(request, "chunk", "the file channel sends no parts");
+// The file channel's write, always a whole replacing one: a file to fill, then
+// its commit or abandon.
+static ErrorOr<ipc::Reply> write_opened(const Request& request) {
     auto path = TRY(target(request));
     const auto& file = *request.file_request;
     switch (file.step) {
@@ -192,20 +186,15 @@ static ErrorOr<ipc::Reply> write_opened(const Request& request, const file_io::W
 }
 
 static ErrorOr<ipc::Reply> run_write_file(const Request& request, Body& body) {
-    if (request.file_request) {
-        file_io::WriteMode mode;
-        mode.append = TRY(flag(request, "append")).value_or(false);
-        mode.create = TRY(flag(request, "create")).value_or(true);
-        mode.create_new = TRY(flag(request, "createNew")).value_or(false);
-        return write_opened(request, mode);
-    }
-    if (!body)
-        return Error("plugin:fs|" + std::string(request.name) +
-                     " takes the file's content as the raw request body");
     file_io::WriteMode mode;
     mode.append = TRY(flag(request, "append")).value_or(false);
     mode.create = TRY(flag(request, "create")).value_or(true);
     mode.create_new = TRY(flag(request, "createNew")).value_or(false);
+    if (request.file_request)
+        return write_opened(request);
+    if (!body)
+        return Error("plugin:fs|" + std::string(request.name) +
+                     " takes the file's content as the raw request body");
     if (request.options) {
         if (auto chunk = request.options->find("chunk"); chunk != request.options->end() && !chunk->is_null())
             return write_chunk(request, *chunk, *body, mode);
@@ -305,10 +294,9 @@ static ErrorOr<ipc::Reply> run_truncate(const Request& request, Body&) {
 
 static ErrorOr<ipc::Reply> run_create(const Request& request, Body&) {
     auto path = TRY(target(request));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.is_open())
         return system_error("cannot create", path, errno);
-    ::close(fd);
     return ipc::Reply(Json(nullptr));
 }
 
@@ -369,9 +357,6 @@ ipc::Reply FsCommands::run(std::string_view command, const Json& args, std::opti
                     key, "options", std::string("expected an object, found ") + it->type_name())};
             options = &*it;
         }
-        // Only whole-file reads and writes take an opened file in place of bytes.
-        if (file_request && entry.name != "read_file" && entry.name != "write_file")
-            return ipc::Rejection{"Command " + key + " is not available on the file channel"};
         Request request{command, key, args, options, m_folders, m_scope, *m_chunked, *m_opened, file_request};
         auto reply = entry.handler(request, body);
         if (reply.is_error())

@@ -47,7 +47,8 @@ public:
     // (file handles, line readers, watchers) are left to the router's "not implemented".
     static std::span<const std::string_view> names();
 
-    // With `file_request` (a call of the file channel, see OpenedWrites) read_file
+    // With `file_request` (a call of the file channel, see OpenedWrites, which the
+    // router let through as a whole-file read_file or write_file) read_file
     // answers the opened file and write_file hands out a file to fill, then
     // commits or abandons it; every path passes the same scope check.
     ipc::Reply run(std::string_view command, const Json& args, std::optional<Bytes> body,

@@ -1,5 +1,6 @@
 #include "plugins/fs/OpenedWrites.h"
 
+#include "core/FileDescriptor.h"
 #include "core/Random.h"
 #include "plugins/fs/FileIo.h"
 
@@ -28,11 +29,9 @@ OpenedWrites::~OpenedWrites() = default;
 // a virtual one: this is what truncating the file in place would do, without
 // losing the old content should the write fail.
 static void release_cached_content(const std::filesystem::path& target) {
-    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
+    FileDescriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.is_open())
+        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
 }
 
 ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target, std::uint64_t size) {
@@ -53,10 +52,11 @@ ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target,
     write->size = size;
     write->file.emplace(TRY(file_io::TemporaryFile::create_beside(target)));
     write->opened = std::chrono::steady_clock::now();
-    int handed = ::fcntl(write->file->fd(), F_DUPFD_CLOEXEC, 0);
-    if (handed < 0)
-        return Error::from_errno("cannot write " + target.string(), errno);
-    ipc::OpenedFile opened{std::make_shared<const ipc::Descriptor>(handed), size, std::move(token)};
+    auto handed = write->file->descriptor().duplicate();
+    if (handed.is_error())
+        return Error::from_errno("cannot write " + target.string(), handed.error().code());
+    ipc::OpenedFile opened{std::make_shared<const FileDescriptor>(handed.release_value()), size,
+                           std::move(token)};
 
     std::lock_guard lock(m_mutex);
     std::erase_if(m_writes,

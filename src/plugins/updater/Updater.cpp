@@ -1,5 +1,6 @@
 #include "plugins/updater/Updater.h"
 
+#include "core/FileDescriptor.h"
 #include "core/TemporaryName.h"
 #include "log/Log.h"
 #include "net/Http.h"
@@ -27,54 +28,46 @@ public:
     static ErrorOr<TemporaryFile> create(const std::filesystem::path& folder) {
         for (int attempt = 0;; ++attempt) {
             auto path = (folder / temporary_name()).string();
-            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                return TemporaryFile(fd, path);
+            FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (file.is_open())
+                return TemporaryFile(std::move(file), path);
             if (errno != EEXIST || attempt == 15)
                 return Error::from_errno("cannot create a file in " + folder.string(), errno);
         }
     }
 
     TemporaryFile(TemporaryFile&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_keep(other.m_keep) {}
+        : m_file(std::move(other.m_file)), m_path(std::move(other.m_path)), m_keep(other.m_keep) {}
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        m_file = {};
         if (!m_keep && !m_path.empty())
             ::unlink(m_path.c_str());
     }
 
-    int fd() const { return m_fd; }
+    const FileDescriptor& file() const { return m_file; }
     const std::filesystem::path& path() const { return m_path; }
 
     ErrorOr<void> write(std::string_view data) {
-        while (!data.empty()) {
-            ssize_t written = ::write(m_fd, data.data(), data.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return Error::from_errno("cannot write " + m_path.string(), errno);
-            data.remove_prefix(static_cast<std::size_t>(written));
-        }
+        if (auto written = m_file.write_fully(bytes_of(data)); written.is_error())
+            return Error::from_errno("cannot write " + m_path.string(), written.error().code());
         return {};
     }
 
     // Flushes and closes; the file stays once released.
     ErrorOr<void> finish() {
-        if (::fsync(m_fd) != 0)
+        if (::fsync(m_file.fd()) != 0)
             return Error::from_errno("cannot flush " + m_path.string(), errno);
-        int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0)
-            return Error::from_errno("cannot close " + m_path.string(), errno);
+        if (auto closed = m_file.close(); closed.is_error())
+            return Error::from_errno("cannot close " + m_path.string(), closed.error().code());
         return {};
     }
 
     void release() { m_keep = true; }
 
 private:
-    TemporaryFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
-    int m_fd{-1};
+    TemporaryFile(FileDescriptor file, std::string path) : m_file(std::move(file)), m_path(std::move(path)) {}
+    FileDescriptor m_file;
     std::filesystem::path m_path;
     bool m_keep{false};
 };
@@ -87,8 +80,6 @@ Updater::~Updater() {
     std::error_code ignored;
     if (!m_downloaded.empty())
         std::filesystem::remove(m_downloaded, ignored);
-    if (m_downloaded_fd >= 0)
-        ::close(m_downloaded_fd);
 }
 
 // An update is installed only when it is newer than what runs: a signed older
@@ -261,13 +252,9 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
         return Error("The update download failed: " + outcome.failure.cause);
     }
     // Kept open: the install reads these bytes, whatever is put at the path later.
-    int kept = ::dup(file.fd());
-    if (kept < 0)
-        return Error::from_errno("cannot keep " + file.path().string(), errno);
-    std::unique_ptr<int, void (*)(int*)> kept_closer(&kept, [](int* fd) {
-        if (*fd >= 0)
-            ::close(*fd);
-    });
+    auto kept = file.file().duplicate();
+    if (kept.is_error())
+        return Error::from_errno("cannot keep " + file.path().string(), kept.error().code());
     TRY(file.finish());
     if (auto verified = verifier->finish(); verified.is_error()) {
         log::error(log_target, "updater: refused the download: " + verified.error().message());
@@ -278,10 +265,8 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
         std::lock_guard lock(m_mutex);
         if (!m_downloaded.empty())
             std::filesystem::remove(m_downloaded, error);
-        if (m_downloaded_fd >= 0)
-            ::close(m_downloaded_fd);
         m_downloaded = file.path();
-        m_downloaded_fd = std::exchange(kept, -1);
+        m_downloaded_file = kept.release_value();
         m_downloaded_update = update;
     }
     log::info(log_target, "updater: downloaded and verified version " + update.version);
@@ -294,7 +279,7 @@ ErrorOr<void> Updater::install() {
     std::lock_guard lock(m_mutex);
     if (m_downloading)
         return Error("The update is still being downloaded");
-    if (m_downloaded_fd < 0)
+    if (!m_downloaded_file.is_open())
         return Error("No update has been downloaded to install");
     TRY(require_signed_newer(m_downloaded_update, m_settings.public_key, m_settings.current_version));
     // The download folder is the page's to write, so the bytes are checked again
@@ -304,7 +289,8 @@ ErrorOr<void> Updater::install() {
     auto signature = TRY(parse_signature(m_downloaded_update.signature));
     auto verifier = TRY(Verifier::start(key, signature));
     TRY(replace_file_atomically(
-        m_downloaded_fd, m_settings.executable, [&](std::string_view chunk) { verifier->update(chunk); },
+        m_downloaded_file.fd(), m_settings.executable,
+        [&](std::string_view chunk) { verifier->update(chunk); },
         [&]() -> ErrorOr<void> {
             if (auto verified = verifier->finish(); verified.is_error())
                 return Error("The downloaded update changed after it was verified: " +
@@ -313,8 +299,7 @@ ErrorOr<void> Updater::install() {
         }));
     std::error_code ignored;
     std::filesystem::remove(m_downloaded, ignored);
-    ::close(m_downloaded_fd);
-    m_downloaded_fd = -1;
+    m_downloaded_file = {};
     m_downloaded.clear();
     m_found.reset();
     // What runs after a restart is this version: a later check compares with it.
@@ -328,17 +313,15 @@ ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path
                                       const std::function<ErrorOr<void>()>& before_replacing) {
     auto folder = target.parent_path();
     auto staged = TRY(TemporaryFile::create(folder));
-    std::string buffer(1 << 16, '\0');
-    for (off_t offset = 0;;) {
-        ssize_t got = ::pread(source_fd, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Error::from_errno("cannot read the downloaded update", errno);
-        if (got == 0)
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (std::uint64_t offset = 0;;) {
+        auto got = pread_fully(source_fd, buffer, offset);
+        if (got.is_error())
+            return Error::from_errno("cannot read the downloaded update", got.error().code());
+        if (got.value() == 0)
             break;
-        offset += got;
-        std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+        offset += got.value();
+        std::string_view chunk(reinterpret_cast<const char*>(buffer.data()), got.value());
         if (copied)
             copied(chunk);
         TRY(staged.write(chunk));
@@ -349,18 +332,16 @@ ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
-    if (::fchmod(staged.fd(), mode) != 0)
+    if (::fchmod(staged.file().fd(), mode) != 0)
         return Error::from_errno("cannot make " + staged.path().string() + " executable", errno);
     TRY(staged.finish());
     if (::rename(staged.path().c_str(), target.c_str()) != 0)
         return Error::from_errno("cannot replace " + target.string(), errno);
     staged.release();
     // The rename itself reaches the disk only with the folder.
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.is_open())
+        ::fsync(dir.fd());
     return {};
 }
 

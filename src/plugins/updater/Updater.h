@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/FileDescriptor.h"
 #include "plugins/updater/UpdateManifest.h"
 
 #include <chrono>
@@ -65,7 +66,7 @@ private:
     std::mutex m_mutex;
     std::optional<UpdateManifest> m_found;
     std::filesystem::path m_downloaded;
-    int m_downloaded_fd{-1}; // the verified download, held open until it is installed
+    FileDescriptor m_downloaded_file; // the verified download, held open until it is installed
     UpdateManifest m_downloaded_update;
     bool m_downloading{false};
 };

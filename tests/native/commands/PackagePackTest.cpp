@@ -1,10 +1,10 @@
 #include "ZipFixtures.h"
 
-#include "archive/FileHandle.h"
 #include "archive/ZipReader.h"
 #include "archive/ZipWriter.h"
 #include "commands/PackageWriter.h"
 #include "commands/ZipUtils.h"
+#include "core/FileDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -421,7 +421,7 @@ TEST_F(PackagePack, ASmallFileSwappedAfterTheWalkIsNotZipped) {
              Case{staging() + "/pipe", 6, "not a regular file"},
              Case{staging() + "/missing.txt", 6, "missing.txt"},
          }) {
-        archive::FileHandle out(::open(package().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        FileDescriptor out(::open(package().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         ASSERT_TRUE(out.is_open());
         auto writer = archive::ZipWriter::create(out.fd());
         ASSERT_FALSE(writer.is_error());

@@ -487,10 +487,17 @@ TEST_F(FsCommandsTest, PluginAnswersFromItsWorkers) {
 }
 
 // The file channel: the same scope check, an opened file in place of the bytes.
+// Its calls pass the router, as they do in the program.
 class FileChannelTest : public FsCommandsTest {
 protected:
+    FileChannelTest() { router.register_plugin(std::make_unique<FsPlugin>(sandbox.folders, picked)); }
+
     ipc::Reply channel(std::string_view command, Json args, ipc::FileRequest request) {
-        return commands.run(command, args, std::nullopt, &request);
+        ipc::Call call;
+        call.command = "plugin:fs|" + std::string(command);
+        call.args = std::move(args);
+        call.file_request = std::move(request);
+        return dispatch(router, std::move(call));
     }
     ipc::Reply open_write(const std::string& path, std::uint64_t size, Json options = Json::object()) {
         return channel("write_file", {{"path", path}, {"options", std::move(options)}},
@@ -506,6 +513,8 @@ protected:
             names += entry.path().filename().string() + " ";
         return names;
     }
+
+    ipc::CommandRouter router{ipc::AccessPolicy(config::Capability::main(), "tessivar://localhost")};
 };
 
 TEST_F(FileChannelTest, AReadHandsOverTheOpenedFile) {
@@ -600,6 +609,51 @@ TEST_F(FileChannelTest, AWriteIsRefusedWhereTheOrdinaryOneWouldBe) {
     }
     EXPECT_FALSE(std::filesystem::exists(sandbox.outside / "x.bin"));
     EXPECT_EQ(leftovers(app()), "");
+}
+
+TEST_F(FileChannelTest, OnlyWholeFileReadsAndReplacingWritesPassTheRouter) {
+    FsSandbox::write(app("a.bin"), "a");
+    // Options the page spells out at their defaults are a whole-file write still.
+    auto reply = open_write(app("a.bin"), 1, {{"append", false}, {"createNew", false}, {"create", true}});
+    auto* opened = std::get_if<ipc::OpenedFile>(&reply);
+    ASSERT_TRUE(opened) << fs_testing::rejection(reply);
+    finish(app("a.bin"), opened->token, ipc::FileRequest::Step::Abandon);
+
+    struct Case {
+        std::string command;
+        Json args;
+        ipc::FileRequest::Step step;
+        std::string error;
+    };
+    for (const auto& [command, args, step, error] : {
+             Case{"plugin:fs|read_file", at(app("a.bin")), ipc::FileRequest::Step::Commit,
+                  "Command plugin:fs|read_file is not available on the file channel"},
+             Case{"package_pack",
+                  {{"path", app()}, {"finalFilePath", app("p.zip")}},
+                  ipc::FileRequest::Step::Open,
+                  "Command package_pack is not available on the file channel"},
+             // A value of the wrong type is the command's to name.
+             Case{"plugin:fs|write_file",
+                  {{"path", app("a.bin")}, {"options", {{"append", "yes"}}}},
+                  ipc::FileRequest::Step::Open,
+                  "invalid argument `append` for command `plugin:fs|write_file`: expected a boolean, found "
+                  "string"},
+             Case{"plugin:fs|read_file",
+                  {{"path", app("a.bin")}, {"options", {{"length", "all"}}}},
+                  ipc::FileRequest::Step::Open,
+                  "invalid argument `length` for command `plugin:fs|read_file`: expected a whole number of "
+                  "bytes, "
+                  "0 or more"},
+         }) {
+        ipc::Call call;
+        call.command = command;
+        call.args = args;
+        call.file_request = ipc::FileRequest{step, 1, "token"};
+        EXPECT_EQ(fs_testing::rejection(dispatch(router, std::move(call))), error)
+            << command << " " << args.dump();
+    }
+    EXPECT_FALSE(std::filesystem::exists(app("p.zip")));
+    EXPECT_EQ(FsSandbox::read(app("a.bin")), "a");
 }
 
 TEST_F(FileChannelTest, CallersOutsideTheAppAreRefusedBeforeAnythingOpens) {

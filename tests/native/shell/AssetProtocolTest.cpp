@@ -45,9 +45,9 @@ TEST(AssetProtocol, ServesRegularFilesInsideTheDataFolderOnly) {
         EXPECT_EQ(answer_asset_path(data, c.path).status, c.status) << c.path;
 
     auto served = answer_asset_path(data, data / "Projects" / "p" / "icon.png");
-    ASSERT_GE(served.fd, 0);
+    ASSERT_GE(served.file.fd(), 0);
     char content[8] = {};
-    EXPECT_EQ(::read(served.fd, content, sizeof content), 3);
+    EXPECT_EQ(::read(served.file.fd(), content, sizeof content), 3);
     EXPECT_EQ(std::string(content), "png");
     EXPECT_EQ(served.size, 3u);
     EXPECT_EQ(served.mime, "image/png");
