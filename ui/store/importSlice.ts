@@ -1,7 +1,7 @@
 import { toast } from "sonner";
-import { analyzePackFile, type StoredAnalysis } from "@/import/analyzePackFile";
+import { analyzePackFile, type StoredAnalysis } from "@/import/analysis/analyzePackFile";
 import { readDirRecursive } from "@/import/helpers";
-import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";
+import { openFileOrFolder, type OpenSourceHost } from "@/import/analysis/openFileOrFolder";
 import type { ImportHost } from "@/import/run/host";
 import type { ImportInput } from "@/import/run/importRun";
 import { PROJECT_FOUND_TOAST_ID } from "@/import/run/messages";

@@ -10,7 +10,7 @@ import { Spinner } from "@/components/ui/spinner";
 import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
-import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
+import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/analysis/openFileOrFolder";
 import { PROJECT_FOUND_TOAST_ID } from "@/import/run/messages";
 import { useAppStore } from "@/store";
 import type { ImportDialogStep } from "@/store/importSlice";

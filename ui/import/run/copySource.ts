@@ -3,9 +3,9 @@ import { RunError } from "@/lib/error/RunError";
 import { CreationType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { Project } from "@/model/types";
-import { fixArts, type LoadedArts } from "../fixArts";
-import { unpackedArchiveBytes } from "../nestedPacks";
-import { copyIntoStaging, type CopyKind } from "../stagingCopy";
+import { fixArts, type LoadedArts } from "../staging/fixArts";
+import { unpackedArchiveBytes } from "../analysis/nestedPacks";
+import { copyIntoStaging, type CopyKind } from "../staging/stagingCopy";
 import type { ImportRun } from "./importRun";
 import { CLONING_TOAST_ID, IMPORT_MESSAGES, UNZIPPING_TOAST_ID } from "./messages";
 

@@ -1,7 +1,7 @@
 // The flagged parts of the source, read one after another in a fixed order.
 import { ImportStatus } from "@/model/enums";
 import type { AddonPack, PackAnalysis, PackPart, WorldPack } from "@/model/types";
-import { createImportReaderActions, type ImportReaderActions } from "../importActions";
+import { partReadings, type PartReadings } from "../readers/partReadings";
 import { failureMessage } from "../readerResult";
 import type { ImportedParts, ImportStatusRecord } from "../types";
 import type { ImportRun } from "./importRun";
@@ -53,7 +53,7 @@ async function read<T>(
  */
 export async function readParts(run: ImportRun): Promise<ImportedParts> {
   const { analysis, flags } = run;
-  const readers = createImportReaderActions({ archive: run.archive, log: run.log });
+  const readers = partReadings({ archive: run.archive, log: run.log });
   const readBehavior = () =>
     read(run, "worldBehaviorPack", readers.importBehaviorPack, BP_LINE, IMPORT_MESSAGES.behaviorPack);
   const readResource = () =>
@@ -102,7 +102,7 @@ export async function readParts(run: ImportRun): Promise<ImportedParts> {
 }
 
 /** Reads the texture pack and puts it where the dialog wants it. */
-async function readTexturePack(run: ImportRun, readers: ImportReaderActions, parts: ImportedParts) {
+async function readTexturePack(run: ImportRun, readers: PartReadings, parts: ImportedParts) {
   const { analysis, type } = run;
   let resourcePack: PackPart;
   try {

@@ -11,7 +11,7 @@ import { ImportStatus, PackType } from "@/model/enums";
 import type { Art, Project } from "@/model/types";
 import { defaultImportState } from "@/store/importSlice";
 import { must } from "@/test/must";
-import { analyzePackFile, type StoredAnalysis } from "../analyzePackFile";
+import { analyzePackFile, type StoredAnalysis } from "../analysis/analyzePackFile";
 import { openArchive, zipOf } from "../testArchive";
 import type { ImportHost } from "./host";
 import type { ImportInput } from "./importRun";

@@ -5,7 +5,7 @@
 import { RunError } from "@/lib/error/RunError";
 import { ImportStatus } from "@/model/enums";
 import type { InitialAnalyzeResult, PackAnalysis, Project, Skin } from "@/model/types";
-import { clearReplacedParts } from "../replacedStaging";
+import { clearReplacedParts } from "../staging/replacedStaging";
 import type { ImportStatusRecord } from "../types";
 import { copySource } from "./copySource";
 import { finishImport } from "./finishImport";

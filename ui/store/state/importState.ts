@@ -1,4 +1,4 @@
-import type { AnalysisRecords } from "@/import/analyzePackFile";
+import type { AnalysisRecords } from "@/import/analysis/analyzePackFile";
 import type { ImportFlags } from "@/import/importFlags";
 import type { NativeArchive } from "@/import/nativeArchive";
 import type { ImportModalType, ImportSource, ImportStatusRecord } from "@/import/types";

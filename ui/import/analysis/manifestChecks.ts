@@ -2,7 +2,7 @@ import { readTextFile } from "@/ipc/fs";
 import { join } from "@/ipc/path";
 import { LogManager } from "@/lib/log/LogManager";
 import { parseGameJson } from "@/lib/gameJson";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 /** The manifest's text from the archive, or from the folder source on disk; null when the entry is missing. */
 async function readManifest(archive: SourceArchive, name: string, basePath: string): Promise<string | null> {

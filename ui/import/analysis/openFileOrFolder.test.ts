@@ -10,8 +10,8 @@ import {
   openFileOrFolder,
   type OpenSourceHost,
 } from "./openFileOrFolder";
-import { answerArchiveCommand } from "./testArchive";
-import type { FolderEntry } from "./types";
+import { answerArchiveCommand } from "../testArchive";
+import type { FolderEntry } from "../types";
 
 const RP = JSON.stringify({ modules: [{ type: "resources" }] });
 

@@ -5,7 +5,7 @@ import type { PackAnalysis } from "@/model/analysis";
 import * as uuidService from "@/lib/uuid";
 import { must } from "@/test/must";
 import { importSkinPack } from "./skinPackReader";
-import { archiveOf } from "./testArchive";
+import { archiveOf } from "../testArchive";
 
 beforeEach(() => {
   vi.spyOn(uuidService, "getUUIDs").mockResolvedValue(["u0", "u1"]);

@@ -4,7 +4,7 @@ import { applyContentRules, decideContentKind } from "./contentRules";
 import { applyLoosePackRules, applyLooseSkinPackRules, applyLooseWorldRules } from "./looseRules";
 import { folderOf, removeAll } from "./names";
 import { artReference, manifestFoldersOf, type NameInput } from "./rules";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 const PACKAGE_FOLDERS = ["Content/", "Marketing Art/", "Store Art/"] as const;
 const IMAGE_ENDINGS = [".png", ".jpg", ".jpeg", ".psd"] as const;

@@ -9,7 +9,7 @@ import { must } from "@/test/must";
 import { fixProjectTexts } from "./fixProjectTexts";
 import { mergeArts } from "./mergeArts";
 import { migrateProjects } from "./migrateProjects";
-import type { ImportModalType } from "./types";
+import type { ImportModalType } from "../types";
 
 const OPEN_UUID = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
 

@@ -6,7 +6,7 @@ import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
 import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
 import { ports, type StoreShell } from "@/lib/ports";
-import type { ImportModalType } from "./types";
+import type { ImportModalType } from "../types";
 
 /** "unzip" for an archive source, "clone" for a folder. */
 export type CopyKind = "unzip" | "clone";

@@ -6,10 +6,10 @@ import { buildNewProject } from "@/model/composition";
 import { createDefaultSkinPack, createDefaultTexturePack } from "@/model/defaults";
 import type { PackPart, Project, WorldPack } from "@/model/types";
 import { APP_DATA, FakeFileStore } from "@/lib/testing/fakeShell";
-import { migrateProjects } from "./migrateProjects";
-import type { ImportedParts } from "./types";
+import { migrateProjects } from "../merge/migrateProjects";
+import type { ImportedParts } from "../types";
 import { clearStagedFolders, replacedStagingFolders } from "./replacedStaging";
-import type { ImportModalType } from "./types";
+import type { ImportModalType } from "../types";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 

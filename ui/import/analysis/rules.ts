@@ -1,6 +1,6 @@
 import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { folderOf, lastSegment } from "./names";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 /** One entry name as the second pass's rules see it. */
 export interface NameInput {

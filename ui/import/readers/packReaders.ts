@@ -4,7 +4,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { ImportType } from "@/model/enums";
 import type { AnalysisPackPaths, PackAnalysis } from "@/model/analysis";
 import type { ArchivePart, Manifest, PackPart } from "@/model/types";
-import { getDefaultLangIndex } from "./helpers";
+import { getDefaultLangIndex } from "../helpers";
 import { readTextFiles } from "./langTexts";
 import {
   completeManifest,
@@ -14,9 +14,9 @@ import {
   type ManifestUuids,
 } from "./manifests";
 import { getPackFile, PART_EXCLUSIONS } from "./packFile";
-import { failureMessage, readerFailure } from "./readerResult";
+import { failureMessage, readerFailure } from "../readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 export type WorldPackPaths = PackAnalysis["worldPackFilePaths"];
 

@@ -5,7 +5,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { ports, type FileStore, type StoreShell } from "@/lib/ports";
 import type { PackPart, Project, SkinPack, WorldPack } from "@/model/types";
 import { joinPath, stagingSubfolder } from "@/model/paths";
-import type { ImportedParts } from "./types";
+import type { ImportedParts } from "../types";
 
 /** A folder of `out/` that holds one part; `except` names sub-folders that belong to other parts. */
 export interface StagedFolder {

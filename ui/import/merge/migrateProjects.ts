@@ -6,7 +6,7 @@ import type { SingleArtSlot } from "@/model/artRules";
 import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
 import { fixProjectTexts } from "./fixProjectTexts";
 import { mergeArts } from "./mergeArts";
-import type { ImportModalType } from "./types";
+import type { ImportModalType } from "../types";
 import { addonPathInWorld } from "./worldTemplatePath";
 
 /** The project of an import, and what the merge leaves for its caller to do. */

@@ -10,8 +10,8 @@ import { must } from "@/test/must";
 import { getPackFile } from "./packFile";
 import { importBehaviorPack, importResourcePack, importWorldPack, type WorldPackPaths } from "./packReaders";
 import type { PackPart } from "@/model/types";
-import { NativeArchive } from "./nativeArchive";
-import { archiveInvoker, archiveOf, packedPart, zipOf } from "./testArchive";
+import { NativeArchive } from "../nativeArchive";
+import { archiveInvoker, archiveOf, packedPart, zipOf } from "../testArchive";
 
 let errors: ReturnType<typeof vi.spyOn>;
 

@@ -3,7 +3,7 @@ import { LogManager } from "@/lib/log/LogManager";
 import { connectStoreShell } from "@/lib/ports";
 import { fakeShell } from "@/lib/testing/fakeShell";
 import { parseLangText, readTextFiles } from "./langTexts";
-import { archiveOf } from "./testArchive";
+import { archiveOf } from "../testArchive";
 
 afterEach(() => vi.restoreAllMocks());
 

@@ -4,12 +4,12 @@ import { ImportType } from "@/model/enums";
 import type { PackAnalysis } from "@/model/analysis";
 import type { Manifest, SkinPack, SkinsJSON } from "@/model/types";
 import { parseGameJson } from "@/lib/gameJson";
-import { getDefaultLangIndex } from "./helpers";
+import { getDefaultLangIndex } from "../helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
-import { readerFailure } from "./readerResult";
+import { readerFailure } from "../readerResult";
 import { readEntryText, sourcePath, type PartSource } from "./source";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 export type SkinPackPaths = PackAnalysis["skinPackPaths"];
 

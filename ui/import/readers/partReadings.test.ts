@@ -5,9 +5,9 @@ import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from
 import { connectStoreShell } from "@/lib/ports";
 import * as uuidService from "@/lib/uuid";
 import { fakeShell } from "@/lib/testing/fakeShell";
-import { createImportReaderActions, type ImportReaderSource } from "./importActions";
-import type { NativeArchive } from "./nativeArchive";
-import { archiveOf } from "./testArchive";
+import { partReadings, type ReadingSource } from "./partReadings";
+import type { NativeArchive } from "../nativeArchive";
+import { archiveOf } from "../testArchive";
 
 beforeEach(() => {
   vi.spyOn(uuidService, "getUUIDs").mockResolvedValue(["u0", "u1"]);
@@ -28,17 +28,17 @@ function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
 
 function actions(archive: NativeArchive | null) {
   const lines: string[] = [];
-  const source: ImportReaderSource = {
+  const source: ReadingSource = {
     archive,
     log: {
       debug: (message) => void lines.push(`DEBUG ${message}`),
       info: (message) => void lines.push(`INFO ${message}`),
     },
   };
-  return { run: createImportReaderActions(source), lines };
+  return { run: partReadings(source), lines };
 }
 
-describe("import reader actions", () => {
+describe("part readings", () => {
   it.each([
     ["importSkinPack", null, "No Pack Analysis found"],
     ["importSkinPack", {}, "Not a Skin Pack"],

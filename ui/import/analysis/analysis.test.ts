@@ -5,11 +5,11 @@ import { connectStoreShell } from "@/lib/ports";
 import { fakeShell } from "@/lib/testing/fakeShell";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
-import { NativeArchive } from "./nativeArchive";
+import { NativeArchive } from "../nativeArchive";
 import { filePackName, folderPackName } from "./names";
 import { openArchiveSource, unpackedArchiveBytes } from "./nestedPacks";
-import { answerArchiveCommand, openArchive } from "./testArchive";
-import type { ImportModalType } from "./types";
+import { answerArchiveCommand, openArchive } from "../testArchive";
+import type { ImportModalType } from "../types";
 
 const manifest = (type: string, header: object = {}) => JSON.stringify({ header, modules: [{ type }] });
 const BP = manifest("data");

@@ -1,8 +1,8 @@
 // Where a part is read from: the analysed archive in memory, or a folder on disk.
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import { unsanitizedPath } from "./helpers";
-import type { SourceArchive } from "./types";
+import { unsanitizedPath } from "../helpers";
+import type { SourceArchive } from "../types";
 
 export interface PartSource {
   /** The analysed archive; null for a folder. */

@@ -2,7 +2,7 @@ import { taskSlicer } from "@/lib/taskSlices";
 import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
 import { checkForBehaviorPack, checkForResourcePack, checkForSkinPack } from "./manifestChecks";
 import { folderOf, lastSegment } from "./names";
-import type { SourceArchive } from "./types";
+import type { SourceArchive } from "../types";
 
 const MANIFEST = "manifest.json";
 const SKINS_JSON = "skins.json";

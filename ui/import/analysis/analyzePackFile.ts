@@ -2,10 +2,10 @@ import { LogManager } from "@/lib/log/LogManager";
 import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
-import { importFlagsFromAnalysis, type ImportFlags } from "./importFlags";
+import { importFlagsFromAnalysis, type ImportFlags } from "../importFlags";
 import { filePackName, folderPackName, isIgnoredEntry } from "./names";
-import type { NativeArchive } from "./nativeArchive";
-import type { ImportModalType, ImportSource, SourceArchive } from "./types";
+import type { NativeArchive } from "../nativeArchive";
+import type { ImportModalType, ImportSource, SourceArchive } from "../types";
 
 /** Both records of an analysis. */
 export interface AnalysisRecords {

@@ -1,7 +1,7 @@
 // The readings of one part of the analysed source, as the import run calls them.
 import { RunError } from "@/lib/error/RunError";
 import type { StoreLog } from "@/lib/log/storeLog";
-import type { NativeArchive } from "./nativeArchive";
+import type { NativeArchive } from "../nativeArchive";
 import type { PackAnalysis } from "@/model/analysis";
 import type { PackPart, SkinPack } from "@/model/types";
 import {
@@ -13,7 +13,7 @@ import {
 import { importSkinPack } from "./skinPackReader";
 
 /** What the readings read from: the archive of the analysed file (null for a folder) and the build log. */
-export interface ImportReaderSource {
+export interface ReadingSource {
   archive: NativeArchive | null;
   log: Pick<StoreLog, "debug" | "info">;
 }
@@ -21,7 +21,7 @@ export interface ImportReaderSource {
 /** The part, or a `RunError` carrying why it could not be read. */
 type Action<T> = (analysis: PackAnalysis | null | undefined) => Promise<T>;
 
-export interface ImportReaderActions {
+export interface PartReadings {
   importSkinPack: Action<SkinPack>;
   importWorldPack: Action<PackPart>;
   importDynamicWorldPack: Action<PackPart>;
@@ -31,14 +31,14 @@ export interface ImportReaderActions {
 }
 
 /** The archive to read, or the refusal of an analysis without a source. */
-function sourceArchive(source: ImportReaderSource, analysis: PackAnalysis): NativeArchive | null | undefined {
+function sourceArchive(source: ReadingSource, analysis: PackAnalysis): NativeArchive | null | undefined {
   // A folder is read from disk, whatever archive an earlier analysis left behind.
   if (analysis.isFolder) return null;
   return source.archive ?? undefined;
 }
 
 interface ActionSpec<T, P> {
-  name: keyof ImportReaderActions;
+  name: keyof PartReadings;
   /** Logged as "[DEBUG] [import] [<name>] → Importing <label> | " with the part's paths. */
   label: string;
   isPart: (analysis: PackAnalysis) => boolean;
@@ -51,7 +51,7 @@ interface ActionSpec<T, P> {
 
 const contentPrefix = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
 
-export function createImportReaderActions(source: ImportReaderSource): ImportReaderActions {
+export function partReadings(source: ReadingSource): PartReadings {
   const action =
     <T, P>(spec: ActionSpec<T, P>): Action<T> =>
     async (analysis) => {

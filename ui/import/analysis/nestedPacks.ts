@@ -4,7 +4,7 @@ import type { CommandInvoker } from "@/ipc/archive";
 import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import { NativeArchive } from "./nativeArchive";
+import { NativeArchive } from "../nativeArchive";
 
 const NESTED_PACK = /\.(mcpack|zip)$/i;
 const MCPACK = /\.mcpack$/i;

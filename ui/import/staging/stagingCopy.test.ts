@@ -13,7 +13,7 @@ import { connectStoreShell } from "@/lib/ports";
 import { fakeShell } from "@/lib/testing/fakeShell";
 import { RunError } from "@/lib/error/RunError";
 import { copyIntoStaging, stagingTarget } from "./stagingCopy";
-import type { ImportModalType } from "./types";
+import type { ImportModalType } from "../types";
 
 const BASE = "/data/Projects/9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
 

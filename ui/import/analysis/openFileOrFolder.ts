@@ -2,7 +2,7 @@ import { isDesktopShell } from "@/ipc/core";
 import { open } from "@/ipc/dialog";
 import { analyzePackFile, type AnalysisStore } from "./analyzePackFile";
 import { openArchiveSource } from "./nestedPacks";
-import type { FolderEntry, ImportModalType, ImportSource } from "./types";
+import type { FolderEntry, ImportModalType, ImportSource } from "../types";
 
 /** The open dialog's one filter. ".rar" is offered, but only ZIP archives can be read. */
 export const PACK_FILTER = {

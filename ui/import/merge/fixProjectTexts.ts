@@ -1,6 +1,6 @@
 // Usable names and descriptions for every imported world and pack part.
 import type { PackAnalysis, PackPart, PackText, Project, SkinPack } from "@/model/types";
-import { getDefaultLangIndex } from "./helpers";
+import { getDefaultLangIndex } from "../helpers";
 
 type TextPart = Pick<PackPart, "texts" | "defaultLangIndex"> & { manifest?: PackPart["manifest"] };
 

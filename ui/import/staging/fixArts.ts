@@ -5,8 +5,8 @@ import type { Art, Arts, Project, Skin, SkinPack, SkinPrice } from "@/model/type
 import type { StoreLog } from "@/lib/log/storeLog";
 import { joinPath } from "@/model/paths";
 import { ports, type StoreShell } from "@/lib/ports";
-import { getSkinDefaultName } from "./helpers";
-import type { ImportFlags } from "./importFlags";
+import { getSkinDefaultName } from "../helpers";
+import type { ImportFlags } from "../importFlags";
 import { getSkinResolution } from "./skinResolution";
 
 /** What loading the art reaches: the staging folder's files, the build log and the image reader. */

@@ -4,7 +4,7 @@ import { ports } from "@/lib/ports";
 import { joinPath } from "@/model/paths";
 import type { ArchivePart, PackPart, Project } from "@/model/types";
 import type { ManifestPart } from "./manifests";
-import type { NativeArchive } from "./nativeArchive";
+import type { NativeArchive } from "../nativeArchive";
 
 /** Entry texts that keep an entry out of a part's "pack.zip": a world's packs are parts of their own. */
 export const PART_EXCLUSIONS: Readonly<Record<ManifestPart, readonly string[]>> = {
