@@ -78,68 +78,46 @@ function readGraph() {
 
 let graph;
 
-/** The files of the loop that `file` closes an import into, or null when it is in none. */
-function loopOf(context) {
-  graph ??= readGraph();
-  const loop = graph.loopOf.get(context.filename);
-  return loop && loop.size > 1 ? loop : null;
+/**
+ * A rule that reports each import closing an import loop, among the imports
+ * `counts` picks by whether the imported file lies in the importer's folder.
+ */
+function loopRule(description, message, counts) {
+  return {
+    meta: { type: "problem", docs: { description }, schema: [], messages: { loop: message } },
+    create(context) {
+      graph ??= readGraph();
+      const file = context.filename;
+      const loop = graph.loopOf.get(file);
+      if (!loop || loop.size < 2) return {};
+      const check = (node) => {
+        if (typeof node.source?.value !== "string") return;
+        const target = resolve(file, node.source.value, graph.files);
+        if (!target || !loop.has(target) || !counts(path.dirname(target) === path.dirname(file))) return;
+        context.report({
+          node: node.source,
+          messageId: "loop",
+          data: { target: path.relative(UI, target), size: String(loop.size) },
+        });
+      };
+      return {
+        ImportDeclaration: check,
+        ExportNamedDeclaration: check,
+        ExportAllDeclaration: check,
+        ImportExpression: check,
+      };
+    },
+  };
 }
 
-const IMPORTS = (check) => ({
-  ImportDeclaration: check,
-  ExportNamedDeclaration: check,
-  ExportAllDeclaration: check,
-  ImportExpression: check,
-});
+export const folderCycles = loopRule(
+  "No import loop joins files of different folders.",
+  "This import of {{target}} closes an import loop of {{size}} files across folders; a loop stays inside one folder.",
+  (sameFolder) => !sameFolder,
+);
 
-export const folderCycles = {
-  meta: {
-    type: "problem",
-    docs: { description: "No import loop joins files of different folders." },
-    schema: [],
-    messages: {
-      loop: "This import of {{target}} closes an import loop of {{size}} files across folders; a loop stays inside one folder.",
-    },
-  },
-  create(context) {
-    const file = context.filename;
-    const loop = loopOf(context);
-    if (!loop) return {};
-    return IMPORTS((node) => {
-      if (typeof node.source?.value !== "string") return;
-      const target = resolve(file, node.source.value, graph.files);
-      if (!target || !loop.has(target) || path.dirname(target) === path.dirname(file)) return;
-      context.report({
-        node: node.source,
-        messageId: "loop",
-        data: { target: path.relative(UI, target), size: String(loop.size) },
-      });
-    });
-  },
-};
-
-export const fileCycles = {
-  meta: {
-    type: "problem",
-    docs: { description: "No import loop joins two files, type imports included." },
-    schema: [],
-    messages: {
-      loop: "This import of {{target}} closes an import loop of {{size}} files; files import one way: move what both need into a module of its own that neither imports back.",
-    },
-  },
-  create(context) {
-    const file = context.filename;
-    const loop = loopOf(context);
-    if (!loop) return {};
-    return IMPORTS((node) => {
-      if (typeof node.source?.value !== "string") return;
-      const target = resolve(file, node.source.value, graph.files);
-      if (!target || !loop.has(target) || path.dirname(target) !== path.dirname(file)) return;
-      context.report({
-        node: node.source,
-        messageId: "loop",
-        data: { target: path.relative(UI, target), size: String(loop.size) },
-      });
-    });
-  },
-};
+export const fileCycles = loopRule(
+  "No import loop joins two files of one folder, type imports included.",
+  "This import of {{target}} closes an import loop of {{size}} files; files import one way: move what both need into a module of its own that neither imports back.",
+  (sameFolder) => sameFolder,
+);
