@@ -3,6 +3,7 @@ import type { ImportFlags } from "@/import/importFlags";
 import type { NativeArchive } from "@/import/nativeArchive";
 import type { ImportModalType, ImportSource, ImportStatusRecord } from "@/import/types";
 import type { RunError } from "@/lib/error/RunError";
+import type { ImportStatus } from "@/model/enums";
 import type { InitialAnalyzeResult, PackAnalysis } from "@/model/types";
 
 /** The state of one import, from the analysis to the loaded project. */
@@ -48,10 +49,7 @@ export interface ImportSlice {
   importedZipFile: NativeArchive | null;
   setImportFlag(key: keyof ImportFlags, value: boolean): void;
   setImportFlags(flags: Partial<ImportFlags>): void;
-  setImportStatus(
-    key: keyof ImportStatusRecord,
-    status: ImportState["importStatus"][keyof ImportStatusRecord],
-  ): void;
+  setImportStatus(key: keyof ImportStatusRecord, status: ImportStatus): void;
   setImportValue<K extends keyof ImportState>(key: K, value: ImportState[K]): void;
   resetImport(): void;
   getImportState(): ImportState;
