@@ -69,12 +69,6 @@ export const SYMLINK_LINE =
 type Set = Parameters<SliceCreator<ImportSlice>>[0];
 type Get = () => AppState;
 
-/** The text of a key in the user's language; the key itself while no dictionary is in the store. */
-function text(get: Get, key: string): string {
-  const { t } = get();
-  return typeof t === "function" ? t(key) : key;
-}
-
 /** A project the run reports is recorded only while it is still the open one. */
 function stillOpen(state: AppState, project: Project): boolean {
   return state.project?.uuid === project.uuid;
@@ -85,7 +79,7 @@ function storeHost(set: Set, get: Get): ImportHost {
   return {
     shell: ports.shell(),
     log: storeLog(get),
-    t: (key) => text(get, key),
+    t: (key) => get().t(key),
     toasts: {
       loading: (message, id) => void toast.loading(message, { id, dismissible: true }),
       success: (message) => void toast.success(message),
@@ -158,7 +152,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
       }
       return entries;
     },
-    showErrorToast: (key, id) => void toast.error(text(get, key), { id }),
+    showErrorToast: (key, id) => void toast.error(get().t(key), { id }),
     storeAnalysis,
   };
 

@@ -7,7 +7,7 @@ import type { InitialAnalyzeResult, PackAnalysis, Project, ProjectPaths } from "
 import { isUuid, joinPath, projectDir, STAGING_DIR } from "@/model/paths";
 import { ports } from "@/lib/ports";
 import { getUUIDs, randomUuid } from "@/lib/uuid";
-import { failureMessage } from "../readerResult";
+import { failureMessage } from "../readerFailure";
 import { processArts } from "./analysisArts";
 
 const TAG = "|IMPORT + [createDefaultProject()]|";

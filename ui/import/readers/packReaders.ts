@@ -14,7 +14,7 @@ import {
   type ManifestUuids,
 } from "./manifests";
 import { getPackFile, PART_EXCLUSIONS } from "./packFile";
-import { failureMessage, readerFailure } from "../readerResult";
+import { failureMessage, readerFailure } from "../readerFailure";
 import { readEntryText, sourcePath, type PartSource } from "./source";
 import type { SourceArchive } from "../types";
 

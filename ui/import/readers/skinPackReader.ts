@@ -7,7 +7,7 @@ import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "../helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
-import { readerFailure } from "../readerResult";
+import { readerFailure } from "../readerFailure";
 import { readEntryText, sourcePath, type PartSource } from "./source";
 import type { SourceArchive } from "../types";
 

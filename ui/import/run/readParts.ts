@@ -2,7 +2,7 @@
 import { ImportStatus } from "@/model/enums";
 import type { AddonPack, PackAnalysis, PackPart, WorldPack } from "@/model/types";
 import { partReadings, type PartReadings } from "../readers/partReadings";
-import { failureMessage } from "../readerResult";
+import { failureMessage } from "../readerFailure";
 import type { ImportedParts, ImportStatusRecord } from "../types";
 import type { ImportRun } from "./importRun";
 import { IMPORT_MESSAGES } from "./messages";
