@@ -54,7 +54,8 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
   const items = importItemsFor(importType);
   const found = packAnalysis ? items.filter((item) => item.found(packAnalysis)) : [];
   const anyFlag = Object.values(importFlags).some(Boolean);
-  // From the pick until the analysis ends, so a large source never looks idle.
+  // From the pick until the analysis ends (an automatic import then shows its own progress),
+  // so a large source never looks idle.
   const [analysing, setAnalysing] = useState(false);
   const canImport = packFilePath !== null && !importing && !analysing && packAnalysis !== null && anyFlag;
   const showStatus = importing || fileLoaded;
@@ -156,7 +157,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
                 <span className="font-bold">{t("common.selected")}</span>: {packFilePath}
               </p>
             )}
-            {analysing && (
+            {analysing && !importing && (
               <p className="flex items-center gap-2 text-sm" data-testid="import-analysing">
                 <Spinner className="size-4" label={t("pack.import.analysing")} />
                 {t("pack.import.analysing")}
