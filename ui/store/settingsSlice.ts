@@ -92,6 +92,17 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
 
   const say = (key: string, values?: Record<string, string>) => get().t(key, values);
 
+  /** A first start: English, the lookups, and a settings file written with the defaults. */
+  const startFirstRun = async (path: string): Promise<void> => {
+    console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
+    await changeLanguage("en", false);
+    await get().getLatestMinecraftVersions();
+    await get().getLatestChangelogs();
+    set({ loaded: true, purgeAgeTrust: "kept" });
+    await get().saveSettings();
+    console.info(`Settings cache created at ${path}`);
+  };
+
   // The page waits for a dictionary only, so it comes first and the lookups run behind the shown page.
   const startWithoutUsableFile = async (path: string): Promise<void> => {
     log.warn(`[load] [loadSettings] Couldn't find the settings file at ${path}, creating a new one...`);
@@ -171,13 +182,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         path = await settingsPath();
         const { present, size } = await lookAtSettingsFile(path);
         if (!present) {
-          console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
-          await changeLanguage("en", false);
-          await get().getLatestMinecraftVersions();
-          await get().getLatestChangelogs();
-          set({ loaded: true, purgeAgeTrust: "kept" });
-          await get().saveSettings();
-          console.info(`Settings cache created at ${path}`);
+          await startFirstRun(path);
           return;
         }
 
