@@ -161,7 +161,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
     try {
       error = (await get().importPack(type)).error?.userMessage ?? null;
     } catch (thrown) {
-      log.error("[importing] [ImportModal] → Import failed | ", thrown);
+      log.error("[importing] [startImport] → Import failed | ", thrown);
       changeState(() => ({ importing: false }));
       error = thrown instanceof Error ? thrown.message : String(thrown);
     }
@@ -213,7 +213,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
         importable = await get().openFileOrFolder(type, folder, onPicked);
       } catch (error) {
         // An unreadable source or a file that is no archive leaves the dialog as it was.
-        get().addError("[importing] [ImportModal] → Couldn't open the source | ", error);
+        get().addError("[importing] [openSource] → Couldn't open the source | ", error);
         return { next: "unreadable", zipBomb: error instanceof ZipBombError };
       }
       toast.dismiss(PROJECT_FOUND_TOAST_ID);
