@@ -213,7 +213,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
         importable = await get().openFileOrFolder(type, folder, onPicked);
       } catch (error) {
         // An unreadable source or a file that is no archive leaves the dialog as it was.
-        get().addError("[importing] [openSource] → Couldn't open the source | ", error);
+        log.error("[importing] [openSource] → Couldn't open the source | ", error);
         return { next: "unreadable", zipBomb: error instanceof ZipBombError };
       }
       toast.dismiss(PROJECT_FOUND_TOAST_ID);
