@@ -1,11 +1,24 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackAnalysis, Project } from "@/model/types";
-import { createTestStore } from "@/store/testing/testStore";
-import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { connectSteps, connectStoreShell } from "@/lib/ports";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
 import * as uuidService from "@/lib/uuid";
 import { createDefaultProject } from "./createDefaultProject";
+
+/** A fake shell and the steps asked of the wizard, connected as the program's ports. */
+function connectPorts(shell: FakeShell = fakeShell()) {
+  const steps: string[] = [];
+  connectStoreShell(shell);
+  connectSteps({
+    showStepsFor: (type) => void steps.push(type),
+    reset: () => undefined,
+    currentStep: () => 0,
+    setCurrentStep: (index) => void steps.push(`step ${index}`),
+  });
+  return { shell, steps };
+}
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -65,7 +78,7 @@ function quiet() {
 describe("createDefaultProject", () => {
   it("creates a new project with its folders and opens the art step", async () => {
     quiet();
-    const { shell, steps } = createTestStore(fakeShell());
+    const { shell, steps } = connectPorts();
     const project = await createDefaultProject(null, analysis(), null);
 
     const base = `${APP_DATA}/Projects/${project.uuid}`;
@@ -89,7 +102,7 @@ describe("createDefaultProject", () => {
   it("never uses an empty uuid for the project folder", async () => {
     quiet();
     const service = vi.spyOn(uuidService, "getUUIDs").mockResolvedValue([""]);
-    createTestStore(fakeShell());
+    connectPorts();
     const project = await createDefaultProject(null, analysis(), null);
     expect(service).toHaveBeenCalledWith(1);
     expect(project.uuid).toMatch(/^[0-9a-f-]{36}$/);
@@ -98,7 +111,7 @@ describe("createDefaultProject", () => {
 
   it("keeps the open project's identity and creates its missing folders", async () => {
     quiet();
-    const { shell } = createTestStore(fakeShell());
+    const { shell } = connectPorts();
     const open = {
       uuid: OPEN_UUID,
       dateCreated: 1000,
@@ -123,7 +136,7 @@ describe("createDefaultProject", () => {
 
   it("fails with the cause when the folders cannot be made", async () => {
     quiet();
-    createTestStore(fakeShell());
+    connectPorts();
     const open = {
       uuid: "../../elsewhere",
       paths: { basePath: "", outPath: "", fileOrFolderPath: "" },
@@ -135,7 +148,7 @@ describe("createDefaultProject", () => {
 
   it("marks screenshots 0 to 9 as favourites and orders them by number", async () => {
     quiet();
-    createTestStore(fakeShell());
+    connectPorts();
     const shots = ["m/shot_12.png", "m/cover.png", "m/shot_3.jpg", "m/shot_07.png"].map((path) => ({ path }));
     const { arts } = await createDefaultProject(
       null,
