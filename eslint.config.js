@@ -2,7 +2,7 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
-import { folderCycles } from "./scripts/eslint-folder-cycles.mjs";
+import { fileCycles, folderCycles } from "./scripts/eslint-folder-cycles.mjs";
 
 const fflate = { name: "fflate", message: "Use the archive module ui/lib/zip.ts." };
 
@@ -46,29 +46,37 @@ const layers = [
 ];
 
 /**
- * The stages of ui/packaging. Each imports no other stage, only the staging
- * folder's layout (ui/packaging/layout.ts), which imports no stage; the run
- * alone ties the stages together.
+ * The stages of a run's folder (ui/packaging, ui/import). Each imports no
+ * other stage, only the files at the top of the folder, which import no
+ * stage; the run alone ties the stages together.
  */
-const PACKAGING_STAGES = ["checks", "writers", "art", "zip", "run"];
-const packagingStages = [
-  ...["checks", "writers", "art", "zip"].map((stage) => ({
-    files: [`ui/packaging/${stage}/**/*.{ts,tsx}`],
-    others: PACKAGING_STAGES.filter((other) => other !== stage),
-    climb: "\\.\\./",
-    message: `ui/packaging/${stage} imports no other stage of packaging, only ui/packaging/layout.ts; ui/packaging/run ties the stages together.`,
-  })),
-  {
-    files: ["ui/packaging/*.{ts,tsx}"],
-    others: PACKAGING_STAGES,
-    climb: "\\./",
-    message: "The files at the top of ui/packaging are shared by its stages and import none of them.",
-  },
-].map(({ files, others, climb, message }) => ({
-  files,
-  regex: `^(@/packaging/|${climb})(${others.join("|")})(/|$)`,
-  message,
-}));
+function stageZonesOf(folder, stages, shared) {
+  const all = [...stages, "run"];
+  return [
+    ...stages.map((stage) => ({
+      files: [`ui/${folder}/${stage}/**/*.{ts,tsx}`],
+      others: all.filter((other) => other !== stage),
+      climb: "\\.\\./",
+      message: `ui/${folder}/${stage} imports no other stage of ${folder}, only ${shared}; ui/${folder}/run ties the stages together.`,
+    })),
+    {
+      files: [`ui/${folder}/*.{ts,tsx}`],
+      others: all,
+      climb: "\\./",
+      message: `The files at the top of ui/${folder} are shared by its stages and import none of them.`,
+    },
+  ].map(({ files, others, climb, message }) => ({
+    folder,
+    files,
+    regex: `^(@/${folder}/|${climb})(${others.join("|")})(/|$)`,
+    message,
+  }));
+}
+
+const runStages = [
+  ...stageZonesOf("packaging", ["checks", "writers", "art", "zip"], "ui/packaging/layout.ts"),
+  ...stageZonesOf("import", ["analysis", "readers", "staging", "merge"], "the files at the top of ui/import"),
+];
 
 const restrictedImports = (zones, paths = [fflate]) => [
   "error",
@@ -81,12 +89,16 @@ const layerZones = layers.map((layer) => ({
   rules: { "no-restricted-imports": restrictedImports([layer]) },
 }));
 
-// The packaging layer's own rule, and the stage's one-way rule beside it.
-const packagingLayer = layers.find((layer) => layer.folder === "packaging");
-const stageZones = packagingStages.map((stage) => ({
+// The layer's own rule, and the stage's one-way rule beside it.
+const stageZones = runStages.map((stage) => ({
   files: stage.files,
   ignores: ["ui/**/*.test.{ts,tsx}"],
-  rules: { "no-restricted-imports": restrictedImports([packagingLayer, stage]) },
+  rules: {
+    "no-restricted-imports": restrictedImports([
+      layers.find((layer) => layer.folder === stage.folder),
+      stage,
+    ]),
+  },
 }));
 
 export default tseslint.config(
@@ -113,8 +125,8 @@ export default tseslint.config(
   {
     files: ["ui/**/*.{ts,tsx}"],
     ignores: ["ui/**/*.test.{ts,tsx}"],
-    plugins: { layers: { rules: { "folder-cycles": folderCycles } } },
-    rules: { "layers/folder-cycles": "error" },
+    plugins: { layers: { rules: { "folder-cycles": folderCycles, "file-cycles": fileCycles } } },
+    rules: { "layers/folder-cycles": "error", "layers/file-cycles": "error" },
   },
   {
     files: ["ui/lib/zip.ts"],

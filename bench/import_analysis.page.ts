@@ -1,7 +1,7 @@
 // Page side of import_analysis.mjs, bundled for the running program's page:
 // the import's analysis of a folder or an archive exactly as the import dialog
 // runs it, timed, with the longest gap between animation frames meanwhile.
-import { analyzePackFile } from "@/import/analyzePackFile";
+import { analyzePackFile } from "@/import/analysis/analyzePackFile";
 import { readDirRecursive } from "@/import/helpers";
 import { NativeArchive } from "@/import/nativeArchive";
 import type { ImportSource } from "@/import/types";

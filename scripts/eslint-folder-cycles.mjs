@@ -1,6 +1,8 @@
-// An ESLint rule: no import loop of the user interface joins files of two folders.
-// The layer zones keep the top folders in order; this keeps the folders inside
-// one layer (ui/lib/log and ui/lib/error, say) from tying themselves in a loop.
+// ESLint rules over the user interface's import graph, type imports included.
+// The layer zones keep the top folders in order; `folder-cycles` keeps the
+// folders inside one layer (ui/lib/log and ui/lib/error, say) from tying
+// themselves in a loop, and `file-cycles` keeps any two files from it, so
+// that a file can be read, and changed, after the files it imports.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, URL } from "node:url";
@@ -76,35 +78,46 @@ function readGraph() {
 
 let graph;
 
-export const folderCycles = {
-  meta: {
-    type: "problem",
-    docs: { description: "No import loop joins files of different folders." },
-    schema: [],
-    messages: {
-      loop: "This import of {{target}} closes an import loop of {{size}} files across folders; a loop stays inside one folder.",
+/**
+ * A rule that reports each import closing an import loop, among the imports
+ * `counts` picks by whether the imported file lies in the importer's folder.
+ */
+function loopRule(description, message, counts) {
+  return {
+    meta: { type: "problem", docs: { description }, schema: [], messages: { loop: message } },
+    create(context) {
+      graph ??= readGraph();
+      const file = context.filename;
+      const loop = graph.loopOf.get(file);
+      if (!loop || loop.size < 2) return {};
+      const check = (node) => {
+        if (typeof node.source?.value !== "string") return;
+        const target = resolve(file, node.source.value, graph.files);
+        if (!target || !loop.has(target) || !counts(path.dirname(target) === path.dirname(file))) return;
+        context.report({
+          node: node.source,
+          messageId: "loop",
+          data: { target: path.relative(UI, target), size: String(loop.size) },
+        });
+      };
+      return {
+        ImportDeclaration: check,
+        ExportNamedDeclaration: check,
+        ExportAllDeclaration: check,
+        ImportExpression: check,
+      };
     },
-  },
-  create(context) {
-    graph ??= readGraph();
-    const file = context.filename;
-    const loop = graph.loopOf.get(file);
-    if (!loop || loop.size < 2) return {};
-    const check = (node) => {
-      if (typeof node.source?.value !== "string") return;
-      const target = resolve(file, node.source.value, graph.files);
-      if (!target || !loop.has(target) || path.dirname(target) === path.dirname(file)) return;
-      context.report({
-        node: node.source,
-        messageId: "loop",
-        data: { target: path.relative(UI, target), size: String(loop.size) },
-      });
-    };
-    return {
-      ImportDeclaration: check,
-      ExportNamedDeclaration: check,
-      ExportAllDeclaration: check,
-      ImportExpression: check,
-    };
-  },
-};
+  };
+}
+
+export const folderCycles = loopRule(
+  "No import loop joins files of different folders.",
+  "This import of {{target}} closes an import loop of {{size}} files across folders; a loop stays inside one folder.",
+  (sameFolder) => !sameFolder,
+);
+
+export const fileCycles = loopRule(
+  "No import loop joins two files of one folder, type imports included.",
+  "This import of {{target}} closes an import loop of {{size}} files; files import one way: move what both need into a module of its own that neither imports back.",
+  (sameFolder) => sameFolder,
+);

@@ -25,55 +25,16 @@ import {
   storeCopyOf,
   WORLD_ART_SLOTS,
   type ArtListSlot,
-  type ArtSlotName,
   type SingleArtSlot,
 } from "@/model/artRules";
 import type { Art, Arts, CheckResult, Project } from "@/model/types";
-import { storeLog } from "./peers";
+import { storeLog } from "@/lib/log/storeLog";
 import { joinPath } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
-import type { SliceCreator } from "./types";
-
-/** "form": a file-input change event; "fileList": the files themselves. */
-export type ArtFileSource = "form" | "fileList";
-
-/** The part of a file-input change event that the art actions read. */
-export interface FileInputEvent {
-  target: { files?: ArrayLike<File> | null } | null;
-  preventDefault?(): void;
-}
-
-export type ArtInput = FileInputEvent | ArrayLike<File> | null | undefined;
-
-export interface ProjectArtSlice {
-  /** Checks one image against the slot's size rule and stores it in the slot. */
-  onKeyArtFileChange(input: ArtInput, slot: SingleArtSlot, source: ArtFileSource): Promise<CheckResult>;
-  /** Adds marketing screenshots and their store screenshots; gives the refusals. */
-  onUploadMultipleArtFiles(
-    input: ArtInput,
-    slot: "marketingArts",
-    source: ArtFileSource,
-  ): Promise<CheckResult[]>;
-  toggleFavouriteMarketingArt(index: number): void;
-  moveArt(list: ArtListSlot, from: number, to: number): void;
-  /** Empties a slot, or one list entry, and deletes its file on disk. */
-  deleteArt(slot: ArtSlotName, index?: number): Promise<void>;
-  deleteArtFile(path: string): Promise<true>;
-  /** Takes out the art that goes with a part being removed from the project. */
-  deletePackPropsByType(type: PackType): Promise<void>;
-  /** Fills an icon from the pack icon, else from the world icon. */
-  duplicateDefaultIcon(slot: SingleArtSlot): Promise<CheckResult>;
-  resetArtFiles(): Promise<boolean>;
-  uploadDefaultPartnerArt(file: File): Promise<CheckResult>;
-  changeDefaultPartnerArt(enabled: boolean): Promise<void>;
-  deleteDefaultPartnerArt(): Promise<void>;
-  /**
-   * Resolves once no image taken in on the art pages is still being read,
-   * converted or removed, so that a check sees what the user already chose.
-   */
-  artSettled(): Promise<void>;
-}
+import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./state/skinState";
+import type { SliceCreator } from "./state/appState";
+import type { ArtFileSource, FileInputEvent, ArtInput, ProjectArtSlice } from "./state/artState";
+export type { ArtFileSource, FileInputEvent, ArtInput, ProjectArtSlice } from "./state/artState";
 
 function filesOf(input: ArtInput, source: ArtFileSource): File[] {
   if (!input) return [];
@@ -218,6 +179,34 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
     }
   };
 
+  /** One marketing screenshot checked and converted, with its store screenshot; or why it is refused. */
+  const takeScreenshot = async (
+    original: File,
+    favorite: boolean,
+  ): Promise<{ screenshot: Art; storeShot: Art } | { refusal: CheckResult }> => {
+    const { convertToJpg, loadImage, downscaleImage } = images();
+    if (!isScreenshotName(original.name)) {
+      return {
+        refusal: { ...failure("project.views.art.errors.imageInvalidFormat"), fileName: original.name },
+      };
+    }
+    const file = reencodesAsJpeg(original.name, "marketingArts") ? await convertToJpg(original) : original;
+    const image = await loadImage(file);
+    if (!SCREENSHOT_RULE.accepts(image.naturalWidth, image.naturalHeight)) {
+      release(image.src);
+      return { refusal: sizeRefusal(SCREENSHOT_RULE.correctSize, original.name) };
+    }
+    const pair_id = newScreenshotPair();
+    const screenshot = freshArt(image.src, file, { favorite, pair_id });
+    try {
+      const storeShot = await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT);
+      return { screenshot, storeShot: { ...storeShot, pair_id } };
+    } catch (error) {
+      release(image.src);
+      throw error;
+    }
+  };
+
   const onUploadMultipleArtFiles: ProjectArtSlice["onUploadMultipleArtFiles"] = async (
     input,
     _slot,
@@ -230,36 +219,20 @@ export const createProjectArtSlice: SliceCreator<ProjectArtSlice> = (set, get) =
       log.error("[processing] [onUploadMultipleArtFiles] → No project found to add marketing arts to.");
       return [failure("pack.errors.noPack")];
     }
-    const { convertToJpg, loadImage, downscaleImage } = images();
     const failures: CheckResult[] = [];
     const screenshots: Art[] = [];
     const storeShots: Art[] = [];
     let favourites = project.arts.marketingArts.filter((art) => art.favorite).length;
     try {
       for (const original of filesOf(input, source)) {
-        if (!isScreenshotName(original.name)) {
-          failures.push({
-            ...failure("project.views.art.errors.imageInvalidFormat"),
-            fileName: original.name,
-          });
+        const taken = await takeScreenshot(original, favourites < MAX_FAVOURITE_SCREENSHOTS);
+        if ("refusal" in taken) {
+          failures.push(taken.refusal);
           continue;
         }
-        const file = reencodesAsJpeg(original.name, "marketingArts")
-          ? await convertToJpg(original)
-          : original;
-        const image = await loadImage(file);
-        if (!SCREENSHOT_RULE.accepts(image.naturalWidth, image.naturalHeight)) {
-          release(image.src);
-          failures.push(sizeRefusal(SCREENSHOT_RULE.correctSize, original.name));
-          continue;
-        }
-        const favorite = favourites < MAX_FAVOURITE_SCREENSHOTS;
-        if (favorite) favourites++;
-        const pair_id = newScreenshotPair();
-        const screenshot = freshArt(image.src, file, { favorite, pair_id });
-        screenshots.push(screenshot);
-        const storeShot = await downscaleImage(screenshot, STORE_ART_WIDTH, STORE_ART_HEIGHT);
-        storeShots.push({ ...storeShot, pair_id });
+        if (taken.screenshot.favorite) favourites++;
+        screenshots.push(taken.screenshot);
+        storeShots.push(taken.storeShot);
       }
     } catch (error) {
       for (const art of screenshots) release(art.url_blob_path);

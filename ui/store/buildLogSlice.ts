@@ -1,24 +1,13 @@
 import { buildLogEntry, type OutputLog, type OutputLogType } from "@/lib/log/buildLogEntry";
 import { getTime } from "@/lib/log/formatMessage";
 import { LogManager } from "@/lib/log/LogManager";
-import type { SliceCreator } from "./types";
+import type { SliceCreator } from "./state/appState";
+import type { BuildLogSlice } from "./state/buildLogState";
+export type { BuildLogSlice } from "./state/buildLogState";
 
 export type { OutputLog, OutputLogType };
 
 type LogAction = (message: string, ...values: unknown[]) => void;
-
-export interface BuildLogSlice {
-  outputLogs: OutputLog[];
-  setOutputLogs: (logs: OutputLog[]) => void;
-  addError: LogAction;
-  addInfo: LogAction;
-  addWarn: LogAction;
-  addDebug: LogAction;
-  /** Dispatches "INFO", "ERROR", "WARN" and "DEBUG"; any other type does nothing. */
-  addLogByType: (type: string, message: string, ...values: unknown[]) => void;
-  /** Logs `label [START]`, runs the task and logs `label [END] …` with the elapsed time. */
-  executePerformanceTest: <T>(type: string, label: string, task: () => Promise<T> | T) => Promise<T>;
-}
 
 const OUTPUT_LOG_TYPES: readonly string[] = ["ERROR", "INFO", "WARN", "DEBUG"] satisfies OutputLogType[];
 

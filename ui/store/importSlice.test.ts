@@ -18,7 +18,7 @@ import { connectImages } from "@/lib/ports";
 import { APP_DATA, fakeShell, type FakeFileStore } from "@/lib/testing/fakeShell";
 import { describe as describeImage, fakeImages } from "@/lib/testing/fakeImages";
 import { must } from "@/test/must";
-import { UNZIPPING_TOAST_ID } from "@/store/importPack";
+import { UNZIPPING_TOAST_ID } from "@/import/run/messages";
 import { createTestStore } from "./testing/testStore";
 
 vi.mock("sonner", () => ({
@@ -192,7 +192,7 @@ describe("importPack", () => {
 
     const result = await t.state().importPack("NORMAL");
 
-    expect(result.error).toEqual({ message: "pack.errors.import.skinFailed" });
+    expect(result.error?.userMessage).toBe("pack.errors.import.skinFailed");
     expect(t.state().importState).toMatchObject({ importing: true, fileLoaded: false });
     expect(t.state().importState.importStatus.skinPack).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
     expect(t.state().project).toBeNull();
@@ -206,11 +206,8 @@ describe("importPack", () => {
   it("refuses to start without an analysis", async () => {
     const t = setup(SKIN_PACK);
     const result = await t.state().importPack("NORMAL");
-    expect(result).toEqual({
-      packAnalysis: null,
-      initialAnalyzeResult: null,
-      error: { message: "pack.errors.import.missingPackAnalysis" },
-    });
+    expect(result).toMatchObject({ packAnalysis: null, initialAnalyzeResult: null });
+    expect(result.error?.userMessage).toBe("pack.errors.import.missingPackAnalysis");
     expect(t.state().importState.importing).toBe(false);
   });
 
@@ -218,7 +215,7 @@ describe("importPack", () => {
     const t = setup(SKIN_PACK, { decompress_zip_file: () => false });
     await t.analyse();
     const result = await t.state().importPack("NORMAL");
-    expect(result.error).toEqual({ message: "common.unzippingFileError" });
+    expect(result.error?.userMessage).toBe("common.unzippingFileError");
     expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
     expect(t.state().project?.uuid).toBe(NEW_UUID);
     expect(t.state().importState.fileLoaded).toBe(true);
@@ -330,7 +327,7 @@ describe("importPack", () => {
         "NORMAL",
       );
     const result = await t.state().importPack("NORMAL");
-    expect(result.error).toEqual({ message: "pack.errors.import.cloningFailed" });
+    expect(result.error?.userMessage).toBe("pack.errors.import.cloningFailed");
     expect(t.shell.files.text(`${APP_DATA}/Projects/${NEW_UUID}/project.json`)).toBeDefined();
     // The dialog shows these: a pack that read fine but never reached out/ shows no green tick.
     expect(t.state().importState.importStatus.marketingArts).toBe(ImportStatus.ERROR_WHILE_IMPORTING);

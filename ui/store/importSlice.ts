@@ -1,42 +1,23 @@
 import { toast } from "sonner";
-import { analyzePackFile, type AnalysisRecords, type StoredAnalysis } from "@/import/analyzePackFile";
-import { createFixArts } from "@/import/fixArts";
-import { fixProjectTexts } from "@/import/fixProjectTexts";
+import { analyzePackFile, type StoredAnalysis } from "@/import/analysis/analyzePackFile";
 import { readDirRecursive } from "@/import/helpers";
-import { createImportReaderActions, type ImportReaderActions } from "@/import/importActions";
-import type { ImportFlags } from "@/import/importFlags";
-import { finishImportPackFile, importPack, text, type ImportResult } from "@/store/importPack";
-import { mergeArts } from "@/import/mergeArts";
-import { migrateProjects } from "@/import/migrateProjects";
-import { openFileOrFolder, type OpenSourceHost } from "@/import/openFileOrFolder";
-import { unpackedArchiveBytes } from "@/import/nestedPacks";
-import { copyIntoStaging, type CopyKind } from "@/import/stagingCopy";
-import type { ImportedParts, ImportModalType, ImportSource, ImportStatusRecord } from "@/import/types";
-import type { NativeArchive } from "@/import/nativeArchive";
-import { CreationType, ImportStatus } from "@/model/enums";
-import { getPackTypeFromAnalysis } from "@/model/packType";
-import type { Arts, InitialAnalyzeResult, PackAnalysis, Project } from "@/model/types";
-import { storeLog } from "./peers";
-import type { SliceCreator } from "./types";
+import { openFileOrFolder, type OpenSourceHost } from "@/import/analysis/openFileOrFolder";
+import type { ImportHost } from "@/import/run/host";
+import type { ImportInput } from "@/import/run/importRun";
+import { PROJECT_FOUND_TOAST_ID } from "@/import/run/messages";
+import { runImport, type ImportOutcome } from "@/import/run/runImport";
+import type { ImportModalType } from "@/import/types";
+import { storeLog } from "@/lib/log/storeLog";
+import { ports } from "@/lib/ports";
+import { ZipBombError } from "@/lib/zipError";
+import { ImportStatus } from "@/model/enums";
+import type { Project } from "@/model/types";
+import type { AppState, SliceCreator } from "./state/appState";
+import type { ImportDialogStep, ImportSlice, ImportState } from "./state/importState";
+
+export type { ImportDialogStep, ImportResult, ImportSlice, ImportState } from "./state/importState";
 
 export { ImportStatus } from "@/model/enums";
-
-/** The state of one import, from the analysis to the loaded project. */
-export interface ImportState {
-  packAnalysis: PackAnalysis | null;
-  initialAnalyzeResult: InitialAnalyzeResult | null;
-  /** The chosen file or folder. */
-  packFilePath: string | null;
-  /** The user was told a project is open and may import over it. */
-  acceptedImport: boolean;
-  /** An import has run to its end. */
-  fileLoaded: boolean;
-  /** An import is running, or stopped at a failed part until the dialog closes. */
-  importing: boolean;
-  /** Which parts to import; the analysis sets them, the user switches `arts` only. */
-  importFlags: ImportFlags;
-  importStatus: ImportStatusRecord;
-}
 
 const NOT_ALLOWED = ImportStatus.NOT_ALLOWED_TO_IMPORT;
 
@@ -81,65 +62,73 @@ function deepFreeze<T extends object>(value: T): Readonly<T> {
 /** The start values of the import state; never handed out, the store takes copies. */
 export const DEFAULT_IMPORT_STATE: Readonly<ImportState> = deepFreeze(defaultImportState());
 
-export interface ImportSlice extends ImportReaderActions {
-  importState: ImportState;
-  /** The archive of the last analysed file, null for a folder; a reset keeps it. */
-  importedZipFile: NativeArchive | null;
-  setImportFlag(key: keyof ImportFlags, value: boolean): void;
-  setImportFlags(flags: Partial<ImportFlags>): void;
-  setImportStatus(key: keyof ImportStatusRecord, status: ImportStatus): void;
-  setImportValue<K extends keyof ImportState>(key: K, value: ImportState[K]): void;
-  resetImport(): void;
-  getImportState(): ImportState;
-  /**
-   * Asks for an archive or folder and analyses it; true when something
-   * importable was found. `onPicked` runs once the source is chosen, before its analysis.
-   */
-  openFileOrFolder(
-    type: ImportModalType,
-    folder: boolean,
-    onPicked?: (path: string) => void,
-  ): Promise<boolean>;
-  analyzePackFile(source: ImportSource, type: ImportModalType): Promise<AnalysisRecords>;
-  /** Reads the flagged parts, builds or merges the project, saves it and copies the source into `out/`. */
-  importPack(
-    type: ImportModalType,
-    packAnalysis?: PackAnalysis | null,
-    initialAnalyzeResult?: InitialAnalyzeResult | null,
-  ): Promise<ImportResult>;
-  finishImportPackFile(
-    packAnalysis: PackAnalysis | null,
-    parts: ImportedParts,
-    initialAnalyzeResult: InitialAnalyzeResult | null,
-    type: ImportModalType,
-  ): Promise<Project | null>;
-  /** Unpacks the imported archive into `out/`; true once done. */
-  unzipProject(type: ImportModalType): Promise<boolean>;
-  /** Copies the imported folder into `out/`; true once done. */
-  cloneFolderProject(type: ImportModalType): Promise<boolean>;
-  /** Loads the imported art and skins from `out/` into the project. */
-  fixArts(): Promise<void>;
-  /** The imported project, or the open project with the import merged in. */
-  migrateProjects(imported: Project, type: ImportModalType): Promise<Project>;
-  mergeArts(imported: Arts, merged: Project): Promise<Arts>;
-  fixProjectTexts(project: Project): Project;
-}
-
-const COPY_LINES: Record<CopyKind, { start?: string; noProject: string; failed: string }> = {
-  unzip: {
-    noProject: "[unzipping] [unzipProject] → Project is null",
-    failed: "[unzipping] [unzipProject] → Error while unzipping pack",
-  },
-  clone: {
-    start: "[DEBUG] [clone] [cloneFolderProject] → Cloning Project",
-    noProject: "[cloning] [cloneFolderProject] → Project is null",
-    failed: "[cloning] [cloneFolderProject] → Error while cloning pack",
-  },
-};
-
 /** The build log's line for a symbolic link found in an imported folder; the link's name follows. */
 export const SYMLINK_LINE =
   "|CLONE| Symbolic link: copied only as a file inside the imported folder, otherwise left out: ";
+
+type Set = Parameters<SliceCreator<ImportSlice>>[0];
+type Get = () => AppState;
+
+/** A project the run reports is recorded only while it is still the open one. */
+function stillOpen(state: AppState, project: Project): boolean {
+  return state.project?.uuid === project.uuid;
+}
+
+/** The store as a run's host: the shell, the build log, the texts, the toasts, and itself to record into. */
+function storeHost(set: Set, get: Get): ImportHost {
+  return {
+    shell: ports.shell(),
+    log: storeLog(get),
+    t: (key) => get().t(key),
+    toasts: {
+      loading: (message, id) => void toast.loading(message, { id, dismissible: true }),
+      success: (message) => void toast.success(message),
+      dismiss: (id) => void toast.dismiss(id),
+    },
+    report: ({ statuses }) => {
+      if (statuses) set((state) => ({ importState: { ...state.importState, importStatus: statuses } }));
+    },
+    deleteArt: (slot) => get().deleteArt(slot),
+    importImageFile: (path) => get().importImageFile(path),
+    install: (project) => set({ project }),
+    saveProject: async (project) => {
+      if (!stillOpen(get(), project)) return null;
+      set({ project });
+      return (await get().saveProject()) ? get().project : null;
+    },
+    saveSession: async () => void (await get().saveSession()),
+    showStepsFor: (type) => ports.steps().showStepsFor(type),
+  };
+}
+
+function inputOf(state: AppState, type: ImportModalType): ImportInput {
+  const { importState } = state;
+  return {
+    type,
+    packAnalysis: importState.packAnalysis,
+    initialAnalyzeResult: importState.initialAnalyzeResult,
+    flags: importState.importFlags,
+    statuses: importState.importStatus,
+    project: state.project,
+    archive: state.importedZipFile,
+    defaultPartnerArt: state.defaultPartnerArt,
+  };
+}
+
+/** What the store keeps of a run: the statuses, how far it got, and its project while still open. */
+function recorded(state: AppState, outcome: ImportOutcome): Partial<AppState> {
+  const finished = outcome.reached === "finished";
+  const importState: ImportState = {
+    ...state.importState,
+    importStatus: outcome.statuses,
+    // A part that could not be read keeps the dialog on its statuses until it is closed.
+    importing: outcome.reached === "stopped",
+    fileLoaded: state.importState.fileLoaded || finished,
+  };
+  const { project, skin } = outcome;
+  const kept = project && stillOpen(state, project) ? { project, ...(skin ? { skin } : {}) } : {};
+  return { importState, ...kept, ...(finished ? { importedOrEditedProject: true } : {}) };
+}
 
 export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
   const log = storeLog(get);
@@ -163,35 +152,25 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
       }
       return entries;
     },
-    showErrorToast: (key, id) => void toast.error(text(get, key), { id }),
+    showErrorToast: (key, id) => void toast.error(get().t(key), { id }),
     storeAnalysis,
   };
 
-  const copy = async (kind: CopyKind, type: ImportModalType): Promise<boolean> => {
-    const lines = COPY_LINES[kind];
-    if (lines.start) log.debug(lines.start);
-    let project = get().project;
-    if (!project) {
-      log.error(lines.noProject);
-      return false;
-    }
-    if (project.creationType === CreationType.IMPORT) {
-      project = { ...project, packType: getPackTypeFromAnalysis(project.packAnalysis) };
-      set({ project });
-    }
-    let copied = false;
+  const startImport = async (type: ImportModalType): Promise<ImportDialogStep> => {
+    let error: string | null;
     try {
-      copied = await copyIntoStaging(project, type, kind, unpackedArchiveBytes(get().importedZipFile));
-    } catch (error) {
-      log.error(lines.failed, error);
-      return false;
+      error = (await get().importPack(type)).error?.userMessage ?? null;
+    } catch (thrown) {
+      log.error("[importing] [startImport] → Import failed | ", thrown);
+      changeState(() => ({ importing: false }));
+      error = thrown instanceof Error ? thrown.message : String(thrown);
     }
-    if (!copied) log.error(lines.failed);
-    return copied;
+    if (error !== null) return { next: "failed", message: error };
+    get().resetImport();
+    return { next: "imported" };
   };
 
   return {
-    ...createImportReaderActions(get),
     importState: defaultImportState(),
     importedZipFile: null,
 
@@ -209,15 +188,43 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
 
     openFileOrFolder: (type, folder, onPicked) => openFileOrFolder(type, folder, host, onPicked),
     analyzePackFile: (source, type) => analyzePackFile(source, type, host),
-    importPack: (type, packAnalysis, initialAnalyzeResult) =>
-      importPack(get, type, packAnalysis, initialAnalyzeResult),
-    finishImportPackFile: (packAnalysis, parts, initialAnalyzeResult, type) =>
-      finishImportPackFile(get, set, packAnalysis, parts, initialAnalyzeResult, type),
-    unzipProject: (type) => copy("unzip", type),
-    cloneFolderProject: (type) => copy("clone", type),
-    fixArts: createFixArts(get, set),
-    migrateProjects: (imported, type) => migrateProjects(get, imported, type),
-    mergeArts: (imported, merged) => mergeArts(get, imported, merged),
-    fixProjectTexts,
+
+    importPack: async (type) => {
+      changeState(() => ({ importing: true }));
+      const outcome = await runImport(inputOf(get(), type), storeHost(set, get));
+      set((state) => recorded(state, outcome));
+      const { packAnalysis, initialAnalyzeResult, error } = outcome;
+      return { packAnalysis, initialAnalyzeResult, error };
+    },
+
+    openSource: async (type, folder, onPicked) => {
+      const { importState, project } = get();
+      if (importState.packFilePath !== null) {
+        // The open project would be replaced: warn first, import on the next press.
+        if (project && !importState.acceptedImport) {
+          changeState(() => ({ acceptedImport: true }));
+          return { next: "warned" };
+        }
+        toast.dismiss(PROJECT_FOUND_TOAST_ID);
+        return startImport(type);
+      }
+      let importable: boolean;
+      try {
+        importable = await get().openFileOrFolder(type, folder, onPicked);
+      } catch (error) {
+        // An unreadable source or a file that is no archive leaves the dialog as it was.
+        log.error("[importing] [openSource] → Couldn't open the source | ", error);
+        return { next: "unreadable", zipBomb: error instanceof ZipBombError };
+      }
+      toast.dismiss(PROJECT_FOUND_TOAST_ID);
+      if (importable && get().autoImportFile) return startImport(type);
+      return { next: "stay" };
+    },
+    startImport,
+    discardImport: async () => {
+      await get().createProject(null);
+      get().resetImport();
+      toast.dismiss();
+    },
   };
 };

@@ -11,9 +11,9 @@ import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
 import { createUpdateSlice } from "./updateSlice";
-import type { AppState } from "./types";
+import type { AppState } from "./state/appState";
 
-export type { AppState } from "./types";
+export type { AppState } from "./state/appState";
 
 /** The one central store of the user interface. Persistence is explicit, never automatic. */
 export const useAppStore = create<AppState>()((...a) => ({

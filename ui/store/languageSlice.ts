@@ -1,7 +1,9 @@
 import { LogManager } from "@/lib/log/LogManager";
 import { loadDictionary, rememberLanguage } from "./dictionaryLoader";
-import { translate, type Messages, type TranslationValues } from "@/lib/translate";
-import type { SliceCreator } from "./types";
+import { translate, type Messages } from "@/lib/translate";
+import type { SliceCreator } from "./state/appState";
+import type { LanguageSlice } from "./state/languageState";
+export type { LanguageSlice } from "./state/languageState";
 
 /** Languages of the user interface, in the order the language selector lists them. */
 export const AVAILABLE_LANGUAGES = ["en", "es", "fr"] as const;
@@ -16,18 +18,6 @@ export const LANGUAGE_LABELS: Record<Language, string> = {
 
 export function isLanguage(code: unknown): code is Language {
   return typeof code === "string" && (AVAILABLE_LANGUAGES as readonly string[]).includes(code);
-}
-
-export interface LanguageSlice {
-  /** The code asked for last ("en" at start); kept even when English was loaded in its place. */
-  language: string;
-  /** The loaded dictionary; empty until one is loaded. */
-  messages: Messages;
-  isLanguageLoaded: boolean;
-  /** The text of a key, with its placeholders filled; the key itself when there is no text. */
-  t: (key: string, values?: TranslationValues) => string;
-  /** Loads the dictionary of a language and, unless `save` is false, writes the settings. */
-  changeLanguage: (code: string, save?: boolean) => Promise<void>;
 }
 
 export const createLanguageSlice: SliceCreator<LanguageSlice> = (set, get) => {

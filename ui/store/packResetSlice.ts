@@ -8,20 +8,12 @@ import {
   createDefaultWorldPack,
 } from "@/model/defaults";
 import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
-import { storeLog } from "./peers";
+import { storeLog } from "@/lib/log/storeLog";
 import { projectDir, stagingSubfolder } from "@/model/paths";
 import { ports } from "@/lib/ports";
-import type { SliceCreator } from "./types";
-
-/** The part a world or pack card empties. */
-export type ResetKind = "BEHAVIOR_PACK" | "RESOURCE_PACK" | "WORLD" | "DYNAMIC_WORLD";
-
-export interface PackResetSlice {
-  /** Empties a part of the open project: its icons, its staging folder and its record; no save. */
-  resetWorld(kind: ResetKind): Promise<boolean>;
-  /** Empties the texture pack: its staging folder, its record and its icon slot; no save. */
-  resetTexture(): Promise<boolean>;
-}
+import type { SliceCreator } from "./state/appState";
+import type { PackResetSlice } from "./state/packResetState";
+export type { ResetKind, PackResetSlice } from "./state/packResetState";
 
 const WORLD_TYPES: readonly PackType[] = [PackType.WORLD, PackType.WORLD_SKIN, PackType.WORLD_TEXTURE];
 const DYNAMIC_TYPES: readonly PackType[] = [

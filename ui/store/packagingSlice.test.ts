@@ -18,7 +18,7 @@ import { createProjectSlice } from "./projectSlice";
 import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
-import type { AppState } from "./types";
+import type { AppState } from "./state/appState";
 import { createUpdateSlice } from "./updateSlice";
 
 vi.mock("sonner", () => ({

@@ -19,42 +19,14 @@ import {
   removeLanguageTranslation,
   type TextUpdate,
 } from "@/model/texts";
-import type { PackPart, PackText, Project, Translation, WorldPack } from "@/model/types";
-import { storeLog } from "./peers";
+import type { Project, WorldPack } from "@/model/types";
+import { storeLog } from "@/lib/log/storeLog";
 import { projectDir, stagingSubfolder } from "@/model/paths";
 import { ports } from "@/lib/ports";
 import { randomUuid } from "@/lib/uuid";
-import type { SliceCreator } from "./types";
-
-export interface ProjectSlice {
-  /** The one open project, or null. */
-  project: Project | null;
-  /** The open project was started or imported, so discarding it asks first. */
-  importedOrEditedProject: boolean;
-  setImportedOrEditedProject(value: boolean): void;
-  /** Creates, changes or discards the project; gives the result, null when discarded. */
-  createProject(type: PackType | null): Promise<Project | null>;
-  /** Replaces the open project; no save. */
-  setProject(project: Project | null): void;
-  updateTextName(kind: TextType, name: string): void;
-  updateTextDescription(kind: TextType, text: string, index?: number): void;
-  updateTextValue(kind: TextType, value: string, textIndex: number, translationIndex: number): void;
-  getIndexByLanguage(kind: TextType, language: string): number;
-  addLanguage(kind: TextType, text: PackText): number;
-  removeLanguage(kind: TextType, index: number): void;
-  addLanguageKey(kind: TextType, language: string, translation: Translation): void;
-  removeLanguageKey(kind: TextType, language: string, translationIndex: number): void;
-  /** Lays the fields over the world pack; no save. */
-  updateWorldPackProps(fields: Partial<WorldPack>): void;
-  updateResourcePackProps(fields: Partial<PackPart>, which: "ADDON" | "TEXTURE_PACK"): void;
-  updateBehaviorPackProps(fields: Partial<PackPart>, which: "ADDON"): void;
-  /** The image at the path as an in-memory PNG-typed file, or null. */
-  importImageFile(path: string): Promise<File | null>;
-  /** Discards the project and resets the session state. */
-  startFreshProject(): Promise<void>;
-  /** Writes the state of the project to the logs. */
-  debugProject(): void;
-}
+import type { SliceCreator } from "./state/appState";
+import type { ProjectSlice } from "./state/projectState";
+export type { ProjectSlice } from "./state/projectState";
 
 /** The staging folder of each part, relative to `out/`. */
 function stagingFolderOf(project: Project, part: PartKey): string {

@@ -2,7 +2,7 @@ import { STEVE_SKIN } from "@/lib/skins";
 import { PackType } from "@/model/enums";
 import { hasAnyPart } from "@/model/packType";
 import type { Project, Session } from "@/model/types";
-import { peers, storeLog } from "./peers";
+import { storeLog } from "@/lib/log/storeLog";
 import { writeFileAtomic } from "./persistence/atomicWrite";
 import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "@/model/paths";
 import { purgeOldProjects } from "./persistence/purge";
@@ -10,31 +10,10 @@ import { toCompactJson } from "@/lib/serialize";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
 import { ports } from "@/lib/ports";
-import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./skinSlice";
-import type { AppState, SliceCreator } from "./types";
-
-export interface SessionSlice {
-  /** The id of this run, from the native command `get_session_uuid`. */
-  sessionUUID: string;
-  /** The session id has been asked for; saving is allowed. */
-  loadedSession: boolean;
-  /** The session record as loaded. */
-  session: Session | null;
-  /** Reads the session id and record; start-up only. */
-  loadSession(): Promise<void>;
-  /** Rewrites the session file with the open project; true once written. */
-  saveSession(): Promise<boolean>;
-  /** Writes `project.json` of the open project; true once written. */
-  saveProject(): Promise<boolean>;
-  /** `saveSession`, then `saveProject`. */
-  saveAllData(): Promise<void>;
-  /** Whether the open project has the part of `type`, or any part without a type. */
-  isEditing(type?: PackType | null): boolean;
-  /** Forgets the open project and the editing state; settings and session stay. */
-  resetSession(): void;
-  /** Deletes project folders older than `deleteProjectEveryTime` days, never the open one. */
-  purgeOldProjects(): Promise<void>;
-}
+import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./state/skinState";
+import type { AppState, SliceCreator } from "./state/appState";
+import type { SessionSlice } from "./state/sessionState";
+export type { SessionSlice } from "./state/sessionState";
 
 /** A slice's own part of the session reset: the fields to set back. */
 export type SessionResetHook = (state: AppState) => Partial<AppState> | undefined;
@@ -200,7 +179,7 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       }
       for (const hook of resetHooks) Object.assign(changes, hook(state) ?? {});
       set(changes as Partial<AppState>);
-      peers(get()).resetImport?.();
+      get().resetImport();
     },
 
     purgeOldProjects: async () => {

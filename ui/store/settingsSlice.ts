@@ -1,9 +1,8 @@
 import { toast } from "sonner";
-import type { ProjectAuthorsSelectedType } from "@/model/enums";
 import { createDefaultSettings } from "@/model/defaults";
-import type { Art, Settings } from "@/model/types";
+import type { Art } from "@/model/types";
 import { toVersionOptions } from "@/model/versions";
-import { peers, storeLog } from "./peers";
+import { storeLog } from "@/lib/log/storeLog";
 import { writeFileAtomic } from "./persistence/atomicWrite";
 import { joinPath, SETTINGS_FILE } from "@/model/paths";
 import {
@@ -16,7 +15,9 @@ import {
 import { ports } from "@/lib/ports";
 import { fetchChangelogs } from "./services/changelog";
 import { fetchGameVersions } from "./services/gameVersions";
-import type { AppState, SliceCreator } from "./types";
+import type { AppState, SliceCreator } from "./state/appState";
+import type { SettingsSlice } from "./state/settingsState";
+export type { SettingsSlice } from "./state/settingsState";
 
 const SUPPORTED_LANGUAGES = ["en", "es", "fr"] as const;
 
@@ -28,29 +29,6 @@ export const SETTINGS_FILE_MAX_BYTES = 1024 * 1024;
 
 export const SETTINGS_SAVE_FAILED_TOAST_ID = "settings-save-failed";
 export const SETTINGS_UNUSABLE_TOAST_ID = "settings-unusable";
-
-export interface SettingsSlice extends Settings {
-  /** Whether the purge may use `deleteProjectEveryTime` and whether it is written back. */
-  purgeAgeTrust: PurgeAgeTrust;
-  /** Reads `settings.json` into the store; start-up only. */
-  loadSettings(): Promise<void>;
-  /** Writes `settings.json` after `delay` ms; true once written, false outside the shell or on failure. */
-  saveSettings(delay?: number): Promise<boolean>;
-  /** Refreshes `minecraftVersions` when empty, or always with `force`. */
-  getLatestMinecraftVersions(force?: boolean): Promise<void>;
-  /** Why the changelog is empty, once a fetch has told: no service built in, or the fetch failed. */
-  changelogProblem: "noService" | "failed" | null;
-  /** Fetches the release notes once per run, while `changelogs` is empty; never fails. */
-  getLatestChangelogs(): Promise<void>;
-  changeDebug(value: boolean): Promise<void>;
-  changeAutoImportPackIcon(value: boolean): Promise<void>;
-  changeAutoImportFile(value: boolean): Promise<void>;
-  changeAnimatedLayout(value: boolean): Promise<void>;
-  changeDeleteProjectEveryTime(days: number): void;
-  changeProjectAuthors(authors: string[]): void;
-  setProjectAuthorsSelectedType(type: ProjectAuthorsSelectedType): void;
-  changeProjectMetadataUrl(url: string | undefined): void;
-}
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -95,15 +73,7 @@ async function readSettingsText(
 export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
   const log = storeLog(get);
 
-  const changeLanguage = async (code: string, save: boolean): Promise<void> => {
-    const action = peers(get()).changeLanguage;
-    if (typeof action === "function") {
-      await action(code, save);
-      return;
-    }
-    set({ language: code });
-    if (save) await get().saveSettings();
-  };
+  const changeLanguage = (code: string, save: boolean): Promise<void> => get().changeLanguage(code, save);
 
   /** Keeps the user's file under a new name before defaults replace it; the new name, or null. */
   const setAside = async (path: string, content: string | null): Promise<string | null> => {
@@ -120,9 +90,17 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     }
   };
 
-  const say = (key: string, values?: Record<string, string>) => {
-    const t = peers(get()).t;
-    return typeof t === "function" ? t(key, values) : key;
+  const say = (key: string, values?: Record<string, string>) => get().t(key, values);
+
+  /** A first start: English, the lookups, and a settings file written with the defaults. */
+  const startFirstRun = async (path: string): Promise<void> => {
+    console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
+    await changeLanguage("en", false);
+    await get().getLatestMinecraftVersions();
+    await get().getLatestChangelogs();
+    set({ loaded: true, purgeAgeTrust: "kept" });
+    await get().saveSettings();
+    console.info(`Settings cache created at ${path}`);
   };
 
   // The page waits for a dictionary only, so it comes first and the lookups run behind the shown page.
@@ -194,7 +172,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
     purgeAgeTrust: "none",
 
     loadSettings: async () => {
-      if (get().loaded || peers(get()).isLanguageLoaded) return;
+      if (get().loaded || get().isLanguageLoaded) return;
       log.debug("[DEBUG] [load] [loadSettings] → Loading Settings...");
       const shell = ports.shell();
       if (!shell.isDesktopShell()) return;
@@ -204,13 +182,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         path = await settingsPath();
         const { present, size } = await lookAtSettingsFile(path);
         if (!present) {
-          console.warn(`Couldn't find the settings file at ${path}, creating a new one...`);
-          await changeLanguage("en", false);
-          await get().getLatestMinecraftVersions();
-          await get().getLatestChangelogs();
-          set({ loaded: true, purgeAgeTrust: "kept" });
-          await get().saveSettings();
-          console.info(`Settings cache created at ${path}`);
+          await startFirstRun(path);
           return;
         }
 
@@ -238,7 +210,7 @@ export const createSettingsSlice: SliceCreator<SettingsSlice> = (set, get) => {
         // Start-up never stops on the settings: carry on with the defaults, but
         // write nothing, since the file may well be fine and only unreachable now.
         log.error("[load] [loadSettings] → Couldn't load the settings | ", error);
-        if (!peers(get()).isLanguageLoaded) await changeLanguage("en", false).catch(() => undefined);
+        if (!get().isLanguageLoaded) await changeLanguage("en", false).catch(() => undefined);
         set({ loaded: true });
         return;
       }

@@ -1,7 +1,9 @@
 import { toast } from "sonner";
+import type { DownloadEvent } from "@/ipc/updater";
 import { ports } from "@/lib/ports";
-import { peers } from "./peers";
-import type { SliceCreator } from "./types";
+import type { SliceCreator } from "./state/appState";
+import type { UpdateSlice } from "./state/updateState";
+export type { UpdateSlice } from "./state/updateState";
 
 /** Keeps one progress toast on screen, whatever the download reports. */
 export const UPDATE_DOWNLOAD_TOAST_ID = "update-download-toast";
@@ -10,33 +12,6 @@ export const RELAUNCH_AFTER_INSTALL_MS = 2000;
 export const UPDATE_CHECK_TOAST_ID = "update-check";
 /** The updater's refusal when the build has no update address or key. */
 export const NO_UPDATE_SERVICE = "No update service is configured";
-
-export interface UpdateSlice {
-  /** The start-up check has run. */
-  checkNewVersion: boolean;
-  /** An update is known and not yet accepted. */
-  foundNewVersion: boolean;
-  /** The user accepted the download. */
-  downloadNewVersion: boolean;
-  setCheckNewVersion(value: boolean): void;
-  setFoundNewVersion(value: boolean): void;
-  setDownloadNewVersion(value: boolean): void;
-  /**
-   * The manual check (Update button, menu, settings): inside the shell and while
-   * `CHECK_UPDATES` allows it, `foundNewVersion` takes the result. With
-   * `clearFound` the flag is cleared before asking, so a finding shows a new
-   * offer. Every outcome is told in a toast and the log: an update (the
-   * offer), up to date, no update service in this build, checks switched off,
-   * or the check failed and why. Never throws.
-   */
-  checkForUpdates(options?: { clearFound?: boolean }): Promise<void>;
-  /** The start-up check: once per run, inside the shell, failures ignored. */
-  runStartupUpdateCheck(): Promise<void>;
-  /** The offer's confirmation: marks the download accepted and starts it. */
-  acceptUpdate(): void;
-  /** Asks again, then downloads, installs and relaunches; one run at a time, never throws. */
-  downloadAndInstallUpdate(): Promise<void>;
-}
 
 /** Unset or "true": the manual checks run; any other value switches them off. */
 export function manualUpdateChecksAllowed(
@@ -57,8 +32,8 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
     const lookup = (get() as { t?: (key: string) => string }).t;
     return typeof lookup === "function" ? lookup(key) : key;
   };
-  const info = (message: string, ...values: unknown[]) => peers(get()).addInfo?.(message, ...values);
-  const error = (message: string, ...values: unknown[]) => peers(get()).addError?.(message, ...values);
+  const info = (message: string, ...values: unknown[]) => get().addInfo(message, ...values);
+  const error = (message: string, ...values: unknown[]) => get().addError(message, ...values);
 
   const failedToPrepare = (cause: unknown) => {
     error("[ERROR] [download] → Error al verificar o descargar actualizaciones", cause);
@@ -66,6 +41,38 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
     set({ downloadNewVersion: false });
   };
 
+  /** Shows and logs the download's progress, from its start to its end. */
+  const downloadProgress = (title: string) => {
+    let total = 0;
+    let downloaded = 0;
+    return (event: DownloadEvent): void => {
+      switch (event.event) {
+        case "Started":
+          total = event.data.contentLength ?? 0;
+          info(`[INFO] [download] → Iniciando descarga de ${total} bytes`);
+          break;
+        case "Progress": {
+          downloaded += event.data.chunkLength;
+          const percent = total > 0 ? Math.round((downloaded / total) * 100) : 0;
+          toast.loading(title, {
+            id: UPDATE_DOWNLOAD_TOAST_ID,
+            description: `${percent}%`,
+            duration: Infinity,
+          });
+          info(`[INFO] [download] → Descargados ${downloaded} de ${total} bytes (${percent}%)`);
+          break;
+        }
+        case "Finished":
+          info("[INFO] [download] → Descarga completada");
+          toast.success(t("updates.downloadComplete"), {
+            id: UPDATE_DOWNLOAD_TOAST_ID,
+            description: undefined,
+            duration: 3000,
+          });
+          break;
+      }
+    };
+  };
   return {
     checkNewVersion: false,
     foundNewVersion: false,
@@ -144,36 +151,8 @@ export const createUpdateSlice: SliceCreator<UpdateSlice> = (set, get) => {
         const title = t("updates.downloadingUpdate");
         toast.loading(title, { id: UPDATE_DOWNLOAD_TOAST_ID, description: "0%", duration: Infinity });
 
-        let total = 0;
-        let downloaded = 0;
         try {
-          await update.downloadAndInstall((event) => {
-            switch (event.event) {
-              case "Started":
-                total = event.data.contentLength ?? 0;
-                info(`[INFO] [download] → Iniciando descarga de ${total} bytes`);
-                break;
-              case "Progress": {
-                downloaded += event.data.chunkLength;
-                const percent = total > 0 ? Math.round((downloaded / total) * 100) : 0;
-                toast.loading(title, {
-                  id: UPDATE_DOWNLOAD_TOAST_ID,
-                  description: `${percent}%`,
-                  duration: Infinity,
-                });
-                info(`[INFO] [download] → Descargados ${downloaded} de ${total} bytes (${percent}%)`);
-                break;
-              }
-              case "Finished":
-                info("[INFO] [download] → Descarga completada");
-                toast.success(t("updates.downloadComplete"), {
-                  id: UPDATE_DOWNLOAD_TOAST_ID,
-                  description: undefined,
-                  duration: 3000,
-                });
-                break;
-            }
-          });
+          await update.downloadAndInstall(downloadProgress(title));
         } catch (cause) {
           error("[ERROR] [download] → Error al instalar la actualización", cause);
           toast.error(t("updates.installError"), {

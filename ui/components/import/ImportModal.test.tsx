@@ -12,7 +12,8 @@ import { openArchive, zipOf } from "@/import/testArchive";
 import { useAppStore } from "@/store";
 import { ImportStatus, PackType } from "@/model/enums";
 import { defaultImportState, type ImportState } from "@/store/importSlice";
-import type { ImportResult } from "@/store/importPack";
+import type { ImportResult } from "@/store/importSlice";
+import { RunError } from "@/lib/error/RunError";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultSettings } from "@/model/defaults";
 import { connectStoreShell } from "@/lib/ports";
@@ -194,7 +195,10 @@ describe("ImportModal", () => {
     renderDialog("NORMAL");
     await pickFile(SKIN_AND_ART);
     useAppStore.setState({
-      importPack: vi.fn(async () => ({ ...success, error: { message: "Skin pack failed" } })),
+      importPack: vi.fn(async () => ({
+        ...success,
+        error: new RunError("failed", { userMessage: "Skin pack failed" }),
+      })),
     });
     fireEvent.click(button("import-button"));
     await waitFor(() => expect(errors).toHaveBeenCalledWith("Skin pack failed"));
@@ -258,7 +262,7 @@ describe("ImportModal", () => {
     await pickFile(SKIN_AND_ART);
 
     fireEvent.click(button("open-folder-button"));
-    expect(dialog()).toBeNull();
+    await waitFor(() => expect(dialog()).toBeNull());
     expect(warnings).toHaveBeenCalledWith("A project was found. Do you want to import a new one?", {
       id: PROJECT_FOUND_TOAST_ID,
     });

@@ -10,16 +10,17 @@ import { Spinner } from "@/components/ui/spinner";
 import { toast } from "@/components/ui/toaster";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { importInfoKey, importItemsFor } from "@/import/importItems";
-import { ZipBombError } from "@/lib/zipError";
-import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/openFileOrFolder";
+import { NOT_VALID_PACK_KEY, NOT_VALID_PACK_TOAST_ID } from "@/import/analysis/openFileOrFolder";
+import { PROJECT_FOUND_TOAST_ID } from "@/import/run/messages";
 import { useAppStore } from "@/store";
+import type { ImportDialogStep } from "@/store/importSlice";
 import { PackType } from "@/model/enums";
 import { AppRoutes } from "@/store/routes";
 import { useT } from "@/store/useT";
 import { ImportItemRow } from "./ImportItemRow";
 
 /** The warning that an import would replace the open project; closing the dialog clears it. */
-export const PROJECT_FOUND_TOAST_ID = "project-found";
+export { PROJECT_FOUND_TOAST_ID };
 
 /** An archive refused as a ZIP bomb. */
 export const ZIP_BOMB_TOAST_ID = "zip-bomb";
@@ -44,82 +45,62 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
   const { pathname } = useLocation();
   const { closeImportModal, openConfirmModal } = useModals();
   const importState = useAppStore((state) => state.importState);
-  const setImportFlag = useAppStore((state) => state.setImportFlag);
+  const projectHasParts = useAppStore(
+    (state) => (state.project?.packType ?? PackType.NONE) !== PackType.NONE,
+  );
+  const { setImportFlag, resetImport, openSource, startImport, discardImport } = useAppStore.getState();
   const { packAnalysis, packFilePath, importing, fileLoaded, importFlags, importStatus } = importState;
 
   const items = importItemsFor(importType);
   const found = packAnalysis ? items.filter((item) => item.found(packAnalysis)) : [];
   const anyFlag = Object.values(importFlags).some(Boolean);
-  // From the pick until the analysis ends, so a large source never looks idle.
+  // From the pick until the analysis ends (an automatic import then shows its own progress),
+  // so a large source never looks idle.
   const [analysing, setAnalysing] = useState(false);
   const canImport = packFilePath !== null && !importing && !analysing && packAnalysis !== null && anyFlag;
   const showStatus = importing || fileLoaded;
 
   const closeAndReset = () => {
-    useAppStore.getState().resetImport();
+    resetImport();
     closeImportModal();
   };
 
-  const runImport = async () => {
-    const store = useAppStore.getState();
-    let error: string | null;
-    try {
-      error = (await store.importPack(importType)).error?.message ?? null;
-    } catch (thrown) {
-      store.addError("[importing] [ImportModal] → Import failed | ", thrown);
-      store.setImportValue("importing", false);
-      error = thrown instanceof Error ? thrown.message : String(thrown);
-    }
-    if (error !== null) {
-      toast.error(error);
-      return;
-    }
-    closeImportModal();
-    useAppStore.getState().resetImport();
-    if (pathname === AppRoutes.HOME) void navigate(AppRoutes.PROJECT.ART);
-  };
-
-  const open = async (folder: boolean) => {
-    const store = useAppStore.getState();
-    if (store.importState.packFilePath !== null) {
-      if (store.project && !store.importState.acceptedImport) {
-        // The open project would be replaced: warn first, import on the next press.
-        store.setImportValue("acceptedImport", true);
+  /** What the store decided, shown. */
+  const show = (step: ImportDialogStep) => {
+    switch (step.next) {
+      case "warned":
+        // Closing dismisses the dialog's toasts: the warning comes after it.
         closeImportModal();
         toast.warning(t("pack.warnings.import.projectFound"), { id: PROJECT_FOUND_TOAST_ID });
         return;
-      }
-      toast.dismiss(PROJECT_FOUND_TOAST_ID);
-      await runImport();
-      return;
+      case "imported":
+        closeImportModal();
+        if (pathname === AppRoutes.HOME) void navigate(AppRoutes.PROJECT.ART);
+        return;
+      case "failed":
+        toast.error(step.message);
+        return;
+      case "unreadable":
+        if (step.zipBomb) toast.error(t(ZIP_BOMB_KEY), { id: ZIP_BOMB_TOAST_ID });
+        else toast.error(t(NOT_VALID_PACK_KEY), { id: NOT_VALID_PACK_TOAST_ID });
+        return;
+      default:
+        return;
     }
-    let importable: boolean;
+  };
+
+  const open = async (folder: boolean) => {
     try {
-      importable = await store.openFileOrFolder(importType, folder, () => setAnalysing(true));
-    } catch (error) {
-      // An unreadable source or a file that is no archive leaves the dialog as it was.
-      store.addError("[importing] [ImportModal] → Couldn't open the source | ", error);
-      if (error instanceof ZipBombError) toast.error(t(ZIP_BOMB_KEY), { id: ZIP_BOMB_TOAST_ID });
-      else toast.error(t(NOT_VALID_PACK_KEY), { id: NOT_VALID_PACK_TOAST_ID });
-      return;
+      show(await openSource(importType, folder, () => setAnalysing(true)));
     } finally {
       setAnalysing(false);
     }
-    toast.dismiss(PROJECT_FOUND_TOAST_ID);
-    if (importable && useAppStore.getState().autoImportFile) await runImport();
-  };
-
-  const discardAndReset = async () => {
-    await useAppStore.getState().createProject(null);
-    useAppStore.getState().resetImport();
-    toast.dismiss();
   };
 
   // The reset deletes the open project's folder: a project with parts is only discarded once confirmed.
   const reset = () => {
-    const project = useAppStore.getState().project;
-    if (!project || project.packType === PackType.NONE) {
-      void discardAndReset();
+    if (!projectHasParts) {
+      void discardImport();
       return;
     }
     openConfirmModal({
@@ -127,7 +108,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
       description: "pack.import.resetConfirm.description",
       confirmText: "pack.import.resetConfirm.confirm",
       closeText: "common.cancel",
-      onConfirm: () => void discardAndReset(),
+      onConfirm: () => void discardImport(),
     });
   };
 
@@ -176,7 +157,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
                 <span className="font-bold">{t("common.selected")}</span>: {packFilePath}
               </p>
             )}
-            {analysing && (
+            {analysing && !importing && (
               <p className="flex items-center gap-2 text-sm" data-testid="import-analysing">
                 <Spinner className="size-4" label={t("pack.import.analysing")} />
                 {t("pack.import.analysing")}
@@ -234,7 +215,11 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
             </TooltipTrigger>
             <TooltipContent>{t("pack.import.resetTooltip")}</TooltipContent>
           </Tooltip>
-          <Button data-testid="import-button" disabled={!canImport} onClick={() => void runImport()}>
+          <Button
+            data-testid="import-button"
+            disabled={!canImport}
+            onClick={() => void startImport(importType).then(show)}
+          >
             {importing ? t("pack.import.status.importContent") : t("pack.import.importAction")}
           </Button>
         </footer>

@@ -1,5 +1,5 @@
 import { toast } from "@/components/ui/toaster";
-import { getSkinResolution } from "@/import/skinResolution";
+import { getSkinResolution } from "@/import/staging/skinResolution";
 import { loadImage } from "@/lib/image";
 import { detectSkinType, formatLocalizationSkinName, SKIN_PACK_PATH } from "@/lib/skins";
 import { useAppStore } from "@/store";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseLangText } from "@/import/langTexts";
+import { parseLangText } from "@/import/readers/langTexts";
 import type { PackText } from "@/model/types";
 import { fakeShell } from "@/lib/testing/fakeShell";
 import {

@@ -3,7 +3,7 @@ import { createDefaultSkinPack } from "@/model/defaults";
 import { formatLocalizationSkinName } from "@/lib/skins";
 import type { Skin, SkinPack, SkinsJSON } from "@/model/types";
 import { must } from "@/test/must";
-import { parseLangText } from "@/import/langTexts";
+import { parseLangText } from "@/import/readers/langTexts";
 import { packageSkinPack } from "./skinPack";
 import { bareProject, OUT, writerRun, type WriterRun } from "./writerTesting";
 

@@ -8,7 +8,7 @@ import { createSettingsSlice } from "../settingsSlice";
 import { createSkinSlice } from "../skinSlice";
 import { connectStoreShell, connectSteps, connectUsageTracker, type StepsPort } from "@/lib/ports";
 import type { PackType } from "@/model/enums";
-import type { AppState } from "../types";
+import type { AppState } from "../state/appState";
 import { fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 
 export interface TestLogLine {
@@ -30,6 +30,8 @@ interface PeerFakes {
   addWarn(message: string, ...values: unknown[]): void;
   addDebug(message: string, ...values: unknown[]): void;
   deletePackPropsByType(type: PackType): Promise<void>;
+  /** The key itself: no dictionary is loaded. */
+  t(key: string): string;
 }
 
 export type TestState = AppState & PeerFakes;
@@ -81,6 +83,7 @@ export function createTestStore(shell: FakeShell = fakeShell(), options: { art?:
       addWarn: log("WARN"),
       addDebug: log("DEBUG"),
       deletePackPropsByType: async (type) => void get().deletedArtTypes.push(type),
+      t: (key) => key,
     };
     if (options.art) delete (peers as Partial<PeerFakes>).deletePackPropsByType;
     return { ...own, ...peers } as unknown as TestState;

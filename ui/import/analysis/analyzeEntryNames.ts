@@ -1,0 +1,119 @@
+import { taskSlicer } from "@/lib/taskSlices";
+import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
+import { checkForBehaviorPack, checkForResourcePack, checkForSkinPack } from "./manifestChecks";
+import { folderOf, lastSegment } from "./names";
+import type { SourceArchive } from "../types";
+
+const MANIFEST = "manifest.json";
+const SKINS_JSON = "skins.json";
+const WORLD_FILES = ["levelname.txt", "world_icon.jpeg", "level.dat"] as const;
+
+/** The pack folder's name: the last segment of the folder holding the manifest. */
+const packFolderName = (name: string): string => lastSegment(folderOf(name));
+
+/** A pack manifest outside the standard pack folders: where it lies and how to name it. */
+function looseManifest(name: string, packFolder: string): { manifestPath: string; folderName: string } {
+  const folder = folderOf(name);
+  // A folder that is itself called "...manifest.json" holds the pack, so it stands for the manifest.
+  if (folder.includes(MANIFEST)) return { manifestPath: folder, folderName: packFolder };
+  return { manifestPath: name, folderName: folder };
+}
+
+/**
+ * First pass: what the entry names say about the source. Decisions depend on
+ * the order of the names, which is the archive's or the listing's own order.
+ */
+export async function analyzeEntryNames(
+  names: readonly string[],
+  archive: SourceArchive,
+  basePath: string,
+): Promise<InitialAnalyzeResult> {
+  const result = emptyInitialAnalyzeResult();
+  // Tens of thousands of names: the window keeps drawing meanwhile.
+  const slice = taskSlicer();
+  const skinsFiles = new Set(names.filter((name) => lastSegment(name) === SKINS_JSON).map(folderOf));
+
+  for (const name of names) {
+    await slice();
+    if (name.includes("Content/")) {
+      result.hasContent = true;
+      if (name.includes("Content/skin_pack/")) result.hasSkinPackFormat = true;
+      if (name.includes("Content/world_template/")) {
+        result.hasWorldPackFormat = true;
+        if (name.endsWith(MANIFEST)) {
+          if (name.includes("behavior_packs")) result.bpFolderName = packFolderName(name);
+          if (name.includes("resource_packs")) result.rpFolderName = packFolderName(name);
+        }
+      }
+    }
+    if (name.includes("world_template/")) result.hasMcWorldFormat = true;
+    if (name.includes("resource_packs/")) {
+      result.hasResourcePackFormat = true;
+      result.isResourcePack = true;
+    }
+    if (name.includes("behavior_packs/")) {
+      result.hasBehaviorPackFormat = true;
+      result.isBehaviorPack = true;
+    }
+    if (name.includes("resource_packs/") || name.includes("behavior_packs/")) result.hasMcAddonFormat = true;
+    if (WORLD_FILES.some((file) => name.includes(file))) {
+      result.hasWorldFiles = true;
+      if (!name.includes("world_template/") && !name.includes("Content/")) result.hasMcTemplateFormat = true;
+    }
+
+    if (!name.endsWith(MANIFEST)) continue;
+
+    // A skin pack as the game reads it, outside the package layout: known by its manifest.
+    const folder = folderOf(name);
+    if (
+      result.skinPackFolder == null &&
+      !name.includes("Content/") &&
+      lastSegment(name) === MANIFEST &&
+      skinsFiles.has(folder) &&
+      (await checkForSkinPack(archive, name, basePath))
+    ) {
+      result.skinPackFolder = folder;
+      continue;
+    }
+
+    if (await checkForBehaviorPack(archive, name, basePath)) {
+      result.bpFolderName = packFolderName(name);
+      if (!name.includes("behavior_packs/")) {
+        result.isMcAddon = true;
+        result.isBehaviorPack = true;
+        if (!name.includes("/")) {
+          result.mcAddonBPManifestPath = name;
+          result.isFlatAddonBp = true;
+          continue;
+        }
+        const loose = looseManifest(name, result.bpFolderName);
+        result.mcAddonBPManifestPath = loose.manifestPath;
+        result.mcAddonBPFolderName = loose.folderName;
+      }
+    }
+
+    if (await checkForResourcePack(archive, name, basePath)) {
+      result.rpFolderName = packFolderName(name);
+      if (!name.includes("resource_packs/")) {
+        // A loose resource pack alone is a texture pack, never an add-on.
+        result.isResourcePack = true;
+        if (!name.includes("/")) {
+          result.mcAddonRPManifestPath = name;
+          result.isFlatAddonRp = true;
+          continue;
+        }
+        const loose = looseManifest(name, result.rpFolderName);
+        result.mcAddonRPManifestPath = loose.manifestPath;
+        result.mcAddonRPFolderName = loose.folderName;
+      }
+    }
+  }
+
+  if (result.isResourcePack && result.isBehaviorPack) result.isMcAddon = !result.hasWorldFiles;
+  if (result.isResourcePack && !result.isBehaviorPack) result.isTexturePack = true;
+  if (!result.isMcAddon && !result.hasWorldFiles && !result.isBehaviorPack && result.hasResourcePackFormat) {
+    result.isResourcePack = true;
+    result.isTexturePack = true;
+  }
+  return result;
+}

@@ -1,0 +1,94 @@
+import { taskSlicer } from "@/lib/taskSlices";
+import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
+import { applyContentRules, decideContentKind } from "./contentRules";
+import { applyLoosePackRules, applyLooseSkinPackRules, applyLooseWorldRules } from "./looseRules";
+import { folderOf, removeAll } from "./names";
+import { artReference, manifestFoldersOf, type NameInput } from "./rules";
+import type { SourceArchive } from "../types";
+
+const PACKAGE_FOLDERS = ["Content/", "Marketing Art/", "Store Art/"] as const;
+const IMAGE_ENDINGS = [".png", ".jpg", ".jpeg", ".psd"] as const;
+
+/** Whatever lies before the package layout's top folder: the source's wrapper folder. */
+function findPrefix(name: string): string | null {
+  const folder = PACKAGE_FOLDERS.find((candidate) => name.includes(candidate));
+  if (folder === undefined) return null;
+  const at = name.indexOf(folder);
+  return at > 0 ? name.slice(0, at) : null;
+}
+
+function marketingArt({ analysis, rebased }: NameInput, lower: string): void {
+  analysis.hasMarketingArts = true;
+  if (!IMAGE_ENDINGS.some((ending) => lower.endsWith(ending))) return;
+  const { arts } = analysis;
+  if (lower.includes("screenshot")) arts.marketingArts.push(artReference(rebased));
+  if (lower.includes("marketingkeyart")) arts.keyArt = artReference(rebased);
+  if (lower.includes("partnerart")) arts.partnerArt = artReference(rebased);
+}
+
+function storeArt({ analysis, rebased }: NameInput, lower: string): void {
+  analysis.hasStoreArts = true;
+  if (!IMAGE_ENDINGS.some((ending) => lower.endsWith(ending))) return;
+  const { arts } = analysis;
+  if (lower.includes("screenshot")) arts.storeArts.push(artReference(rebased));
+  if (lower.includes("packicon")) arts.packIcon = artReference(rebased);
+  if (lower.includes("panorama")) arts.panorama = artReference(rebased);
+  if (lower.includes("thumbnail")) arts.thumbnail = artReference(rebased);
+}
+
+/**
+ * Only one pack of a kind is recorded, while the text files of every pack of
+ * that kind were collected: keep those of the recorded pack's own "texts/"
+ * folder, so no pack is written with another pack's languages.
+ */
+function keepOwnTexts(pack: PackAnalysis["behaviorPack"]): void {
+  if (!pack.manifest) return;
+  const packFolder = folderOf(pack.manifest);
+  const own = pack.textFiles.filter((text) => folderOf(folderOf(text)) === packFolder);
+  if (own.length > 0) pack.textFiles = own;
+}
+
+/**
+ * Second pass: finds where every part lies and re-bases the paths onto the
+ * package layout ("Content/", "Marketing Art/", "Store Art/"). Fills and
+ * returns the given record; names are handled strictly in list order.
+ */
+export async function buildPackAnalysis(
+  analysis: PackAnalysis,
+  names: readonly string[],
+  initial: InitialAnalyzeResult,
+  archive: SourceArchive,
+): Promise<PackAnalysis> {
+  let contentFiles = false;
+  const manifestFolders = manifestFoldersOf(names);
+  const slice = taskSlicer();
+  const skinFolder = initial.hasContent ? null : (initial.skinPackFolder ?? null);
+  for (const name of names) {
+    await slice();
+    if (!analysis.pathToReplace) {
+      const prefix = findPrefix(name);
+      if (prefix !== null) analysis.pathToReplace = prefix;
+    }
+    const rebased = analysis.pathToReplace ? removeAll(name, analysis.pathToReplace) : name;
+    const lower = name.toLowerCase();
+    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders };
+
+    if (rebased.includes("Marketing Art/")) marketingArt(input, lower);
+    else if (rebased.includes("Store Art/")) storeArt(input, lower);
+    else if (rebased.includes("Content/")) {
+      await applyContentRules(input);
+      contentFiles = true;
+    } else if (skinFolder !== null && applyLooseSkinPackRules(input, skinFolder)) continue;
+    else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
+    else applyLoosePackRules(input);
+  }
+  if (contentFiles) decideContentKind(analysis);
+  keepOwnTexts(analysis.behaviorPack);
+  keepOwnTexts(analysis.resourcePack);
+
+  if (initial.hasWorldFiles && !initial.hasContent) {
+    if (initial.hasMcTemplateFormat) analysis.pathToReplace = "Content/world_template/";
+    if (initial.hasMcWorldFormat) analysis.pathToReplace = "";
+  }
+  return analysis;
+}

@@ -1,0 +1,332 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { LogManager } from "@/lib/log/LogManager";
+import { PackType } from "@/model/enums";
+import { createPackAnalysis, emptyInitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
+import { buildNewProject } from "@/model/composition";
+import { createDefaultTexturePack } from "@/model/defaults";
+import type { Art, PackPart, Project } from "@/model/types";
+import { must } from "@/test/must";
+import { fixProjectTexts } from "./fixProjectTexts";
+import { mergeArts } from "./mergeArts";
+import { migrateProjects } from "./migrateProjects";
+import type { ImportModalType } from "../types";
+
+const OPEN_UUID = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
+
+function analysis(overrides: Partial<PackAnalysis> = {}): PackAnalysis {
+  const base = createPackAnalysis(emptyInitialAnalyzeResult(), {
+    fileOrFolderPath: "/d/Cats.zip",
+    isFolder: false,
+    defaultPackName: "Cats",
+  });
+  return { ...base, ...overrides };
+}
+
+/** A project of the type with default parts, marked by `tag` in its parts' file paths. */
+function projectOf(type: PackType, tag: string, uuid = OPEN_UUID): Project {
+  const project = buildNewProject({ type, uuid, now: 0, partnerArt: null });
+  for (const part of [project.worldPack?.world, project.dynamicWorldPack?.world, project.texturePack]) {
+    if (part) part.filePath = tag;
+  }
+  if (project.skinPack) project.skinPack.skinsJSON.serialize_name = tag;
+  return project;
+}
+
+/** The import's record: default parts of the analysed type, tagged "E". */
+function importOf(type: PackType, flags: Partial<PackAnalysis>): Project {
+  const project = projectOf(type, "E", "b3c1e9a2-7d4f-4e8a-9b6c-5d2e1f0a3b4c");
+  return {
+    ...project,
+    packAnalysis: analysis(flags),
+    paths: { basePath: "/b", outPath: "/b/out", fileOrFolderPath: "/d/Cats.zip" },
+  };
+}
+
+const FLAGS: Record<string, Partial<PackAnalysis>> = {
+  skin: { isSkinPack: true },
+  world: { isWorldPack: true },
+  world_skin: { isWorldPack: true, isSkinPack: true },
+  texture_skin: { isTexturePack: true, isSkinPack: true },
+  dynamic_world: { isDynamicWorldPack: true },
+  texture: { isTexturePack: true },
+};
+
+/** The merge over the open project; the wizard types it asks for are kept in `steps`. */
+function setup(open: Project | null) {
+  const steps: PackType[] = [];
+  const migrate = (imported: Project, type: ImportModalType = "NORMAL") => {
+    const migration = migrateProjects(open, imported, type);
+    if (migration.stepsFor) steps.push(migration.stepsFor);
+    return migration.project;
+  };
+  return { migrate, steps };
+}
+
+const tagOf = (part: { filePath?: string } | null | undefined) => part?.filePath ?? null;
+
+beforeEach(() => {
+  for (const level of ["debug", "info", "warn", "error"] as const) {
+    vi.spyOn(LogManager, level).mockResolvedValue(undefined);
+  }
+});
+
+describe("migrateProjects", () => {
+  it.each([
+    // imported type, open type, merged type, [world, texture, skin, dynamic world] taken from E or N
+    ["skin", PackType.WORLD, "world_skin", ["N", null, "E", null]],
+    ["skin", PackType.TEXTURE_PACK, "texture_skin", [null, "N", "E", null]],
+    ["world_skin", PackType.TEXTURE_PACK, "mashup", ["E", "N", "E", null]],
+    ["texture_skin", PackType.WORLD, "mashup", ["N", "E", "E", null]],
+    ["dynamic_world", PackType.WORLD, "world", ["N", null, null, "E"]],
+    ["texture", PackType.WORLD, "world_texture", ["N", "E", null, null]],
+  ] as const)("merges a %s import into an open %s project as %s", async (kind, openType, merged, from) => {
+    const { migrate, steps } = setup(projectOf(openType, "N"));
+    const result = await migrate(importOf(kind as PackType, FLAGS[kind]));
+    expect(result.packType).toBe(merged);
+    expect(result.creationType).toBe("migration");
+    expect([
+      tagOf(result.worldPack?.world),
+      tagOf(result.texturePack),
+      result.skinPack?.skinsJSON.serialize_name ?? null,
+      tagOf(result.dynamicWorldPack?.world),
+    ]).toEqual(from);
+    expect(steps.at(-1)).toBe(merged);
+  });
+
+  it("takes the import as it is when no project is open, dropping an add-on beside a world", async () => {
+    const { migrate, steps } = setup(null);
+    const imported = importOf(PackType.WORLD, { isWorldPack: true });
+    imported.addonPack = {
+      behaviorPack: createDefaultTexturePack(),
+      resourcePack: createDefaultTexturePack(),
+    };
+    const result = await migrate(imported);
+    expect(result).toBe(imported);
+    expect(result).toMatchObject({ packType: "world", creationType: "import", addonPack: null });
+    expect(steps).toEqual([]);
+  });
+
+  it("keeps the open world's resource pack when the imported world has none", async () => {
+    const open = projectOf(PackType.WORLD, "N");
+    const openRp: PackPart = { ...createDefaultTexturePack(), filePath: "N-rp" };
+    must(open.worldPack).resourcePack = openRp;
+    const { migrate } = setup(open);
+    const result = await migrate(importOf(PackType.WORLD, { isWorldPack: true }));
+    expect(tagOf(result.worldPack?.world)).toBe("E");
+    expect(result.worldPack?.resourcePack).toBe(openRp);
+  });
+
+  it("puts a texture pack read for a world into the open world's resource pack", async () => {
+    const { migrate } = setup(projectOf(PackType.WORLD, "N"));
+    const imported = importOf(PackType.TEXTURE_PACK, { isTexturePack: true, isWorldPack: true });
+    const rp = { ...createDefaultTexturePack(), filePath: "E-rp" };
+    imported.worldPack = { resourcePack: rp } as Project["worldPack"];
+    imported.texturePack = null;
+    const result = await migrate(imported, "WORLD");
+    expect(result.packType).toBe("world");
+    expect(tagOf(result.worldPack?.world)).toBe("N");
+    expect(result.worldPack?.resourcePack).toBe(rp);
+  });
+
+  it("replaces a texture pack through the texture dialog only when one is open", async () => {
+    const imported = () => importOf(PackType.TEXTURE_PACK, { isTexturePack: true });
+    const withTexture = await setup(projectOf(PackType.TEXTURE_SKIN, "N")).migrate(imported(), "TEXTURE");
+    expect([withTexture.packType, tagOf(withTexture.texturePack)]).toEqual(["texture_skin", "E"]);
+    const withoutTexture = await setup(projectOf(PackType.SKIN, "N")).migrate(imported(), "TEXTURE");
+    expect([withoutTexture.packType, withoutTexture.texturePack]).toEqual(["skin", null]);
+  });
+
+  it("moves an add-on's packs into the open world under world_template/", async () => {
+    const { migrate } = setup(projectOf(PackType.WORLD, "N"));
+    const imported = importOf(PackType.ADD_ON, {
+      isAddonPack: true,
+      hasBehaviorPack: true,
+      hasResourcePack: true,
+    });
+    imported.addonPack = {
+      behaviorPack: { ...createDefaultTexturePack(), filePath: "Content/behavior_packs/BP" },
+      resourcePack: { ...createDefaultTexturePack(), filePath: "Content/world_template/resource_packs/RP" },
+    };
+    const result = await migrate(imported);
+    expect(result.packType).toBe("world");
+    expect(result.addonPack).toBeNull();
+    expect(result.worldPack?.behaviorPack?.filePath).toBe("Content/world_template/behavior_packs/BP");
+    expect(result.worldPack?.resourcePack?.filePath).toBe("Content/resource_packs/RP");
+  });
+
+  it("leaves an open skin project as it was apart from analysis, art and creation type on an add-on import", async () => {
+    const open = projectOf(PackType.SKIN, "N");
+    const { migrate } = setup(open);
+    const imported = importOf(PackType.ADD_ON, { isAddonPack: true, hasBehaviorPack: true });
+    const result = await migrate(imported);
+    expect(result).toMatchObject({ packType: "skin", creationType: "migration", skinPack: open.skinPack });
+    expect(result.packAnalysis).toBe(imported.packAnalysis);
+    expect([result.addonPack, result.worldPack]).toEqual([null, null]);
+  });
+
+  it("replaces the open add-on's packs the analysis names", async () => {
+    const open = projectOf(PackType.ADD_ON, "N");
+    const openRp = must(open.addonPack).resourcePack;
+    const { migrate } = setup(open);
+    const imported = importOf(PackType.ADD_ON, { isAddonPack: true, hasBehaviorPack: true });
+    const bp = { ...createDefaultTexturePack(), filePath: "E-bp" };
+    imported.addonPack = { behaviorPack: bp, resourcePack: createDefaultTexturePack() };
+    const result = await migrate(imported);
+    expect(result.addonPack?.behaviorPack).toBe(bp);
+    expect(result.addonPack?.resourcePack).toBe(openRp);
+  });
+});
+
+describe("mergeArts", () => {
+  const art = (path: string): Art => ({ path, url_blob_path: "", virtual_path: "", file: null });
+
+  it("deletes the open key art with its thumbnail and world icon files, keeping their records", async () => {
+    const open = projectOf(PackType.WORLD, "N");
+    open.arts = {
+      ...open.arts,
+      keyArt: art("Marketing Art/old_MarketingKeyArt.jpg"),
+      thumbnail: art("Store Art/old_thumbnail_0.jpg"),
+      worldIcon: art("Content/world_template/world_icon.jpeg"),
+    };
+    const imported = {
+      ...open.arts,
+      keyArt: art("Marketing Art/new_MarketingKeyArt.jpg"),
+      thumbnail: null,
+      worldIcon: null,
+    };
+
+    const { arts: result, replaced } = mergeArts(open, imported, open);
+
+    expect(result.keyArt?.path).toBe("Marketing Art/new_MarketingKeyArt.jpg");
+    expect(result.thumbnail).toBe(open.arts.thumbnail);
+    expect(result.worldIcon).toBe(open.arts.worldIcon);
+    // Deleting the open key art takes its thumbnail and world icon files with it (the art slice's rule).
+    expect(replaced).toEqual(["keyArt"]);
+    expect(open.arts.keyArt?.path).toBe("Marketing Art/old_MarketingKeyArt.jpg");
+  });
+
+  it("appends imported screenshots and moves a resource-pack icon into the world", async () => {
+    const open = projectOf(PackType.WORLD, "N");
+    open.arts.marketingArts = [1, 2, 3].map((n) => art(`open_${n}`));
+    const imported = {
+      ...open.arts,
+      marketingArts: [1, 2, 3, 4, 5].map((n) => art(`new_${n}`)),
+      resourcePackIcon: art("Content/resource_packs/X/pack_icon.png"),
+    };
+    const { arts: result } = mergeArts(open, imported, open);
+    expect(result.marketingArts.map((a) => a.path)).toEqual([
+      "open_1",
+      "open_2",
+      "open_3",
+      "new_1",
+      "new_2",
+      "new_3",
+      "new_4",
+      "new_5",
+    ]);
+    expect(result.resourcePackIcon?.path).toBe("Content/world_template/resource_packs/X/pack_icon.png");
+  });
+});
+
+describe("fixProjectTexts", () => {
+  it.each([
+    ["its manifest's own name", "Battle Blox", "Battle Blox"],
+    ["a default for a manifest pointing at texts", "pack.name", "Cats"],
+  ])("gives a world without texts %s and points its manifest at the texts", (_case, header, name) => {
+    const project = importOf(PackType.WORLD, { isWorldPack: true });
+    const world = must(project.worldPack).world;
+    world.texts = [];
+    world.manifest.header.name = header;
+    fixProjectTexts(project);
+    expect(world.texts).toEqual([
+      {
+        packTextLanguage: "en_US.lang",
+        packName: name,
+        packDescription: "Default Cats World Pack Description",
+        translations: [],
+      },
+    ]);
+    expect([world.manifest.header.name, world.manifest.header.description]).toEqual([
+      "pack.name",
+      "pack.description",
+    ]);
+  });
+
+  it("puts English first and fills only blank names", () => {
+    const project = importOf(PackType.WORLD, { isWorldPack: true });
+    const world = must(project.worldPack).world;
+    const text = (packTextLanguage: string, packName: string) => ({
+      packTextLanguage,
+      packName,
+      packDescription: "kept",
+      translations: [],
+    });
+    world.texts = [text("fr_FR.lang", "Chats"), text("de_DE.lang", " "), text("EN_us.lang", "")];
+    fixProjectTexts(project);
+    expect(world.texts.map((t) => [t.packTextLanguage, t.packName])).toEqual([
+      ["EN_us.lang", "Cats"],
+      ["fr_FR.lang", "Chats"],
+      ["de_DE.lang", "Cats"],
+    ]);
+    expect(world.defaultLangIndex).toBe(0);
+  });
+
+  it("keeps a skin pack's texts when the source had a languages file and .lang files", () => {
+    const paths = { skinFiles: [], manifest: "", skins_json: "" };
+    const both = importOf(PackType.SKIN, {
+      isSkinPack: true,
+      skinPackPaths: { ...paths, text_json: "Content/skin_pack/texts/languages.json", textFiles: ["a.lang"] },
+    });
+    must(both.skinPack).texts = [];
+    fixProjectTexts(both);
+    expect(both.skinPack?.texts).toEqual([]);
+
+    const none = importOf(PackType.SKIN, {
+      isSkinPack: true,
+      skinPackPaths: { ...paths, text_json: "", textFiles: [] },
+    });
+    must(none.skinPack).texts = [];
+    // The manifest's "skinpack.<key>" is a language key, never the pack's name.
+    must(none.skinPack).manifest.header.name = "skinpack.FooPack";
+    fixProjectTexts(none);
+    expect(none.skinPack?.texts[0]).toMatchObject({
+      packName: "Cats",
+      packDescription: "Default Cats Skin Pack Description",
+    });
+  });
+
+  it.each([
+    {
+      what: "its manifest's own name and description",
+      header: ["Glow Blocks", "Bright"],
+      texts: [],
+      expected: ["Glow Blocks", "Bright"],
+    },
+    {
+      what: "a default for a manifest that names the language keys",
+      header: ["pack.name", "pack.description"],
+      texts: [],
+      expected: ["Cats", "Default Cats Texture Pack Description"],
+    },
+    {
+      what: "the name its language file gives, the blank description from the manifest",
+      header: ["pack.name", "Bright"],
+      texts: [
+        { packTextLanguage: "en_US.lang", packName: "From Lang", packDescription: "", translations: [] },
+      ],
+      expected: ["From Lang", "Bright"],
+    },
+  ])("gives a texture pack $what", ({ header: [name, description], texts, expected }) => {
+    const project = importOf(PackType.TEXTURE_PACK, { isTexturePack: true });
+    const pack = must(project.texturePack);
+    pack.texts = texts.map((text) => ({ ...text }));
+    pack.manifest.header.name = name;
+    pack.manifest.header.description = description;
+    fixProjectTexts(project);
+    expect(pack.texts.map((t) => [t.packTextLanguage, t.packName, t.packDescription])).toEqual([
+      ["en_US.lang", ...expected],
+    ]);
+    // The texture writer names the manifest by its keys itself.
+    expect(pack.manifest.header.name).toBe(name);
+  });
+});

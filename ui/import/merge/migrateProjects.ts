@@ -1,0 +1,227 @@
+// The pack type and parts of an import merged into the open project.
+import { LogManager } from "@/lib/log/LogManager";
+import { CreationType, PackType } from "@/model/enums";
+import { getPackTypeFromAnalysis } from "@/model/packType";
+import type { SingleArtSlot } from "@/model/artRules";
+import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
+import { fixProjectTexts } from "./fixProjectTexts";
+import { mergeArts } from "./mergeArts";
+import type { ImportModalType } from "../types";
+import { addonPathInWorld } from "./worldTemplatePath";
+
+/** The project of an import, and what the merge leaves for its caller to do. */
+export interface Migration {
+  project: Project;
+  /** The open project's art slots the import replaces: their art and files are to be deleted. */
+  replacedArts: SingleArtSlot[];
+  /** The type whose wizard steps the merged project shows; null when nothing was merged. */
+  stepsFor: PackType | null;
+}
+
+type PartKey = "worldPack" | "dynamicWorldPack" | "texturePack" | "skinPack";
+
+interface MergeRule {
+  /** The merged type by the open project's type; a type not listed is kept. */
+  types: Partial<Record<PackType, PackType>>;
+  parts: readonly PartKey[];
+}
+
+const {
+  SKIN,
+  WORLD,
+  DYNAMIC_WORLD,
+  TEXTURE_PACK,
+  WORLD_SKIN,
+  DYNAMIC_WORLD_SKIN,
+  TEXTURE_SKIN,
+  WORLD_TEXTURE,
+  DYNAMIC_WORLD_TEXTURE,
+  MASHUP,
+} = PackType;
+
+/** Every open type of the list merges into `to`. */
+const into = (to: PackType, ...from: PackType[]) => Object.fromEntries(from.map((type) => [type, to]));
+
+const RULES: Partial<Record<PackType, MergeRule>> = {
+  [MASHUP]: {
+    types: into(MASHUP, ...Object.values(PackType)),
+    parts: ["worldPack", "dynamicWorldPack", "texturePack", "skinPack"],
+  },
+  [TEXTURE_SKIN]: {
+    types: {
+      ...into(TEXTURE_SKIN, TEXTURE_PACK, SKIN, TEXTURE_SKIN),
+      ...into(MASHUP, MASHUP, WORLD, WORLD_SKIN),
+    },
+    parts: ["texturePack", "skinPack"],
+  },
+  [WORLD_SKIN]: {
+    types: {
+      ...into(WORLD_SKIN, WORLD, SKIN, WORLD_SKIN),
+      ...into(MASHUP, TEXTURE_PACK, TEXTURE_SKIN, MASHUP),
+    },
+    parts: ["worldPack", "skinPack"],
+  },
+  [WORLD]: {
+    types: {
+      ...into(MASHUP, MASHUP, TEXTURE_SKIN),
+      ...into(WORLD, WORLD),
+      ...into(WORLD_SKIN, SKIN, WORLD_SKIN),
+      ...into(WORLD_TEXTURE, TEXTURE_PACK),
+    },
+    parts: ["worldPack"],
+  },
+  [DYNAMIC_WORLD_SKIN]: {
+    types: {
+      ...into(DYNAMIC_WORLD_SKIN, DYNAMIC_WORLD, SKIN, DYNAMIC_WORLD_SKIN),
+      ...into(MASHUP, TEXTURE_PACK, TEXTURE_SKIN, MASHUP),
+    },
+    parts: ["dynamicWorldPack", "skinPack"],
+  },
+  [DYNAMIC_WORLD]: {
+    types: {
+      ...into(MASHUP, MASHUP, TEXTURE_PACK, TEXTURE_SKIN),
+      ...into(DYNAMIC_WORLD, DYNAMIC_WORLD),
+      ...into(DYNAMIC_WORLD_SKIN, SKIN, DYNAMIC_WORLD_SKIN),
+    },
+    parts: ["dynamicWorldPack"],
+  },
+  [SKIN]: {
+    types: {
+      ...into(MASHUP, MASHUP),
+      ...into(SKIN, SKIN),
+      ...into(WORLD_SKIN, WORLD, WORLD_SKIN),
+      ...into(DYNAMIC_WORLD_SKIN, DYNAMIC_WORLD, DYNAMIC_WORLD_SKIN),
+      ...into(TEXTURE_SKIN, TEXTURE_PACK, TEXTURE_SKIN),
+    },
+    parts: ["skinPack"],
+  },
+};
+
+/** A texture pack brought in through the general dialog. */
+const TEXTURE_RULE: MergeRule = {
+  types: {
+    ...into(WORLD_TEXTURE, WORLD, WORLD_TEXTURE),
+    ...into(DYNAMIC_WORLD_TEXTURE, DYNAMIC_WORLD, DYNAMIC_WORLD_TEXTURE),
+    ...into(TEXTURE_SKIN, SKIN, TEXTURE_SKIN),
+    ...into(MASHUP, MASHUP, WORLD_SKIN, DYNAMIC_WORLD_SKIN),
+  },
+  parts: ["texturePack"],
+};
+
+const WORLD_PARTS = ["world", "behaviorPack", "resourcePack"] as const;
+
+function applyRule(rule: MergeRule, imported: Project, merged: Project, open: Project): void {
+  merged.packType = rule.types[open.packType] ?? merged.packType;
+  for (const key of rule.parts) {
+    // An empty part of the import never wipes out the open project's part.
+    if (imported[key] != null) (merged as unknown as Record<PartKey, unknown>)[key] = imported[key];
+  }
+}
+
+/** A world import keeps the open world's pieces that the imported world lacks. */
+function fillWorldFromOpen(merged: Project, open: Project): void {
+  if (!merged.worldPack || !open.worldPack) return;
+  const world: Partial<WorldPack> = { ...merged.worldPack };
+  for (const piece of WORLD_PARTS) {
+    if (!world[piece] && open.worldPack[piece]) world[piece] = open.worldPack[piece];
+  }
+  merged.worldPack = world as WorldPack;
+}
+
+/** A texture pack read for a world replaces that world's resource pack. */
+function mergeWorldResourcePack(imported: Project, merged: Project, key: "worldPack" | "dynamicWorldPack") {
+  const from = imported[key];
+  const to = merged[key];
+  if (!from || !to) return;
+  merged[key] = { ...to, resourcePack: from.resourcePack };
+}
+
+function mergeTexture(imported: Project, merged: Project, open: Project, type: ImportModalType): void {
+  switch (type) {
+    case "NORMAL":
+      applyRule(TEXTURE_RULE, imported, merged, open);
+      return;
+    case "WORLD":
+      mergeWorldResourcePack(imported, merged, "worldPack");
+      return;
+    case "DYNAMIC_WORLD":
+      mergeWorldResourcePack(imported, merged, "dynamicWorldPack");
+      return;
+    case "TEXTURE":
+      if (merged.texturePack && imported.texturePack) merged.texturePack = imported.texturePack;
+      return;
+    default:
+      return;
+  }
+}
+
+const movedIntoWorld = (pack: PackPart): PackPart => ({
+  ...pack,
+  filePath: addonPathInWorld(pack.filePath ?? ""),
+});
+
+function mergeAddon(imported: Project, merged: Project, open: Project): void {
+  void LogManager.debug("|MIGRATE_PROJECTS| New Project is an Addon Pack");
+  const analysis = imported.packAnalysis;
+  const addon = imported.addonPack as Partial<AddonPack> | null;
+  const behaviorPack = analysis?.hasBehaviorPack ? addon?.behaviorPack : undefined;
+  const resourcePack = analysis?.hasResourcePack ? addon?.resourcePack : undefined;
+
+  if (open.packType === PackType.ADD_ON) {
+    merged.packType = PackType.ADD_ON;
+    const result: Partial<AddonPack> = { ...open.addonPack };
+    if (behaviorPack) result.behaviorPack = behaviorPack;
+    if (resourcePack) result.resourcePack = resourcePack;
+    merged.addonPack = result as AddonPack;
+    return;
+  }
+  if (!open.worldPack) return;
+  const world = { ...open.worldPack };
+  if (behaviorPack) {
+    world.behaviorPack = movedIntoWorld(behaviorPack);
+    void LogManager.debug("|MIGRATE_PROJECTS| Migrated Behavior Pack");
+  }
+  if (resourcePack) world.resourcePack = movedIntoWorld(resourcePack);
+  merged.worldPack = world;
+  merged.addonPack = null;
+}
+
+/**
+ * The project of an import: the import's own record when no project with
+ * parts is open, else the open project with the imported parts, art, type and
+ * paths merged in (creation type "migration"). Texts are fixed either way.
+ */
+export function migrateProjects(open: Project | null, imported: Project, type: ImportModalType): Migration {
+  if (!open || open.packType === PackType.NONE) {
+    imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
+    imported.creationType = CreationType.IMPORT;
+    if (imported.worldPack != null || imported.dynamicWorldPack != null) imported.addonPack = null;
+    return { project: fixProjectTexts(imported), replacedArts: [], stepsFor: null };
+  }
+
+  const merged: Project = { ...open };
+  void LogManager.info("|MIGRATE_PROJECTS| Assigned new paths");
+  void LogManager.info("|MIGRATE_PROJECTS| Migrating", imported.packType, merged.packType);
+  merged.packAnalysis = imported.packAnalysis;
+  merged.initialAnalyzeResult = imported.initialAnalyzeResult;
+  imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
+
+  const rule = RULES[imported.packType];
+  if (rule) {
+    applyRule(rule, imported, merged, open);
+    if (imported.packType === WORLD && (open.packType === WORLD || open.packType === TEXTURE_PACK)) {
+      fillWorldFromOpen(merged, open);
+    }
+  } else if (imported.packType === TEXTURE_PACK) {
+    mergeTexture(imported, merged, open, type);
+  } else if (imported.packType === PackType.ADD_ON) {
+    mergeAddon(imported, merged, open);
+  }
+
+  merged.creationType = CreationType.MIGRATION;
+  const { arts, replaced } = mergeArts(open, imported.arts, merged);
+  merged.arts = arts;
+  merged.paths = imported.paths;
+  // The wizard follows the page shown into the steps of the merged type.
+  return { project: fixProjectTexts(merged), replacedArts: replaced, stepsFor: merged.packType };
+}

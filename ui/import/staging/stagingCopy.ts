@@ -1,0 +1,208 @@
+// The copy of an imported archive or folder into the project's staging folder `out/`.
+import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvoker } from "@/ipc/archive";
+import { RunError } from "@/lib/error/RunError";
+import { LogManager } from "@/lib/log/LogManager";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
+import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
+import { ports, type StoreShell } from "@/lib/ports";
+import type { ImportModalType } from "../types";
+
+/** "unzip" for an archive source, "clone" for a folder. */
+export type CopyKind = "unzip" | "clone";
+
+const TAG: Record<CopyKind, string> = { unzip: "|UNZIP|", clone: "|CLONE|" };
+
+/** Beside `out/`, never inside it: the add-on with its nested packs unpacked, removed once extracted. */
+const UNPACKED_ARCHIVE = "unpacked-import.zip";
+
+/** A pack folder below `base`; the folder name only when the pack sits flat in the source. */
+const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
+  joinPath(base, flat ? (folderName ?? "") : "") + "/";
+
+/** A loose pack deeper in the source ("packs/Behaviour"): the copy moves it up to its kind folder. */
+const isNested = (sourceFolder: string | undefined): boolean => !!sourceFolder?.includes("/");
+
+/** The texture pack's folder inside `out/`, from where the pack lies in the source. */
+function textureTarget(project: Project, kind: CopyKind): string | null {
+  const analysis = project.packAnalysis;
+  const initial = project.initialAnalyzeResult;
+  const prefix = analysis?.pathToReplace ?? "";
+  if (!analysis || analysis.hasContent || !prefix || !analysis.isTexturePack) return null;
+  if (isNested(initial?.mcAddonRPFolderName)) return "Content/";
+  if (kind === "clone") {
+    const source = project.paths.fileOrFolderPath.replace(/\/+$/, "");
+    const target = source.endsWith("resource_packs")
+      ? "Content/resource_packs/"
+      : source.endsWith("Content")
+        ? "Content/"
+        : prefix;
+    void LogManager.debug("|CLONE| Texture pack final folder", target);
+    return target;
+  }
+  if (!prefix.includes("Content")) return null;
+  if (prefix.endsWith("resource_packs/"))
+    return initial?.mcAddonRPFolderName ? "Content/resource_packs/" : prefix;
+  if (prefix.endsWith("Content/")) return "Content/";
+  return prefix;
+}
+
+/** The source folder of a skin pack in the game's own form ("" for the top), else null. */
+function gameSkinPackFolder(project: Project): string | null {
+  const folder = project.initialAnalyzeResult?.skinPackFolder;
+  return folder == null || !project.packAnalysis?.isSkinPack || project.packAnalysis.hasContent
+    ? null
+    : folder;
+}
+
+/**
+ * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
+ * by the project's type, its analysis and the dialog the import came from.
+ */
+export function stagingTarget(project: Project, type: ImportModalType, kind: CopyKind): string {
+  const analysis = project.packAnalysis;
+  const initial = project.initialAnalyzeResult;
+  if (!analysis) return "";
+  const packType = project.packType;
+  let target = "";
+  if (gameSkinPackFolder(project) !== null) return "Content/skin_pack/";
+
+  if (
+    (!initial?.hasMcWorldFormat &&
+      !analysis.hasContent &&
+      (analysis.isAddonPack || packType === PackType.WORLD)) ||
+    initial?.hasMcTemplateFormat
+  ) {
+    target = "Content/world_template/";
+  }
+  if (
+    !analysis.hasContent &&
+    ((analysis.isAddonPack && packType !== PackType.WORLD) || initial?.hasMcWorldFormat)
+  ) {
+    target = "Content/";
+  }
+  if (!analysis.isAddonPack && !analysis.isTexturePack) return target;
+
+  const bpOnly = analysis.hasBehaviorPack && !analysis.hasResourcePack;
+  const rpOnly = analysis.hasResourcePack && !analysis.hasBehaviorPack;
+  const bp = (base: string) => packFolder(base, initial?.isFlatAddonBp, analysis.behaviorPack?.folderName);
+  const rp = (base: string) => packFolder(base, initial?.isFlatAddonRp, analysis.resourcePack?.folderName);
+  switch (type) {
+    case "WORLD":
+    case "DYNAMIC_WORLD":
+      if (project.worldPack == null && project.dynamicWorldPack == null) break;
+      if (bpOnly)
+        target = isNested(initial?.mcAddonBPFolderName)
+          ? "Content/world_template/"
+          : bp("Content/world_template/behavior_packs");
+      else if (rpOnly)
+        target = isNested(initial?.mcAddonRPFolderName)
+          ? "Content/world_template/"
+          : rp("Content/world_template/resource_packs");
+      break;
+    case "TEXTURE":
+      target = textureTarget(project, kind) ?? target;
+      break;
+    case "NORMAL":
+    case "ADDON":
+      // A nested pack is moved into its kind folder by the copy itself, from "Content/".
+      if (bpOnly) target = isNested(initial?.mcAddonBPFolderName) ? "Content/" : bp("Content/behavior_packs");
+      else if (rpOnly && !analysis.hasContent)
+        target = isNested(initial?.mcAddonRPFolderName) ? "Content/" : rp("Content/resource_packs");
+      break;
+    default:
+      break;
+  }
+  return target;
+}
+
+/** The absolute target folder, or null when the relative target would leave `out/`. */
+function targetFolder(project: Project, target: string): string | null {
+  const base = project.paths.basePath;
+  const plain = target.split("/").every((piece) => piece === "" || piece === ".");
+  return plain ? joinPath(base, STAGING_DIR) : stagingSubfolder(base, target);
+}
+
+/**
+ * Copies the project's source into its staging folder with the native unzip
+ * or folder-copy command, through the shell it is handed (the global shell
+ * when none is). Resolves once the command answered anything but false;
+ * rejects with a `RunError` saying why nothing was copied.
+ */
+export async function copyIntoStaging(
+  project: Project,
+  type: ImportModalType,
+  kind: CopyKind,
+  unpacked: Uint8Array | null = null,
+  shell: Pick<StoreShell, "isDesktopShell" | "files" | "invoke"> = ports.shell(),
+): Promise<void> {
+  const tag = TAG[kind];
+  if (kind === "clone" && !shell.isDesktopShell())
+    throw new RunError("No folder is copied outside the desktop shell");
+  let source = project.paths?.fileOrFolderPath;
+  if (!source) {
+    void LogManager.debug(`${tag} No main file path specified`);
+    throw new RunError("No main file path specified");
+  }
+  const analysis = project.packAnalysis;
+  if (!analysis || !project.paths.basePath) throw new RunError("The project has no analysis or no folder");
+
+  const relative = stagingTarget(project, type, kind);
+  const target = targetFolder(project, relative);
+  if (!target) {
+    // The folder comes from names inside the source: never let it point outside `out/`.
+    void LogManager.error(`${tag} Target folder outside the staging folder`, relative);
+    throw new RunError(`Target folder outside the staging folder: ${relative}`);
+  }
+  const call: CommandInvoker = (command, args) => shell.invoke(command, args);
+  let deleteFile = false;
+  let answer: unknown;
+  try {
+    if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
+    if (kind === "unzip" && unpacked) {
+      // The analysis read the nested packs as folders: extract that form, not the file as chosen.
+      source = joinPath(project.paths.basePath, UNPACKED_ARCHIVE);
+      await shell.files.writeFile(source, unpacked);
+      deleteFile = true;
+    }
+    // A skin pack deeper in the source: its own folder is what is staged.
+    const skinFolder = gameSkinPackFolder(project);
+    let pathToReplace = analysis.pathToReplace ?? null;
+    if (skinFolder && kind === "clone") [source, pathToReplace] = [joinPath(source, skinFolder), null];
+    else if (skinFolder) pathToReplace = `${skinFolder}/`;
+    const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
+    const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
+    // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
+    const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
+    const names = mapped ? { bpFolderName, rpFolderName } : {};
+    if (kind === "clone") {
+      answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
+    } else if (mapped) {
+      answer = await decompressAddonZipFile(
+        {
+          filePath: source,
+          fileTargetPath: target,
+          deleteFile,
+          pathToReplace,
+          bpFolderName,
+          rpFolderName,
+        },
+        call,
+      );
+    } else {
+      answer = await decompressZipFile(
+        { filePath: source, fileTargetPath: target, deleteFile, pathToReplace },
+        call,
+      );
+    }
+  } catch (error) {
+    void LogManager.debug(
+      kind === "clone" ? "|CLONE| Error copying folder:" : "|UNZIP| Error decompressing zip file:",
+      error,
+    );
+    throw new RunError(kind === "clone" ? "Error copying folder" : "Error decompressing zip file", {
+      cause: error,
+    });
+  }
+  if (answer === false) throw new RunError(`The ${kind === "clone" ? "folder copy" : "extraction"} failed`);
+}
