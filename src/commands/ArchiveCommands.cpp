@@ -12,9 +12,10 @@ using ipc::ArgType;
 using ipc::Presence;
 
 static constexpr std::array<ArgSpec, 1> list_args{{{"path", ArgType::String}}};
-static constexpr std::array<ArgSpec, 2> texts_args{{
+static constexpr std::array<ArgSpec, 3> texts_args{{
     {"path", ArgType::String},
     {"names", ArgType::StringList},
+    {"linesWith", ArgType::StringList, Presence::Optional},
 }};
 static constexpr std::array<ArgSpec, 4> part_args{{
     {"path", ArgType::String},
@@ -36,7 +37,7 @@ static ipc::Reply read_scoped(const CommandScope& scope, const std::string& path
 }
 
 std::span<const CommandSpec> archive_command_table() {
-    static const std::array<CommandSpec, 4> table{{
+    static const std::array<CommandSpec, 5> table{{
         {"list_archive", Kind::Asynchronous, list_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              return read_scoped(context.scope, args.string(0),
@@ -50,8 +51,20 @@ std::span<const CommandSpec> archive_command_table() {
         {"read_archive_texts", Kind::Asynchronous, texts_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto names = args.optional_string_list(1).value_or(std::vector<std::string>{});
-             return read_scoped(context.scope, args.string(0),
-                                [&](const std::string& path) { return read_archive_texts(path, names); });
+             auto lines_with = args.optional_string_list(2).value_or(std::vector<std::string>{});
+             return read_scoped(context.scope, args.string(0), [&](const std::string& path) {
+                 return read_archive_texts(path, names, lines_with);
+             });
+         }},
+        {"read_folder_texts", Kind::Asynchronous, texts_args,
+         [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
+             auto names = args.optional_string_list(1).value_or(std::vector<std::string>{});
+             auto lines_with = args.optional_string_list(2).value_or(std::vector<std::string>{});
+             const auto& scope = context.scope;
+             return read_scoped(scope, args.string(0), [&](const std::string& folder) {
+                 return read_folder_texts(folder, names, lines_with,
+                                          [&](std::string_view path) { return scope.check(path); });
+             });
          }},
         {"pack_archive_part", Kind::Asynchronous, part_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {

@@ -51,7 +51,39 @@ static ErrorOr<std::string> read_entry(const archive::ZipReader& zip, std::size_
     }
 }
 
-ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names) {
+std::string lines_containing(std::string_view text, const std::vector<std::string>& needles) {
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        auto newline = text.find('\n', start);
+        auto end = newline == std::string_view::npos ? text.size() : newline + 1;
+        auto line = text.substr(start, end - start);
+        for (const auto& needle : needles) {
+            if (line.find(needle) != std::string_view::npos) {
+                kept.append(line);
+                break;
+            }
+        }
+        start = end;
+    }
+    return kept;
+}
+
+// What a reading hands over adds up; past max_texts_total it is refused whole.
+class TextBudget {
+public:
+    ErrorOr<void> take(std::uint64_t bytes) {
+        m_total += bytes;
+        if (m_total > max_texts_total)
+            return Error("the texts are too large to read at once");
+        return {};
+    }
+
+private:
+    std::uint64_t m_total = 0;
+};
+
+ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& lines_with) {
     auto zip = TRY(archive::ZipReader::open_file(path));
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
     std::unordered_map<std::string, std::size_t> last; // name -> index of its last entry
@@ -61,18 +93,63 @@ ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std:
             last[name] = index;
     }
     Json texts = Json::object();
-    std::uint64_t total = 0;
+    TextBudget budget;
     for (const auto& [name, index] : last) {
         const auto& entry = zip->entry(index);
         if (entry.is_directory() || entry.uncompressed_size > max_text_entry)
             continue;
-        total += entry.uncompressed_size;
-        if (total > max_texts_total)
-            return Error("the archive's texts are too large to read at once");
+        if (lines_with.empty())
+            TRY(budget.take(entry.uncompressed_size));
         auto text = read_entry(*zip, index);
         if (text.is_error())
             continue;
+        if (!lines_with.empty()) {
+            text = lines_containing(text.value(), lines_with);
+            TRY(budget.take(text.value().size()));
+        }
         texts[name] = std::move(text.value());
+    }
+    return texts;
+}
+
+// A name inside the folder: relative, and never climbing out of it by "..".
+static bool plain_relative(std::string_view name) {
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        auto slash = name.find('/', start);
+        auto end = slash == std::string_view::npos ? name.size() : slash;
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+ErrorOr<Json> read_folder_texts(const std::string& folder, const std::vector<std::string>& names,
+                                const std::vector<std::string>& lines_with, const PathCheck& check) {
+    for (const auto& name : names) {
+        if (!plain_relative(name))
+            return Error("not a name inside the folder: " + name);
+    }
+    Json texts = Json::object();
+    TextBudget budget;
+    for (const auto& name : names) {
+        auto checked = check((std::filesystem::path(folder) / name).string());
+        if (checked.is_error())
+            continue;
+        struct stat info {};
+        if (::stat(checked.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            static_cast<std::uint64_t>(info.st_size) > max_text_entry)
+            continue;
+        auto bytes = plugins::file_io::read_file(checked.value());
+        if (bytes.is_error())
+            continue;
+        std::string text(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size());
+        if (!lines_with.empty())
+            text = lines_containing(text, lines_with);
+        TRY(budget.take(text.size()));
+        texts[name] = std::move(text);
     }
     return texts;
 }

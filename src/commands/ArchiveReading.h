@@ -4,7 +4,10 @@
 #include "core/Json.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessivar::commands {
@@ -26,7 +29,25 @@ ErrorOr<Json> list_archive(const std::string& path);
 // UTF-8 (invalid bytes replaced when the reply is encoded). A name the archive
 // lacks is left out; so is an entry above max_text_entry or one that inflates
 // past its declared size. Of entries sharing a name, the last one counts.
-ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names);
+// With `lines_with`, each text holds only its lines that contain one of those
+// strings (see lines_containing), and max_texts_total bounds what is handed
+// over: a pack's thirty language files then come in one small answer.
+ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& lines_with = {});
+
+// The same for files on disk: {"<name>": "<text>", ...} for each name, a path
+// relative to `folder` with "/" between its parts. `check` is the command
+// scope's check, applied to each file's own path so that a link inside the
+// folder leads nowhere the scope does not allow. A file that is missing, not
+// a regular file, refused by `check` or above max_text_entry is left out; a
+// name that is absolute or holds a ".." part is refused.
+using PathCheck = std::function<ErrorOr<std::filesystem::path>(std::string_view)>;
+ErrorOr<Json> read_folder_texts(const std::string& folder, const std::vector<std::string>& names,
+                                const std::vector<std::string>& lines_with, const PathCheck& check);
+
+// The lines of `text` that contain any of `needles`, each with its own line
+// end ("\n" or "\r\n"; the last line may have none), in their order.
+std::string lines_containing(std::string_view text, const std::vector<std::string>& needles);
 
 // Writes to `target` a new archive of the entries below `part_path` that
 // contain none of `exclusions`, in archive order and folder entries included,

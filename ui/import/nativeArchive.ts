@@ -53,6 +53,16 @@ export class NativeArchive {
   }
 
   /**
+   * Of each named entry, only the lines that contain one of `needles`, in one
+   * answer and not kept; null for a name the archive could not give.
+   */
+  async readLines(names: readonly string[], needles: readonly string[]): Promise<Map<string, string | null>> {
+    const wanted = [...new Set(names)].filter((name) => this.has(name));
+    const texts = wanted.length === 0 ? {} : await readArchiveTexts(this.path, wanted, this.call, needles);
+    return new Map(names.map((name) => [name, texts[name] ?? null]));
+  }
+
+  /**
    * The entry's content as UTF-8 text (a leading byte-order mark dropped), or
    * null when there is none. With `keep: false` a text not handed over yet is
    * fetched alone and not kept: a language file is read once, and thirty of

@@ -2,6 +2,7 @@
 // commands as the program answers them for an archive on disk.
 import type { CommandInvoker } from "@/ipc/archive";
 import { buildZip, ZipArchive, type ZipInput } from "@/lib/zip";
+import { linesContaining } from "@/lib/testing/fakeShell";
 import type { ArchivePart } from "@/model/types";
 import { NativeArchive } from "./nativeArchive";
 
@@ -29,9 +30,10 @@ export function answerArchiveCommand(
     case "read_archive_texts": {
       const archive = open();
       const texts: Record<string, string> = {};
+      const needles = (args.linesWith as string[] | undefined) ?? [];
       for (const name of args.names as string[]) {
         const text = name.endsWith("/") ? null : archive.readText(name);
-        if (text !== null) texts[name] = text;
+        if (text !== null) texts[name] = needles.length > 0 ? linesContaining(text, needles) : text;
       }
       return texts;
     }

@@ -60,9 +60,39 @@ export function listFolder(path: string, call: CommandInvoker = viaShell) {
   return call<DirEntry[]>("list_folder", { path });
 }
 
-/** The named entries as UTF-8 texts; names the archive lacks (or too large to hand over) are left out. */
-export function readArchiveTexts(path: string, names: readonly string[], call: CommandInvoker = viaShell) {
-  return call<Record<string, string>>("read_archive_texts", { path, names: [...names] });
+/**
+ * The named entries as UTF-8 texts; names the archive lacks (or too large to
+ * hand over) are left out. With `linesWith`, each text holds only its lines
+ * that contain one of those strings, each with its own line end.
+ */
+export function readArchiveTexts(
+  path: string,
+  names: readonly string[],
+  call: CommandInvoker = viaShell,
+  linesWith?: readonly string[],
+) {
+  return call<Record<string, string>>("read_archive_texts", {
+    path,
+    names: [...names],
+    ...(linesWith ? { linesWith: [...linesWith] } : {}),
+  });
+}
+
+/**
+ * The same for files below `folder` (names relative to it): a file that is
+ * missing, unreadable or outside the file scope is left out.
+ */
+export function readFolderTexts(
+  folder: string,
+  names: readonly string[],
+  linesWith: readonly string[] = [],
+  call: CommandInvoker = viaShell,
+) {
+  return call<Record<string, string>>("read_folder_texts", {
+    path: folder,
+    names: [...names],
+    linesWith: [...linesWith],
+  });
 }
 
 /**

@@ -16,6 +16,9 @@ export function langLineKey(line: string): string | null {
         .trim();
 }
 
+/** The keys of a pack's own name and description lines. */
+export const PACK_NAME_KEYS = ["pack.name", "pack.description"] as const;
+
 // A "pack.name" or "pack.description" line, wherever it is in the file.
 const PACK_LINE = /^[^\S\n]*(?:\uFEFF[^\S\n]*)?(pack\.name|pack\.description)[^\S\n]*=([^\n]*)$/gm;
 

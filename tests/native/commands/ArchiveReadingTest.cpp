@@ -74,6 +74,62 @@ TEST_F(ArchiveReading, ALaterEntryOfTheSameNameWins) {
     EXPECT_EQ(texts.value()["manifest.json"], "second");
 }
 
+TEST(LinesContaining, KeepsTheMatchingLinesWithTheirOwnLineEnds) {
+    const std::vector<std::string> pack{"pack.name", "pack.description"};
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a=1\npack.name=X\nb=2\n", "pack.name=X\n"},
+        {"pack.name=X\r\nb=2\r\npack.description=Y", "pack.name=X\r\npack.description=Y"},
+        {"\xEF\xBB\xBFpack.name=X\n## pack.description is below\n",
+         "\xEF\xBB\xBFpack.name=X\n## pack.description is below\n"},
+        {"potion.potency.0=\nb=2\n", ""},
+        {"", ""},
+        {"\n\npack.name=\n", "pack.name=\n"},
+    };
+    for (const auto& [text, kept] : cases)
+        EXPECT_EQ(commands::lines_containing(text, pack), kept) << text;
+}
+
+TEST_F(ArchiveReading, ReadsOnlyTheLinesAskedFor) {
+    std::string lang = "## comment\r\n";
+    for (int line = 0; line < 3000; ++line)
+        lang += "item.thing_" + std::to_string(line) + ".name=Thing\r\n";
+    lang += "pack.name=Battle Blox\r\npack.description=";
+    write_zip(archive(), {{"texts/en_US.lang", lang, ZipMethod::Bzip2}, {"texts/fr_FR.lang", "a=b\n"}});
+    auto texts = commands::read_archive_texts(archive(), {"texts/en_US.lang", "texts/fr_FR.lang"},
+                                              {"pack.name", "pack.description"});
+    ASSERT_FALSE(texts.is_error()) << texts.error().message();
+    EXPECT_EQ(texts.value()["texts/en_US.lang"], "pack.name=Battle Blox\r\npack.description=");
+    EXPECT_EQ(texts.value()["texts/fr_FR.lang"], "");
+}
+
+TEST_F(ArchiveReading, ReadsFolderTextsInsideTheScopeOnly) {
+    std::filesystem::create_directories(dir / "pack/texts");
+    std::filesystem::create_directories(dir / "outside");
+    write_file(dir / "pack/texts/en_US.lang", "a=1\npack.name=Knights\n");
+    write_file(dir / "pack/manifest.json", "{}");
+    write_file(dir / "outside/secret.lang", "pack.name=Secret\n");
+    std::filesystem::create_symlink(dir / "outside/secret.lang", dir / "pack/texts/fr_FR.lang");
+    const auto inside = (dir / "pack").string();
+    const commands::PathCheck check = [&](std::string_view path) -> ErrorOr<std::filesystem::path> {
+        auto resolved = std::filesystem::weakly_canonical(path);
+        if (!resolved.string().starts_with(inside + "/"))
+            return Error("forbidden path: " + std::string(path));
+        return resolved;
+    };
+    auto texts = commands::read_folder_texts(
+        inside, {"texts/en_US.lang", "texts/fr_FR.lang", "texts/missing.lang", "texts", "manifest.json"},
+        {"pack.name"}, check);
+    ASSERT_FALSE(texts.is_error()) << texts.error().message();
+    // The link out of the scope, the missing file and the folder are left out.
+    EXPECT_EQ(texts.value(), (Json{{"texts/en_US.lang", "pack.name=Knights\n"}, {"manifest.json", ""}}));
+    auto whole = commands::read_folder_texts(inside, {"manifest.json"}, {}, check);
+    ASSERT_FALSE(whole.is_error());
+    EXPECT_EQ(whole.value()["manifest.json"], "{}");
+    for (const std::string name :
+         {"../outside/secret.lang", "/etc/passwd", "texts/../../outside/secret.lang", ""})
+        EXPECT_TRUE(commands::read_folder_texts(inside, {name}, {}, check).is_error()) << name;
+}
+
 TEST_F(ArchiveReading, WhatIsNoArchiveIsAnError) {
     write_file(archive(), "Rar!\x1a\x07\x00 not a zip");
     EXPECT_TRUE(commands::list_archive(archive()).is_error());

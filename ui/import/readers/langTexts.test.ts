@@ -87,7 +87,6 @@ describe("readTextFiles", () => {
     expect(error).toHaveBeenCalledWith(
       "[ERROR] [importer] [readTextFiles] → Error reading text file ",
       "texts/gone.lang",
-      expect.any(Error),
     );
   });
 

@@ -1,10 +1,10 @@
 // The ".lang" texts of a pack: one "key=value" pair a line.
-import { langLines, packNameLines } from "@/lib/langFile";
+import { langLines, PACK_NAME_KEYS, packNameLines } from "@/lib/langFile";
 import { LogManager } from "@/lib/log/LogManager";
 import { mapInFlight } from "@/lib/mapInFlight";
 import { nextTask } from "@/lib/taskSlices";
 import type { PackText } from "@/model/types";
-import { readEntryText, type PartSource } from "./source";
+import { readEntryLines, readEntryText, type PartSource } from "./source";
 
 /** Skin packs also take their name from any "skinpack.*" key. */
 export type LangVariant = "pack" | "skin";
@@ -53,6 +53,41 @@ function packTextFiles(textFiles: readonly string[], manifestPath: string | unde
   return textFiles.filter((path) => path.startsWith(folder));
 }
 
+/** Marks a text read from the `texts/` folder beside the pack's manifest: that file travels with the pack. */
+function markInPack(record: PackText, path: string, folder: string | null): PackText {
+  if (folder !== null && path === `${folder}texts/${record.packTextLanguage}`) record.inPack = true;
+  return record;
+}
+
+/**
+ * A pack's texts hold its name and description only, so only the lines that
+ * can hold them are read, every file in one native answer.
+ */
+async function readPackNameTexts(
+  source: PartSource,
+  files: readonly string[],
+  folder: string | null,
+  onFolderRead?: (path: string) => void,
+): Promise<PackText[]> {
+  if (files.length === 0) return [];
+  if (!source.archive) files.forEach((path) => onFolderRead?.(path));
+  const lines = await readEntryLines(source, files, PACK_NAME_KEYS);
+  const texts: PackText[] = [];
+  for (const path of files) {
+    const text = lines.get(path);
+    if (text == null) {
+      // A name missing from an archive is no error; a folder file the analysis listed is.
+      if (!source.archive)
+        void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text file ", path);
+      continue;
+    }
+    texts.push(
+      markInPack(parseLangText(fileNameOf(path), text.replace(/^\uFEFF/, ""), "pack"), path, folder),
+    );
+  }
+  return texts;
+}
+
 /**
  * One pack text per readable file, in the order given. A file missing from
  * the archive is skipped quietly; one that cannot be read is logged and skipped.
@@ -68,16 +103,16 @@ export async function readTextFiles(
 ): Promise<PackText[]> {
   const folder = manifestPath === undefined ? null : manifestFolder(manifestPath);
   try {
+    const files = manifestPath === undefined ? textFiles : packTextFiles(textFiles, manifestPath);
+    if (variant === "pack") return await readPackNameTexts(source, files, folder, onFolderRead);
+    // A skin pack's lines name its skins, so its (small) files are read whole.
     const read = async (path: string): Promise<PackText | null> => {
       try {
         if (!source.archive) onFolderRead?.(path);
         // Read once, each in an answer of its own, so no answer holds the page for long.
         const text = await readEntryText(source, path, { keep: false });
         if (text === null) return null;
-        const record = parseLangText(fileNameOf(path), text, variant);
-        if (folder !== null && path === `${folder}texts/${record.packTextLanguage}`) {
-          record.inPack = true;
-        }
+        const record = markInPack(parseLangText(fileNameOf(path), text, variant), path, folder);
         // Preloaded files resolve at once: a frame between two files keeps the window drawing.
         await nextTask();
         return record;
@@ -88,7 +123,6 @@ export async function readTextFiles(
     };
     // Read a few at a time: one after another, the bridge's round trips added
     // up to seconds for a folder pack of thirty languages.
-    const files = manifestPath === undefined ? textFiles : packTextFiles(textFiles, manifestPath);
     const texts = await mapInFlight(files, READS_IN_FLIGHT, read);
     return texts.filter((text): text is PackText => text !== null);
   } catch (error) {

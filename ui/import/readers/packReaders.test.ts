@@ -1,3 +1,4 @@
+import type { InvokeArgs } from "@/ipc/core";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
@@ -51,31 +52,41 @@ const manifestText = JSON.stringify({
 });
 
 describe("part readers from an archive", () => {
-  it("fetches each language file in an answer of its own and keeps none of them", async () => {
+  it("fetches only the name lines of every language file, in one answer, and keeps none of them", async () => {
+    const otherLines = Array.from({ length: 2000 }, (_, line) => `item.thing_${line}.name=Thing\r\n`).join(
+      "",
+    );
     const entries = {
       [`${BP}manifest.json`]: manifestText,
-      [`${BP}texts/en_US.lang`]: "pack.name=Behaviour",
+      [`${BP}texts/en_US.lang`]: `## names\r\n${otherLines}pack.name=Behaviour\r\npack.description=`,
       [`${BP}texts/fr_FR.lang`]: "pack.name=Comportement",
-      [`${BP}texts/es_ES.lang`]: "pack.name=Comportamiento",
+      [`${BP}texts/es_ES.lang`]: `${otherLines}pack.name=Comportamiento\n`,
     };
     const bytes = zipOf(entries);
-    const asked: string[][] = [];
+    const asked: Record<string, unknown>[] = [];
+    const answered: unknown[] = [];
     const invoker = archiveInvoker({ "/d/pack.zip": bytes });
-    const archive = await NativeArchive.open("/d/pack.zip", async (command, args) => {
-      if (command === "read_archive_texts") asked.push([...(args.names as string[])]);
-      return invoker(command, args);
+    const archive = await NativeArchive.open("/d/pack.zip", async <T>(command: string, args: InvokeArgs) => {
+      const answer = await invoker<T>(command, args);
+      if (command === "read_archive_texts") {
+        asked.push(args);
+        answered.push(answer);
+      }
+      return answer;
     });
     const textFiles = ["en_US", "fr_FR", "es_ES"].map((language) => `${BP}texts/${language}.lang`);
     const part = must(await importBehaviorPack(archive, bpPaths({ textFiles }), null, "/d/pack.zip"));
 
     expect(part.texts.map((text) => text.packName)).toEqual(["Behaviour", "Comportement", "Comportamiento"]);
-    // Thirty language files in one answer held the page's thread for a second.
-    expect(asked.filter((names) => names.some((name) => name.endsWith(".lang")))).toEqual(
-      textFiles.map((file) => [file]),
-    );
+    // Thirty language files of thousands of lines, handed over whole, held the page's thread for a second.
+    const langCalls = asked.filter((args) => (args.names as string[]).some((name) => name.endsWith(".lang")));
+    expect(langCalls).toEqual([
+      { path: "/d/pack.zip", names: textFiles, linesWith: ["pack.name", "pack.description"] },
+    ]);
+    expect(JSON.stringify(answered.at(-1)).length).toBeLessThan(300);
     // Read again, a language file is fetched again: none is held in the page.
     await archive.readText(textFiles[0], { keep: false });
-    expect(asked.at(-1)).toEqual([textFiles[0]]);
+    expect(asked.at(-1)?.names).toEqual([textFiles[0]]);
   });
 
   it("re-adds the stripped prefix, completes the manifest and packs the part", async () => {

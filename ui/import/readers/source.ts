@@ -1,5 +1,6 @@
 // Where a part is read from: the analysed archive in memory, or a folder on disk.
 import { joinPath } from "@/model/paths";
+import { readFolderTexts } from "@/ipc/archive";
 import { ports } from "@/lib/ports";
 import { unsanitizedPath } from "../helpers";
 import type { SourceArchive } from "../types";
@@ -31,4 +32,30 @@ export async function readEntryText(
   // Files saved by Windows tools often begin with a byte-order mark, which JSON.parse refuses.
   const text = await ports.shell().files.readTextFile(joinPath(source.basePath, resolved));
   return text.replace(/^\uFEFF/, "");
+}
+
+/**
+ * Of each entry, only its lines that contain one of `needles` (each with its
+ * own line end), all in one native answer: a game pack's thirty language files
+ * of thousands of lines never pass through the page for the two lines the
+ * import reads. Null for an entry the source could not give.
+ */
+export async function readEntryLines(
+  source: PartSource,
+  paths: readonly string[],
+  needles: readonly string[],
+): Promise<Map<string, string | null>> {
+  const resolved = paths.map((path) => sourcePath(source, path));
+  let texts: Map<string, string | null>;
+  if (source.archive) {
+    texts = await source.archive.readLines(resolved, needles);
+  } else {
+    const names = resolved.map((path) => path.replace(/^\/+/, ""));
+    const shell = ports.shell();
+    const answer = await readFolderTexts(source.basePath, names, needles, (command, args) =>
+      shell.invoke(command, args),
+    );
+    texts = new Map(resolved.map((path, index) => [path, answer[names[index]] ?? null]));
+  }
+  return new Map(paths.map((path, index) => [path, texts.get(resolved[index]) ?? null]));
 }

@@ -190,12 +190,38 @@ async function listTree(files: FakeFileStore, folder: string, relative = ""): Pr
   return listed;
 }
 
+/** The lines of `text` that hold one of `needles`, each with its line end: what the native text reads hand over. */
+export function linesContaining(text: string, needles: readonly string[]): string {
+  return (text.match(/[^\n]*\n|[^\n]+$/g) ?? [])
+    .filter((line) => needles.some((needle) => line.includes(needle)))
+    .join("");
+}
+
+/** What the native "read_folder_texts" answers: each readable file below `folder`, its lines filtered by `linesWith`. */
+async function folderTexts(
+  files: FakeFileStore,
+  args?: Record<string, unknown>,
+): Promise<Record<string, string>> {
+  const folder = String(args?.path).replace(/\/+$/, "");
+  const needles = (args?.linesWith as string[] | undefined) ?? [];
+  const texts: Record<string, string> = {};
+  for (const name of args?.names as string[]) {
+    const text = await files.readTextFile(`${folder}/${name}`).catch(() => null);
+    if (text !== null) texts[name] = needles.length > 0 ? linesContaining(text, needles) : text;
+  }
+  return texts;
+}
+
 /** A desktop shell over a fake file tree; commands answer from `commands`. */
 export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
   const files = new FakeFileStore().dir(APP_DATA);
   const shell: FakeShell = {
     files,
-    commands: { list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")), ...commands },
+    commands: {
+      list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")),
+      read_folder_texts: (args) => folderTexts(files, args),
+      ...commands,
+    },
     invoked: [],
     isDesktopShell: () => true,
     appDataDir: async () => APP_DATA,
