@@ -109,7 +109,7 @@ TEST_F(ArchiveReading, ReadsFolderTextsInsideTheScopeOnly) {
     write_file(dir / "pack/manifest.json", "{}");
     write_file(dir / "outside/secret.lang", "pack.name=Secret\n");
     std::filesystem::create_symlink(dir / "outside/secret.lang", dir / "pack/texts/fr_FR.lang");
-    const auto inside = (dir / "pack").string();
+    const auto inside = dir / "pack";
     const commands::PathCheck check = [&](std::string_view path) -> ErrorOr<std::filesystem::path> {
         auto resolved = std::filesystem::weakly_canonical(path);
         if (!resolved.string().starts_with(inside + "/"))
