@@ -7,8 +7,9 @@
 namespace tessivar::commands {
 
 // The commands that read a source in place for the import's analysis
-// (list_archive, list_folder, read_archive_texts, pack_archive_part; see
-// ArchiveReading.h). Each path argument passes the scope check of the nine.
+// (list_archive, list_folder, read_archive_texts, read_folder_texts,
+// pack_archive_part; see ArchiveReading.h). Each path argument passes the
+// scope check of the nine, and so does each file read_folder_texts opens.
 std::span<const CommandSpec> archive_command_table();
 
 } // namespace tessivar::commands
