@@ -113,13 +113,16 @@ static void append(Bytes& out, std::string_view text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-// Which edit names the key: one that names it whole first, else the first whose prefix it extends by one
-// segment.
+// Which edit a key belongs to: the first that names it whole, else the first
+// whose prefix it extends by one segment.
 struct LangKeyIndex {
     std::unordered_map<std::string, std::size_t> by_key;
     std::vector<std::pair<std::string_view, std::size_t>> prefixed;
-    // Bytes a line's key may begin with; only such lines have their key decoded,
-    // as a game pack's file has thousands of lines and the edits name few.
+    // The bytes a key may begin with. Only a line whose first byte after spaces
+    // and tabs is one of them (or a byte-order mark) has its key read, as a game
+    // pack's file has thousands of lines and the edits name few. A line led by
+    // other white space, a no-break space say, is so never edited, unless a key
+    // is empty or begins beyond ASCII: then every line is read.
     std::bitset<128> first_bytes;
     bool any_first{false};
 
