@@ -6,6 +6,7 @@
 #include "commands/DeviceId.h"
 #include "commands/Extract.h"
 #include "commands/GameVersions.h"
+#include "commands/PackagingCommands.h"
 #include "commands/SessionRecord.h"
 #include "commands/WindowCommands.h"
 #include "commands/ZipUtils.h"
@@ -168,7 +169,7 @@ static void run_command(const CommandContext& context, const CommandSpec& spec, 
 
 bool dispatch_command(shell::Application& application, const CommandScope& scope, ipc::Call& call) {
     const CommandSpec* spec = nullptr;
-    for (auto table : {command_table(), archive_command_table()}) {
+    for (auto table : {command_table(), archive_command_table(), packaging_command_table()}) {
         for (const auto& candidate : table) {
             if (candidate.name == call.command)
                 spec = &candidate;

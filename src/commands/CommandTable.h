@@ -49,10 +49,9 @@ struct CommandSpec {
 // The program's nine named commands.
 std::span<const CommandSpec> command_table();
 
-// The command hook: true when the call names one of the nine or an
-// archive reading command (it is then
-// answered, also on a decoding error or a path
-// outside `scope`); false for every other name.
+// The command hook: true when the call names one of the nine, an archive
+// reading command or a packaging command (it is then answered, also on a
+// decoding error or a path outside `scope`); false for every other name.
 bool dispatch_command(shell::Application& application, const CommandScope& scope, ipc::Call& call);
 
 // dispatch_command for the builder, its scope built on the application's

@@ -20,6 +20,8 @@ static std::string_view type_name(ArgType type) {
         return "a boolean";
     case ArgType::StringList:
         return "a list of strings";
+    case ArgType::ObjectList:
+        return "a list of objects";
     }
     return "a value";
 }
@@ -44,6 +46,15 @@ static std::optional<ArgValue> convert(ArgType type, const Json& value) {
             list.push_back(item.get<std::string>());
         }
         return list;
+    }
+    case ArgType::ObjectList: {
+        if (!value.is_array())
+            return std::nullopt;
+        for (const auto& item : value) {
+            if (!item.is_object())
+                return std::nullopt;
+        }
+        return value.get<std::vector<Json>>();
     }
     }
     return std::nullopt;

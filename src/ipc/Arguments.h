@@ -12,7 +12,7 @@
 
 namespace tessivar::ipc {
 
-enum class ArgType { String, Boolean, StringList };
+enum class ArgType { String, Boolean, StringList, ObjectList };
 enum class Presence { Required, Optional };
 
 struct ArgSpec {
@@ -21,7 +21,7 @@ struct ArgSpec {
     Presence presence{Presence::Required};
 };
 
-using ArgValue = std::variant<std::monostate, std::string, bool, std::vector<std::string>>;
+using ArgValue = std::variant<std::monostate, std::string, bool, std::vector<std::string>, std::vector<Json>>;
 
 // Arguments decoded strictly in table order; an absent optional is monostate.
 class Arguments {
@@ -32,6 +32,10 @@ public:
 
     const std::string& string(std::size_t index) const { return std::get<std::string>(m_values[index]); }
     bool boolean(std::size_t index) const { return std::get<bool>(m_values[index]); }
+    // The objects of an ObjectList, each still to be read by the command's own rules.
+    const std::vector<Json>& objects(std::size_t index) const {
+        return std::get<std::vector<Json>>(m_values[index]);
+    }
     std::optional<std::string> optional_string(std::size_t index) const;
     std::optional<std::vector<std::string>> optional_string_list(std::size_t index) const;
 

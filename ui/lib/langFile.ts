@@ -1,9 +1,9 @@
 // The game's ".lang" files: one "key=value" pair a line. A pack's language
 // file travels as it is; the program reads only the lines a rule needs and
-// rewrites only the lines it edits, so comments, blank lines, empty values,
-// order, line ends and bytes that are no valid UTF-8 reach the package as the
-// creator wrote them.
-import { concatBytes } from "./bytes";
+// rewrites only the lines it edits (natively, in place: the native
+// "edit_lang_file" applies `LangLineEdit`s), so comments, blank lines, empty
+// values, order, line ends and bytes that are no valid UTF-8 reach the package
+// as the creator wrote them.
 
 /** The key of a line: the text before its first "=", trimmed (a byte-order mark too); null without "=". */
 export function langLineKey(line: string): string | null {
@@ -37,7 +37,11 @@ export function packNameLines(text: string): { packName: string; packDescription
   return { packName, packDescription };
 }
 
-/** One line the program writes into a language file. */
+/**
+ * One line the program writes into a language file. The key of a file's line
+ * is read as `langLineKey` reads it, with bytes that are no UTF-8 as U+FFFD;
+ * of edits naming one key the first wins.
+ */
 export interface LangLineEdit {
   /** The keys of the lines it replaces, each in its place. */
   keys: readonly string[];
@@ -47,87 +51,6 @@ export interface LangLineEdit {
   line: string;
   /** Where the line goes when the file has none of those lines. */
   whenMissing: "start" | "end";
-}
-
-const LF = 0x0a;
-const CR = 0x0d;
-const EQUALS = 0x3d;
-const SPACE = 0x20;
-const TAB = 0x09;
-const decoder = new TextDecoder();
-const encoder = new TextEncoder();
-const BOM = [0xef, 0xbb, 0xbf];
-
-const startsWithBom = (bytes: Uint8Array): boolean =>
-  bytes.length >= 3 && bytes[0] === BOM[0] && bytes[1] === BOM[1] && bytes[2] === BOM[2];
-
-/**
- * The file with the edits applied: each line an edit names is replaced by the
- * edit's line (its line end kept), edits that found no line are added, and
- * every other byte stays as it was. Added lines take the file's own line end
- * (CRLF when its first line ends so).
- */
-export function editLangFile(bytes: Uint8Array, edits: readonly LangLineEdit[]): Uint8Array {
-  const byKey = new Map<string, number>();
-  edits.forEach((edit, index) => {
-    for (const key of edit.keys) if (!byKey.has(key)) byKey.set(key, index);
-  });
-  const prefixed = edits.flatMap((edit, index) => (edit.keyPrefix ? [[edit.keyPrefix, index] as const] : []));
-  // Only a line that can hold one of the keys has its key decoded: a game
-  // pack's file has thousands of lines and the edits name two of them.
-  const firstBytes = new Set<number>();
-  let anyFirst = false;
-  for (const key of [...byKey.keys(), ...prefixed.map(([prefix]) => prefix)]) {
-    const code = key.charCodeAt(0);
-    if (Number.isNaN(code) || code > 0x7f) anyFirst = true;
-    else firstBytes.add(code);
-  }
-  const used = new Set<number>();
-  const chunks: Uint8Array[] = [];
-  const bom = startsWithBom(bytes) ? 3 : 0;
-  let copiedTo = bom;
-  let lineEnd: Uint8Array | null = null;
-
-  for (let start = bom; start < bytes.length;) {
-    const newline = bytes.indexOf(LF, start);
-    const end = newline === -1 ? bytes.length : newline;
-    const contentEnd = end > start && bytes[end - 1] === CR ? end - 1 : end;
-    lineEnd ??= newline === -1 ? null : contentEnd < end ? Uint8Array.of(CR, LF) : Uint8Array.of(LF);
-    let first = start;
-    while (first < contentEnd && (bytes[first] === SPACE || bytes[first] === TAB)) first++;
-    const candidate = anyFirst || firstBytes.has(bytes[first]) || bytes[first] === BOM[0];
-    const equals = candidate ? bytes.indexOf(EQUALS, first) : -1;
-    if (equals !== -1 && equals < contentEnd) {
-      const key = decoder
-        .decode(bytes.subarray(start, equals))
-        .replace(/^\uFEFF/, "")
-        .trim();
-      let index = byKey.get(key);
-      // A prefix stands for one more key segment: "skinpack." matches the pack's name
-      // line "skinpack.Old", never a line of its own such as "skinpack.Old.by".
-      if (index === undefined) {
-        index = prefixed.find(
-          ([prefix]) => key.startsWith(prefix) && !key.slice(prefix.length).includes("."),
-        )?.[1];
-      }
-      if (index !== undefined) {
-        chunks.push(bytes.subarray(copiedTo, start), encoder.encode(edits[index].line));
-        copiedTo = contentEnd;
-        used.add(index);
-      }
-    }
-    start = end + 1;
-  }
-  chunks.push(bytes.subarray(copiedTo));
-
-  const eol = lineEnd ?? Uint8Array.of(LF);
-  const missing = (place: LangLineEdit["whenMissing"]) =>
-    edits.filter((edit, index) => edit.whenMissing === place && !used.has(index));
-  const head = missing("start").flatMap((edit) => [encoder.encode(edit.line), eol]);
-  const tail = missing("end").flatMap((edit) => [encoder.encode(edit.line), eol]);
-  // A last line without its line end gets one before the added lines.
-  if (tail.length > 0 && bytes.length > bom && bytes[bytes.length - 1] !== LF) tail.unshift(eol);
-  return concatBytes([bytes.subarray(0, bom), ...head, ...chunks, ...tail]);
 }
 
 /** Every line of a language file as key and value, both trimmed; lines without "=" are left out. */

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <sstream>
 
 using namespace tessivar;
 
@@ -227,6 +228,10 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
         {"open_something", {{"path", "steam://run/1"}}, "steam://run/1"},
         {"open_something", {{"path", "javascript:alert(1)"}}, "javascript:alert(1)"},
         {"open_something", {{"path", "Projects"}}, "Projects"},
+        {"edit_lang_file",
+         {{"path", ssh + "/id_rsa"},
+          {"edits", Json::array({{{"keys", {"x"}}, {"line", "x=1"}, {"whenMissing", "end"}}})}},
+         ssh + "/id_rsa"},
     };
     std::vector<ipc::Reply> replies;
     for (const auto& c : cases)
@@ -240,6 +245,7 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
         got.insert(rejection(reply));
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_EQ((std::stringstream() << std::ifstream(ssh + "/id_rsa").rdbuf()).str(), "PRIVATE KEY");
     EXPECT_FALSE(std::filesystem::exists(data + "/Projects"));
     EXPECT_FALSE(std::filesystem::exists(data + "/leak.zip"));
 
@@ -251,6 +257,34 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
     pump_until(replies, 1);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(std::get<Json>(replies[0]), Json(true));
+}
+
+TEST_F(Dispatch, EditLangFileEditsAStagedFileAndRefusesMalformedEdits) {
+    const auto texts = m_home / "data" / "TessivarByOrlenmoor" / "Projects" / "p" / "out" / "texts";
+    std::filesystem::create_directories(texts);
+    std::ofstream(texts / "en_US.lang") << "pack.name=Old\nitem.a=A\n";
+    const Json name = {{"keys", {"pack.name"}}, {"line", "pack.name=New"}, {"whenMissing", "start"}};
+    std::vector<ipc::Reply> replies;
+    for (const auto& edits : {Json::array({name}), Json::array({{{"keys", {"a"}}, {"line", "a=1"}}}),
+                              Json::array({"pack.name=New"})})
+        m_app->router().dispatch(make_call(
+            "edit_lang_file", {{"path", (texts / "en_US.lang").string()}, {"edits", edits}}, replies));
+    m_app->router().dispatch(
+        make_call("edit_lang_file",
+                  {{"path", (texts / "fr_FR.lang").string()}, {"edits", Json::array({name})}}, replies));
+    pump_until(replies, 4);
+    ASSERT_EQ(replies.size(), 4u);
+    std::multiset<std::string> answers;
+    for (const auto& reply : replies) {
+        auto* value = std::get_if<Json>(&reply);
+        answers.insert(value ? value->dump() : rejection(reply));
+    }
+    const std::string invalid = "invalid argument `edits` for command `edit_lang_file`: ";
+    EXPECT_EQ(answers, (std::multiset<std::string>{
+                           "true", "false", invalid + "an edit's `whenMissing` must be \"start\" or \"end\"",
+                           invalid + "expected a list of objects, found array"}));
+    EXPECT_EQ((std::stringstream() << std::ifstream(texts / "en_US.lang").rdbuf()).str(),
+              "pack.name=New\nitem.a=A\n");
 }
 
 TEST_F(Dispatch, OpenSomethingOpensOnlyExistingPathsInsideTheScopes) {

@@ -1,3 +1,4 @@
+import type { LangLineEdit } from "../langFile";
 import type { DirEntry, FileStore, PathInfo, StoreShell } from "../ports";
 
 type Node =
@@ -173,10 +174,18 @@ export class FakeFileStore implements FileStore {
 
 export const APP_DATA = "/home/user/.local/share/TessivarByOrlenmoor";
 
+/** A call of the native "edit_lang_file": the file and the lines to set in it. */
+export interface LangFileEdit {
+  path: string;
+  edits: LangLineEdit[];
+}
+
 export interface FakeShell extends StoreShell {
   files: FakeFileStore;
   commands: Record<string, (args?: Record<string, unknown>) => unknown>;
   invoked: string[];
+  /** The language files the native side was asked to edit; the fake leaves their bytes alone. */
+  langEdits: LangFileEdit[];
 }
 
 /** What the native "list_folder" answers: the tree below `folder`, each folder's entries right after it. */
@@ -220,9 +229,15 @@ export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
     commands: {
       list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")),
       read_folder_texts: (args) => folderTexts(files, args),
+      edit_lang_file: (args) => {
+        const edit = args as unknown as LangFileEdit;
+        shell.langEdits.push(edit);
+        return files.bytes(edit.path) !== undefined;
+      },
       ...commands,
     },
     invoked: [],
+    langEdits: [],
     isDesktopShell: () => true,
     appDataDir: async () => APP_DATA,
     invoke: async <T>(command: string, args?: Record<string, unknown>) => {

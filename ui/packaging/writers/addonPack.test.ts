@@ -135,7 +135,7 @@ describe("packageAddonPack", () => {
     expect(test.flagged).toEqual([]);
   });
 
-  it("edits the pack's own language file in place and writes anew a text made here", async () => {
+  it("has the pack's own language file edited natively and writes anew a text made here", async () => {
     const test = writerRun();
     const target = project();
     const pack = target.addonPack as AddonPack;
@@ -152,9 +152,16 @@ describe("packageAddonPack", () => {
       },
     ];
     expect(await run(test, target)).toEqual({ success: true });
-    expect(test.shell.files.text(`${RP}/texts/en_US.lang`)).toBe(
-      "pack.description=D\r\n## by Ann\r\npack.name=New\r\nentity.zombie.name=\r\nitem.x=X\r\n",
-    );
+    expect(test.shell.langEdits).toEqual([
+      {
+        path: `${RP}/texts/en_US.lang`,
+        edits: [
+          { keys: ["pack.name"], line: "pack.name=New", whenMissing: "start" },
+          { keys: ["pack.description"], line: "pack.description=D", whenMissing: "start" },
+        ],
+      },
+    ]);
+    expect(test.shell.files.text(`${RP}/texts/en_US.lang`)).toBe(own);
     expect(test.shell.files.text(`${BP}/texts/en_US.lang`)).toBe("pack.name=Name\npack.description=Desc\n");
     expect(test.errors).toEqual([]);
   });

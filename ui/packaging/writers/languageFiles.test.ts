@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { parseLangText } from "@/import/readers/langTexts";
 import type { PackText } from "@/model/types";
 import { fakeShell } from "@/lib/testing/fakeShell";
 import {
@@ -45,32 +44,36 @@ describe("language files", () => {
     );
   });
 
-  // A game pack's file: comments, empty values, CRLF, a byte-order mark and a byte that is no UTF-8.
-  const encode = (value: string) => new TextEncoder().encode(value);
-  const gameFile = (name: string, description: string) =>
-    Uint8Array.of(
-      ...[0xef, 0xbb, 0xbf],
-      ...encode(`## Generated\r\npack.name=${name}\r\npotion.potency.0=\r\n\r\ntile.a.name=A = é\r\nitem.x=`),
-      0xe9,
-      ...encode(`\r\npack.description=${description}\r\n`),
-    );
-
   it.each([
     ["standard", standardLanguageForm],
     ["texture", textureLanguageForm],
-  ])("the %s form edits the pack's own file in place, every other byte as it was", async (_form, form) => {
-    const shell = fakeShell();
-    shell.files.file("/p/texts/en_US.lang", "");
-    const node = shell.files.nodes.get("/p/texts/en_US.lang");
-    if (node?.kind === "file") node.bytes = gameFile("Vanilla", "Old");
-    const failures: unknown[] = [];
-    const read = parseLangText("en_US.lang", new TextDecoder().decode(gameFile("Vanilla", "Old")));
-    expect([read.packName, read.packDescription, read.translations]).toEqual(["Vanilla", "Old", []]);
-    const edited = { ...read, packName: " Glow ", packDescription: "Bright", inPack: true };
-    await writeLanguageFiles(shell.files, "/p/texts/", [edited], form, (_t, error) => failures.push(error));
-    expect(shell.files.bytes("/p/texts/en_US.lang")).toEqual(gameFile("Glow", "Bright"));
-    expect(failures).toEqual([]);
-  });
+  ])(
+    "the %s form has the pack's own file edited natively, never reading it into the page",
+    async (_f, form) => {
+      const shell = fakeShell();
+      shell.files.file("/p/texts/en_US.lang", "## Generated\r\npack.name=Vanilla\r\n");
+      const failures: unknown[] = [];
+      const edited = text({
+        packName: " Glow ",
+        packDescription: "Bright",
+        translations: [{ key: " item.x ", value: " X " }],
+        inPack: true,
+      });
+      await writeLanguageFiles(shell, "/p/texts/", [edited], form, (_t, error) => failures.push(error));
+      expect(shell.langEdits).toEqual([
+        {
+          path: "/p/texts/en_US.lang",
+          edits: [
+            { keys: ["pack.name"], line: "pack.name=Glow", whenMissing: "start" },
+            { keys: ["pack.description"], line: "pack.description=Bright", whenMissing: "start" },
+            { keys: ["item.x"], line: "item.x=X", whenMissing: "end" },
+          ],
+        },
+      ]);
+      expect(shell.files.operations).toEqual([]);
+      expect(failures).toEqual([]);
+    },
+  );
 
   it("writes anew a text made here, and reports one whose own file is gone", async () => {
     const shell = fakeShell();
@@ -78,7 +81,7 @@ describe("language files", () => {
     shell.files.file("/p/texts/en_US.lang", "pack.name=Earlier run\nskin.Gone.x=X\n");
     const failures: [string, unknown][] = [];
     const texts = [text({}), text({ packTextLanguage: "fr_FR.lang", inPack: true })];
-    await writeLanguageFiles(shell.files, "/p/texts/", texts, standardLanguageForm, (t, error) =>
+    await writeLanguageFiles(shell, "/p/texts/", texts, standardLanguageForm, (t, error) =>
       failures.push([t.packTextLanguage, error]),
     );
     expect(shell.files.text("/p/texts/en_US.lang")).toBe("pack.name=Castle\npack.description=A keep\n");

@@ -1,8 +1,8 @@
 import { getDefaultTextLanguage } from "@/model/naming";
 import type { PackText } from "@/model/types";
-import { editLangFile, type LangLineEdit } from "@/lib/langFile";
+import type { LangLineEdit } from "@/lib/langFile";
 import { mapInFlight } from "@/lib/mapInFlight";
-import type { FileStore } from "@/lib/ports";
+import type { FileStore, StoreShell } from "@/lib/ports";
 import { filePath, safeEntryName } from "@/packaging/layout";
 import { toPackageJson } from "./packageJson";
 
@@ -133,17 +133,23 @@ export class MissingLanguageFileError extends Error {
   override name = "MissingLanguageFileError";
 }
 
+/** Sets the edits' lines in the language file on disk; false when there is no file there. */
+const EDIT_LANG_FILE = "edit_lang_file";
+
 /**
  * Writes one language file per text into the folder, a few at a time, and
  * waits for all of them. A text read from the pack's own file (`inPack`) has
  * that file, copied or extracted into the folder by the import, edited in
- * place: only the lines the form sets change. Any other text is written anew. A file that cannot be written is reported and the
- * others go on; so is a text read from the pack's own file when that file is
- * gone, since the lines it held cannot travel. Throws only when the texts
- * cannot be walked.
+ * place by the native side: only the lines the form sets change, and the
+ * file never passes through the page (thirty languages of a game pack held
+ * the page's frames for a second on their way there and back). Any other text
+ * is written anew. A file that cannot be written is reported and the others
+ * go on; so is a text read from the pack's own file when that file is gone,
+ * since the lines it held cannot travel. Throws only when the texts cannot be
+ * walked.
  */
 export async function writeLanguageFiles(
-  files: FileStore,
+  shell: Pick<StoreShell, "files" | "invoke">,
   folder: string,
   texts: readonly PackText[],
   form: LanguageForm,
@@ -156,11 +162,9 @@ export async function writeLanguageFiles(
     try {
       const name = safeEntryName(languageFileName(text), "Language file name");
       const path = filePath(folder, name);
-      if (text.inPack && (await files.exists(path))) {
-        await files.writeFile(path, editLangFile(await files.readFile(path), form.edits(text)));
+      if (text.inPack && (await shell.invoke<boolean>(EDIT_LANG_FILE, { path, edits: form.edits(text) })))
         return;
-      }
-      await files.writeTextFile(path, form.create(text));
+      await shell.files.writeTextFile(path, form.create(text));
       if (text.inPack) {
         throw new MissingLanguageFileError(
           `${name} of the imported pack is missing; only its name was written`,

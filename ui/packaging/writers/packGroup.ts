@@ -237,7 +237,7 @@ async function saveTextsStep(kind: PackGroupKind, pack: PackPart, folder: string
   await ensureTextsFolder(files, textsFolder, kind.textsWithParents, (error) =>
     fail(`Failed to check if the ${kind.label} lang folder exists${kind.checkSuffix}`, error),
   );
-  await writeLanguageFiles(files, textsFolder, pack.texts, standardLanguageForm, (_text, error) =>
+  await writeLanguageFiles(context.shell, textsFolder, pack.texts, standardLanguageForm, (_text, error) =>
     fail(`Failed to save the ${kind.label} lang file${kind.fileSuffix}`, error),
   );
   try {

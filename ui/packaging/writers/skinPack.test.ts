@@ -350,25 +350,29 @@ describe("packageSkinPack", () => {
     // The renamed texture leaves no copy; the cape another member names stays.
     expect(test.shell.files.nodes.has(`${SKINS}/knight.png`)).toBe(false);
     expect(test.shell.files.text(`${SKINS}/capes/red_cape.png`)).toBe("cape");
-    expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
-      [
-        "## Foo Pack by Ann",
-        "skinpack.FooAdventureSkins=Foo Adventure Skins",
-        "skin.FooAdventureSkins.Sir_Knight=Sir Knight",
-        "skin.FooAdventureSkins.Dragon=Dragon",
-        "skin.FooPack.red_cape=Red Cape",
-        "persona.extra=",
-        "",
-      ].join("\r\n"),
-    );
-    // Each language keeps its own names.
-    expect(test.shell.files.text(`${SKINS}/texts/fr_FR.lang`)).toBe(
-      [
-        "skinpack.FooAdventureSkins=Aventure",
-        "skin.FooAdventureSkins.Sir_Knight=Chevalier",
-        "skin.FooAdventureSkins.Dragon=Dragon",
-      ].join("\n"),
-    );
+    // Each language keeps its own names; the pack's own lines travel around them (set natively).
+    const skinLines = (name: string, knight: string) => [
+      {
+        keys: ["skinpack.FooAdventureSkins"],
+        keyPrefix: "skinpack.",
+        line: `skinpack.FooAdventureSkins=${name}`,
+        whenMissing: "start",
+      },
+      {
+        keys: ["skin.FooPack.knight", "skin.FooAdventureSkins.Sir_Knight"],
+        line: `skin.FooAdventureSkins.Sir_Knight=${knight}`,
+        whenMissing: "end",
+      },
+      {
+        keys: ["skin.FooPack.dragon", "skin.FooAdventureSkins.Dragon"],
+        line: "skin.FooAdventureSkins.Dragon=Dragon",
+        whenMissing: "end",
+      },
+    ];
+    expect(test.shell.langEdits).toEqual([
+      { path: `${SKINS}/texts/en_US.lang`, edits: skinLines("Foo Adventure Skins", "Sir Knight") },
+      { path: `${SKINS}/texts/fr_FR.lang`, edits: skinLines("Aventure", "Chevalier") },
+    ]);
     expect(test.errors).toEqual([]);
   });
 });

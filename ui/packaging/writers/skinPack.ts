@@ -410,7 +410,7 @@ async function saveTexts(
     }
     if (!present) await files.mkdir(folder, { recursive: true });
     const form = skinForm(pack, packName, skinFileNames(pack.skinList));
-    await writeLanguageFiles(files, folder, pack.texts, form, (_text, error) =>
+    await writeLanguageFiles(context.shell, folder, pack.texts, form, (_text, error) =>
       failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error),
     );
     try {

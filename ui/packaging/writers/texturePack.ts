@@ -230,7 +230,7 @@ async function saveTexts(texts: PackText[], folder: string, context: WriterConte
       addError(`[saveLang] [${WRITER}] → Failed to check if the TexturePack lang folder exists | `, error);
     }
     addInfo(step("Saving TexturePack Lang Files "));
-    await writeLanguageFiles(files, folder, texts, textureLanguageForm, (_text, error) =>
+    await writeLanguageFiles(context.shell, folder, texts, textureLanguageForm, (_text, error) =>
       failed(`[saveLang] [${WRITER}] → Failed to save texture pack language file | `, error),
     );
     try {

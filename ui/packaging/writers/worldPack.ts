@@ -396,7 +396,7 @@ async function saveWorldTexts(run: WorldRun): Promise<boolean> {
     addError(tagged("saveLang", writer, "Failed to check if the Pack lang folder exists | "), error);
     setPackagingError(true);
   });
-  await writeLanguageFiles(files, textsFolder, world.texts, standardLanguageForm, (text, error) => {
+  await writeLanguageFiles(context.shell, textsFolder, world.texts, standardLanguageForm, (text, error) => {
     const name = `Failed to save the Map Pack ${text.packTextLanguage}.lang file${dynamic ? " | " : ""}`;
     addError(tagged("saveLang", writer, name), error);
     setPackagingError(true);
