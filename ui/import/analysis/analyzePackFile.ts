@@ -1,4 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
+import { sortInSlices } from "@/lib/taskSlices";
 import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
@@ -71,7 +72,7 @@ export async function analyzePackFile(
   const { names: listed, archive, basePath, defaultPackName } = listEntries(source);
   // Several rules let a later name replace an earlier one's finding; a fixed
   // order makes the result depend on the content alone.
-  const names = [...listed].sort();
+  const names = await sortInSlices(listed);
   // Every manifest in one native call: the analysis reads each of them.
   await archive?.preload(names.filter((name) => name.endsWith("manifest.json")));
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);

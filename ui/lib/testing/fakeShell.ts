@@ -179,7 +179,7 @@ export interface FakeShell extends StoreShell {
   invoked: string[];
 }
 
-/** What the native "list_folder" answers: the tree below `folder`, each folder's entries right after it. */
+/** The tree below `folder`, each folder's entries right after it. */
 async function listTree(files: FakeFileStore, folder: string, relative = ""): Promise<DirEntry[]> {
   const listed: DirEntry[] = [];
   for (const entry of await files.readDir(relative ? `${folder}/${relative}` : folder)) {
@@ -190,12 +190,28 @@ async function listTree(files: FakeFileStore, folder: string, relative = ""): Pr
   return listed;
 }
 
+/** What the native "list_folder" answers for a tree that fits in one page. */
+async function listFolderPage(files: FakeFileStore, folder: string) {
+  const entries = await listTree(files, folder);
+  const kind = (entry: DirEntry) =>
+    entry.isSymlink ? "l" : entry.isDirectory ? "d" : entry.isFile ? "f" : "o";
+  return {
+    total: entries.length,
+    names: entries.map((entry) => entry.name),
+    kinds: entries.map(kind).join(""),
+    next: null,
+  };
+}
+
 /** A desktop shell over a fake file tree; commands answer from `commands`. */
 export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
   const files = new FakeFileStore().dir(APP_DATA);
   const shell: FakeShell = {
     files,
-    commands: { list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")), ...commands },
+    commands: {
+      list_folder: (args) => listFolderPage(files, String(args?.path).replace(/\/+$/, "")),
+      ...commands,
+    },
     invoked: [],
     isDesktopShell: () => true,
     appDataDir: async () => APP_DATA,
