@@ -42,7 +42,8 @@ export async function sortInSlices(values: readonly string[], slice = taskSlicer
   let runs: string[][] = [];
   for (let start = 0; start < values.length; start += SORT_RUN) {
     runs.push(values.slice(start, start + SORT_RUN).sort());
-    await slice();
+    const pause = slice();
+    if (pause) await pause;
   }
   while (runs.length > 1) {
     const merged: string[][] = [];
@@ -61,7 +62,10 @@ async function merge(first: string[], second: string[], slice: () => Promise<voi
   let j = 0;
   while (i < first.length && j < second.length) {
     merged.push(second[j] < first[i] ? second[j++] : first[i++]);
-    if (merged.length % 1024 === 0) await slice();
+    if (merged.length % 1024 === 0) {
+      const pause = slice();
+      if (pause) await pause;
+    }
   }
   for (; i < first.length; i++) merged.push(first[i]);
   for (; j < second.length; j++) merged.push(second[j]);

@@ -34,7 +34,8 @@ export async function analyzeEntryNames(
   const skinsFiles = new Set(names.filter((name) => lastSegment(name) === SKINS_JSON).map(folderOf));
 
   for (const name of names) {
-    await slice();
+    const pause = slice();
+    if (pause) await pause;
     if (name.includes("Content/")) {
       result.hasContent = true;
       if (name.includes("Content/skin_pack/")) result.hasSkinPackFormat = true;

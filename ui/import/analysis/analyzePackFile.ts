@@ -44,7 +44,9 @@ async function keptNames<Entry>(entries: readonly Entry[], name: (entry: Entry) 
   const slice = taskSlicer();
   const kept: string[] = [];
   for (const entry of entries) {
-    await slice();
+    // Awaited only when due: a turn of the microtask queue per name costs as much as the test.
+    const pause = slice();
+    if (pause) await pause;
     const named = name(entry);
     if (named !== null && !isIgnoredEntry(named)) kept.push(named);
   }
