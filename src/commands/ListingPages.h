@@ -40,10 +40,11 @@ class ListingPages {
 public:
     static constexpr std::size_t max_held = 4;
     // A page ends at whichever bound it reaches first, and holds one name at least.
-    // Measured in the window: a page of 1 MiB held it for about 100 ms; one of
-    // 128 KiB costs little more than the call's own round trip.
-    static constexpr std::size_t page_bytes = 128 * 1024;
-    static constexpr std::size_t page_names = 4096;
+    // Measured in the window: a page of 1 MiB held it for about 100 ms, pages of
+    // 256 KiB leave gaps of 40 to 75 ms between frames, and smaller ones mostly
+    // add round trips (at 128 KiB the analysis of 18,000 names took 50 % longer).
+    static constexpr std::size_t page_bytes = 256 * 1024;
+    static constexpr std::size_t page_names = 8192;
 
     // The first page of `listing`, made of `source` (the checked path); the
     // rest of it is held for the pages after.
