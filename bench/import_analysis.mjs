@@ -87,7 +87,8 @@ try {
     const timeGoal = Number.isFinite(goalMs) ? ` (goal ≤ ${goalMs} ms)` : "";
     console.log(
       `  ${what.padEnd(6)} ${entries} entries: ${spread(times)}${timeGoal},` +
-        ` longest frame gap ${spread(gaps)} (goal ≤ ${goalGapMs} ms; while listing ${spread(listingGaps)});` +
+        ` longest frame gap ${spread(gaps)} (goal ≤ ${goalGapMs} ms; by run ${gaps.map((g) => g.toFixed(0)).join(", ")};` +
+        ` while listing ${spread(listingGaps)});` +
         ` ${reference} ${spread(native)}, ratio ${(median(times) / median(native)).toFixed(1)}`,
     );
   }
