@@ -1,9 +1,10 @@
 // The import dialog's analysis of a large pack, as a folder and as a zip, in
 // the real program under WebDriver: the analysis the dialog runs, timed in the
 // page, with the longest gap between animation frames meanwhile. Printed beside
-// listing the same folder (find) and archive (unzip -l) natively in the same run.
-// Goals: at most 1.5 s for each, and no frame gap above 200 ms.
-// Exit status 1 when a goal is missed.
+// listing the same folder (find) and archive (unzip -l) natively in the same run,
+// as the median of BENCH_RUNS rounds (3) with the smallest and largest.
+// Goals: at most 1.5 s for each up to 18,000 files, and no frame gap above
+// 100 ms whatever the number of files. Exit status 1 when a goal is missed.
 //
 //   node bench/import_analysis.mjs [total MiB, default 300] [files, default 18000]
 //
@@ -16,9 +17,10 @@ import { benchPack, timed as run } from "./bench_pack.mjs";
 
 const totalMiB = process.argv[2] ?? "300";
 const files = process.argv[3] ?? "18000";
-const rounds = 3;
-const goalMs = 1500;
-const goalGapMs = 200;
+const rounds = Number(process.env.BENCH_RUNS ?? 3);
+// The time goal is set for a pack of the game's size; the frame-gap goal holds at any size.
+const goalMs = Number(files) <= 18000 ? 1500 : Infinity;
+const goalGapMs = 100;
 
 async function pageBundle() {
   const result = await build({
@@ -38,7 +40,13 @@ async function pageBundle() {
   return (Array.isArray(result) ? result[0] : result).output.find((chunk) => chunk.type === "chunk").code;
 }
 
-const best = (values) => Math.min(...values);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const spread = (values) =>
+  `${median(values).toFixed(0)} ms [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`;
 const session = await startSession();
 try {
   await session.command("POST", "/timeouts", { script: 600000 });
@@ -70,15 +78,18 @@ try {
   }
 
   let met = true;
-  console.log(`import analysis, ${files} files, ${totalMiB} MiB, best of ${rounds} (all runs in brackets):`);
+  console.log(`import analysis, ${files} files, ${totalMiB} MiB, median of ${rounds} [smallest–largest]:`);
   for (const { what, runs, native, reference, entries } of rows) {
-    const ms = best(runs.map((r) => r.ms));
-    const gap = Math.max(...runs.map((r) => r.longestFrameGapMs));
-    met &&= ms <= goalMs && gap <= goalGapMs;
+    const times = runs.map((r) => r.ms);
+    const gaps = runs.map((r) => r.longestFrameGapMs);
+    const listingGaps = runs.map((r) => r.listingFrameGapMs);
+    met &&= median(times) <= goalMs && median(gaps) <= goalGapMs;
+    const timeGoal = Number.isFinite(goalMs) ? ` (goal ≤ ${goalMs} ms)` : "";
     console.log(
-      `  ${what.padEnd(6)} ${entries} entries: ${ms.toFixed(0)} ms [${runs.map((r) => r.ms.toFixed(0)).join(", ")}]` +
-        ` (goal ≤ ${goalMs} ms), longest frame gap ${gap.toFixed(0)} ms (goal ≤ ${goalGapMs} ms);` +
-        ` ${reference} ${best(native).toFixed(0)} ms, ratio ${(ms / best(native)).toFixed(1)}`,
+      `  ${what.padEnd(6)} ${entries} entries: ${spread(times)}${timeGoal},` +
+        ` longest frame gap ${spread(gaps)} (goal ≤ ${goalGapMs} ms; by run ${gaps.map((g) => g.toFixed(0)).join(", ")};` +
+        ` while listing ${spread(listingGaps)});` +
+        ` ${reference} ${spread(native)}, ratio ${(median(times) / median(native)).toFixed(1)}`,
     );
   }
   console.log(`goals: ${met ? "met" : "NOT met"}`);

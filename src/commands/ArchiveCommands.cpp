@@ -11,7 +11,10 @@ using ipc::ArgSpec;
 using ipc::ArgType;
 using ipc::Presence;
 
-static constexpr std::array<ArgSpec, 1> list_args{{{"path", ArgType::String}}};
+static constexpr std::array<ArgSpec, 2> list_args{{
+    {"path", ArgType::String},
+    {"cursor", ArgType::String, Presence::Optional},
+}};
 static constexpr std::array<ArgSpec, 3> texts_args{{
     {"path", ArgType::String},
     {"names", ArgType::StringList},
@@ -36,17 +39,36 @@ static ipc::Reply read_scoped(const CommandScope& scope, const std::string& path
     return std::move(result.value());
 }
 
+static ListingPages& listing_pages() {
+    // Intentionally leaked, like the worker pools: answers may still be made while the program ends.
+    static auto* pages = new ListingPages;
+    return *pages;
+}
+
+// The first page of a fresh listing of the checked path, or, with a cursor, a
+// later page of the listing held for that path.
+template <typename List>
+static ipc::Reply list_paged(const CommandContext& context, const ipc::Arguments& args, Listing::Kind kind,
+                             List list) {
+    auto cursor = args.optional_string(1);
+    return read_scoped(context.scope, args.string(0), [&](const std::string& path) -> ErrorOr<Json> {
+        if (cursor)
+            return listing_pages().next(kind, path, *cursor);
+        return listing_pages().first(path, TRY(list(path)));
+    });
+}
+
 std::span<const CommandSpec> archive_command_table() {
     static const std::array<CommandSpec, 5> table{{
         {"list_archive", Kind::Asynchronous, list_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
-             return read_scoped(context.scope, args.string(0),
-                                [](const std::string& path) { return list_archive(path); });
+             return list_paged(context, args, Listing::Kind::Archive,
+                               [](const std::string& path) { return list_archive(path); });
          }},
         {"list_folder", Kind::Asynchronous, list_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
-             return read_scoped(context.scope, args.string(0),
-                                [](const std::string& path) { return list_folder(path); });
+             return list_paged(context, args, Listing::Kind::Folder,
+                               [](const std::string& path) { return list_folder(path); });
          }},
         {"read_archive_texts", Kind::Asynchronous, texts_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {

@@ -25,16 +25,17 @@ static std::string listed_name(const archive::ZipEntry& entry) {
     return entry.name;
 }
 
-ErrorOr<Json> list_archive(const std::string& path) {
+ErrorOr<Listing> list_archive(const std::string& path) {
     auto zip = TRY(archive::ZipReader::open_file(path));
-    Json names = Json::array();
-    Json sizes = Json::array();
+    Listing listing{Listing::Kind::Archive, {}, {}, {}};
+    listing.names.reserve(zip->entry_count());
+    listing.sizes.reserve(zip->entry_count());
     for (std::size_t index = 0; index < zip->entry_count(); ++index) {
         const auto& entry = zip->entry(index);
-        names.push_back(listed_name(entry));
-        sizes.push_back(entry.uncompressed_size);
+        listing.names.push_back(listed_name(entry));
+        listing.sizes.push_back(entry.uncompressed_size);
     }
-    return Json{{"names", std::move(names)}, {"sizes", std::move(sizes)}};
+    return listing;
 }
 
 // The entry's bytes; the reader itself refuses an entry that inflates past its declared size.
@@ -244,25 +245,34 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
 // Deeper than any real pack; a chain of folders this long is refused rather than walked.
 static constexpr int max_folder_depth = 256;
 
+static char kind_letter(const Json& entry) {
+    if (entry["isSymlink"].get<bool>())
+        return 'l';
+    if (entry["isDirectory"].get<bool>())
+        return 'd';
+    return entry["isFile"].get<bool>() ? 'f' : 'o';
+}
+
 static ErrorOr<void> list_below(const std::filesystem::path& folder, const std::string& relative, int depth,
-                                Json& listing) {
+                                Listing& listing) {
     if (depth > max_folder_depth)
         return Error("the folder nests too deeply: " + folder.string());
     auto entries = TRY(plugins::file_io::list_directory(folder));
-    for (auto& entry : entries) {
-        const std::string own = entry["name"].get<std::string>();
-        const bool descend = entry["isDirectory"].get<bool>() && !entry["isSymlink"].get<bool>();
+    for (const auto& entry : entries) {
+        const auto& own = entry["name"].get_ref<const std::string&>();
+        const char kind = kind_letter(entry);
         const std::string name = relative.empty() ? own : relative + "/" + own;
-        entry["name"] = name;
-        listing.push_back(std::move(entry));
-        if (descend)
+        listing.names.push_back(name);
+        listing.kinds.push_back(kind);
+        // A link is listed, never followed.
+        if (kind == 'd')
             TRY(list_below(folder / own, name, depth + 1, listing));
     }
     return {};
 }
 
-ErrorOr<Json> list_folder(const std::string& path) {
-    Json listing = Json::array();
+ErrorOr<Listing> list_folder(const std::string& path) {
+    Listing listing{Listing::Kind::Folder, {}, {}, {}};
     TRY(list_below(path, "", 0, listing));
     return listing;
 }

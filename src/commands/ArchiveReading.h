@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/ListingPages.h"
 #include "core/Error.h"
 #include "core/Json.h"
 
@@ -21,9 +22,10 @@ namespace tessivar::commands {
 inline constexpr std::uint64_t max_text_entry = 32ull << 20;
 inline constexpr std::uint64_t max_texts_total = 128ull << 20;
 
-// {"names": [...], "sizes": [...]}: every entry of the central directory in the
-// archive's own order (folder entries end with "/"), with its uncompressed size.
-ErrorOr<Json> list_archive(const std::string& path);
+// Every entry of the central directory in the archive's own order (folder
+// entries end with "/"), with its uncompressed size. The page takes it in pages
+// (ListingPages).
+ErrorOr<Listing> list_archive(const std::string& path);
 
 // {"<name>": "<text>", ...} for each named entry the archive holds, decoded as
 // UTF-8 (invalid bytes replaced when the reply is encoded). A name the archive
@@ -61,11 +63,12 @@ std::string lines_containing(std::string_view text, const std::vector<std::strin
 ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part_path,
                                 const std::vector<std::string>& exclusions, const std::string& target);
 
-// Every file and folder below `path` as the fs plugin's read_dir lists one
-// folder ({"name", "isDirectory", "isFile", "isSymlink"}), named relative to
-// `path` with "/" between the parts, each sub-folder's entries right after the
-// sub-folder itself. Links are listed, never followed. One call instead of one
-// per folder: a pack of 18,000 files has thousands of folders.
-ErrorOr<Json> list_folder(const std::string& path);
+// Every file and folder below `path`, of the kinds the fs plugin's read_dir
+// tells apart, named relative to `path` with "/" between the parts, each
+// sub-folder's entries right after the sub-folder itself. Links are listed,
+// never followed. One walk instead of a call per folder: a pack of 18,000 files
+// has thousands of folders. The page takes it in pages (ListingPages).
+// Errors: a folder that cannot be read, folders nested deeper than 256.
+ErrorOr<Listing> list_folder(const std::string& path);
 
 } // namespace tessivar::commands

@@ -1,5 +1,6 @@
 // Small path and text helpers shared by the part readers, the analysis, the
 // merge and the skin editor.
+import { listFolder } from "@/ipc/archive";
 import { joinPath } from "@/model/paths";
 import { ports, type DirEntry } from "@/lib/ports";
 import type { PackText } from "@/model/types";
@@ -39,11 +40,12 @@ export function unsanitizedPath(path: string, basePath: string, prefix: string |
 /**
  * Every file and folder below `folder`, each named relative to it with "/"
  * between the parts, and each sub-folder's entries right after the sub-folder
- * itself. Symbolic links are listed but never followed. One native call: a
- * call per folder made a large pack's analysis take seconds.
+ * itself. Symbolic links are listed but never followed. The native side walks
+ * the tree once (a call per folder made a large pack's analysis take seconds)
+ * and hands the listing over in pages.
  */
 export function readDirRecursive(folder: string): Promise<DirEntry[]> {
-  return ports.shell().invoke<DirEntry[]>("list_folder", { path: folder });
+  return listFolder(folder, (command, args) => ports.shell().invoke(command, args));
 }
 
 export { getDefaultLangIndex } from "@/model/naming";

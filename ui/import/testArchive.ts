@@ -25,7 +25,7 @@ export function answerArchiveCommand(
   switch (command) {
     case "list_archive": {
       const { names } = open();
-      return { names: [...names], sizes: names.map(() => 0) };
+      return { total: names.length, names: [...names], sizes: names.map(() => 0), next: null };
     }
     case "read_archive_texts": {
       const archive = open();

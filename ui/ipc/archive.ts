@@ -51,13 +51,76 @@ export interface ArchiveListing {
   sizes: number[];
 }
 
-export function listArchive(path: string, call: CommandInvoker = viaShell) {
-  return call<ArchiveListing>("list_archive", { path });
+/**
+ * One answer of a listing, which the native side hands over in pages of a few
+ * hundred KiB: WebKit takes in a custom-scheme answer on the page's thread, and
+ * 60,000 names in one answer held it for half a second. `next` is the cursor
+ * of the page after it, null after the last.
+ */
+interface ListingPage {
+  total: number;
+  names: string[];
+  next: string | null;
+}
+
+/** A folder's page: one letter per name, "d" folder, "f" file, "l" link, "o" anything else. */
+interface FolderPage extends ListingPage {
+  kinds: string;
+}
+
+interface ArchivePage extends ListingPage {
+  sizes: number[];
+}
+
+/**
+ * Asks for the pages of one listing in turn, handing each to `take` as it
+ * comes. Each page arrives as a task of its own, so the window draws between
+ * pages; the next one is asked for before this one is taken, so the native
+ * side and the transfer go on meanwhile.
+ */
+async function readPages<Page extends ListingPage>(
+  command: string,
+  path: string,
+  call: CommandInvoker,
+  take: (page: Page) => void,
+): Promise<void> {
+  let page = await call<Page>(command, { path });
+  for (;;) {
+    const following = page.next === null ? null : call<Page>(command, { path, cursor: page.next });
+    // A rejection of the next page waits for its `await` below, or for the caller if `take` throws.
+    following?.catch(() => undefined);
+    take(page);
+    if (following === null) return;
+    page = await following;
+  }
+}
+
+export async function listArchive(path: string, call: CommandInvoker = viaShell): Promise<ArchiveListing> {
+  const listing: ArchiveListing = { names: [], sizes: [] };
+  await readPages<ArchivePage>("list_archive", path, call, (page) => {
+    for (let index = 0; index < page.names.length; index++) {
+      listing.names.push(page.names[index]);
+      listing.sizes.push(page.sizes[index]);
+    }
+  });
+  return listing;
 }
 
 /** Every file and folder below `path`, named relative to it, each folder's entries right after it. */
-export function listFolder(path: string, call: CommandInvoker = viaShell) {
-  return call<DirEntry[]>("list_folder", { path });
+export async function listFolder(path: string, call: CommandInvoker = viaShell): Promise<DirEntry[]> {
+  const entries: DirEntry[] = [];
+  await readPages<FolderPage>("list_folder", path, call, (page) => {
+    for (let index = 0; index < page.names.length; index++) {
+      const kind = page.kinds[index];
+      entries.push({
+        name: page.names[index],
+        isDirectory: kind === "d",
+        isFile: kind === "f",
+        isSymlink: kind === "l",
+      });
+    }
+  });
+  return entries;
 }
 
 /**

@@ -28,3 +28,46 @@ export function taskSlicer(
     });
   };
 }
+
+/** How many names are sorted at once before the sorted runs are merged. */
+const SORT_RUN = 2048;
+
+/**
+ * `values` sorted as `Array.prototype.sort` sorts strings (by UTF-16 code
+ * units), giving way whenever a slice has run its budget: runs of a few
+ * thousand are sorted at once, then merged. One sort of 60,000 paths held the
+ * page for 100 to 200 ms.
+ */
+export async function sortInSlices(values: readonly string[], slice = taskSlicer()): Promise<string[]> {
+  let runs: string[][] = [];
+  for (let start = 0; start < values.length; start += SORT_RUN) {
+    runs.push(values.slice(start, start + SORT_RUN).sort());
+    const pause = slice();
+    if (pause) await pause;
+  }
+  while (runs.length > 1) {
+    const merged: string[][] = [];
+    for (let index = 0; index < runs.length; index += 2) {
+      const next = runs[index + 1];
+      merged.push(next ? await merge(runs[index], next, slice) : runs[index]);
+    }
+    runs = merged;
+  }
+  return runs[0] ?? [];
+}
+
+async function merge(first: string[], second: string[], slice: () => Promise<void> | undefined) {
+  const merged: string[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < first.length && j < second.length) {
+    merged.push(second[j] < first[i] ? second[j++] : first[i++]);
+    if (merged.length % 1024 === 0) {
+      const pause = slice();
+      if (pause) await pause;
+    }
+  }
+  for (; i < first.length; i++) merged.push(first[i]);
+  for (; j < second.length; j++) merged.push(second[j]);
+  return merged;
+}

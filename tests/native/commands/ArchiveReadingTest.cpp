@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -47,11 +49,11 @@ TEST_F(ArchiveReading, ListsTheCentralDirectoryInOrderWithSizes) {
     write_world();
     auto listing = commands::list_archive(archive());
     ASSERT_FALSE(listing.is_error()) << listing.error().message();
-    const auto& names = listing.value()["names"];
+    const auto& names = listing.value().names;
     ASSERT_EQ(names.size(), 7u);
     EXPECT_EQ(names[0], "world/");
     EXPECT_EQ(names[4], "world/behavior_packs/bp/manifest.json");
-    EXPECT_EQ(listing.value()["sizes"][5], 300000u);
+    EXPECT_EQ(listing.value().sizes[5], 300000u);
 }
 
 TEST_F(ArchiveReading, ReadsTheNamedTextsWhateverTheirMethod) {
@@ -251,18 +253,20 @@ TEST(ListFolder, ListsTheTreeInOneCallWithoutFollowingLinks) {
     write_file(dir / "bp/scripts/main.js", "");
     write_file(dir / "rp/textures/blocks/stone.png", "");
     std::filesystem::create_directory_symlink(outside.path(), dir / "bp/extra");
+    ::mkfifo((dir / "pipe").c_str(), 0600);
     auto listing = commands::list_folder(dir.path());
     ASSERT_FALSE(listing.is_error()) << listing.error().message();
-    std::map<std::string, Json> by_name;
-    std::vector<std::string> order;
-    for (const auto& entry : listing.value()) {
-        order.push_back(entry["name"]);
-        by_name[entry["name"]] = entry;
-    }
-    EXPECT_EQ(by_name.size(), 9u);
-    EXPECT_TRUE(by_name["rp/textures/blocks/stone.png"]["isFile"].get<bool>());
-    EXPECT_TRUE(by_name["bp/extra"]["isSymlink"].get<bool>());
-    EXPECT_FALSE(by_name.contains("bp/extra/secret.txt"));
+    const auto& order = listing.value().names;
+    ASSERT_EQ(listing.value().kinds.size(), order.size());
+    std::map<std::string, char> kind_of;
+    for (std::size_t index = 0; index < order.size(); ++index)
+        kind_of[order[index]] = listing.value().kinds[index];
+    EXPECT_EQ(kind_of.size(), 10u);
+    EXPECT_EQ(kind_of["rp/textures/blocks/stone.png"], 'f');
+    EXPECT_EQ(kind_of["rp/textures"], 'd');
+    EXPECT_EQ(kind_of["bp/extra"], 'l');
+    EXPECT_EQ(kind_of["pipe"], 'o');
+    EXPECT_FALSE(kind_of.contains("bp/extra/secret.txt"));
     // Each folder's entries come right after the folder.
     auto at = [&](const std::string& name) {
         return std::find(order.begin(), order.end(), name) - order.begin();

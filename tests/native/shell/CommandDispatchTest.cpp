@@ -1,4 +1,5 @@
 #include "commands/CommandTable.h"
+#include "commands/ListingPages.h"
 #include "commands/WindowCommands.h"
 #include "config/ApplicationContext.h"
 #include "ipc/CommandRouter.h"
@@ -172,6 +173,32 @@ TEST_F(Dispatch, AnswersTheArchiveReadingCommandsWithinTheScopeOnly) {
         answers.contains("invalid argument `names` for command `read_archive_texts`: missing required key"));
 }
 
+TEST_F(Dispatch, ListsALargeFolderInPagesTakenByCursor) {
+    const auto pack = m_home / "data" / "TessivarByOrlenmoor" / "pack";
+    std::filesystem::create_directories(pack / "textures");
+    const std::size_t files = commands::ListingPages::page_names + 100;
+    for (std::size_t index = 0; index < files; ++index)
+        std::ofstream(pack / "textures" / (std::to_string(index) + ".png"));
+    auto call = [&](Json args) {
+        std::vector<ipc::Reply> replies;
+        m_app->router().dispatch(make_call("list_folder", std::move(args), replies));
+        pump_until(replies, 1);
+        EXPECT_EQ(rejection(replies.at(0)), "");
+        return std::get<Json>(replies.at(0));
+    };
+    // The path is checked, and the listing found, in its canonical form.
+    auto page = call({{"path", pack.string() + "/"}});
+    std::size_t names = page["names"].size();
+    ASSERT_LT(names, files + 1);
+    while (!page["next"].is_null()) {
+        page = call({{"path", (pack / "textures" / "..").string()}, {"cursor", page["next"]}});
+        names += page["names"].size();
+    }
+    EXPECT_EQ(names, files + 1);
+    EXPECT_EQ(page["total"], files + 1);
+    EXPECT_EQ(page["kinds"].get<std::string>().back(), 'f');
+}
+
 TEST_F(Dispatch, RefusesCallersOutsideTheAppOrWindowMain) {
     std::vector<ipc::Reply> replies;
     auto remote = make_call("get_session_uuid", Json::object(), replies);
@@ -232,6 +259,9 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
          {{"path", ssh + "/id_rsa"},
           {"edits", Json::array({{{"keys", {"x"}}, {"line", "x=1"}, {"whenMissing", "end"}}})}},
          ssh + "/id_rsa"},
+        // A cursor reads only a listing held for a path that passes the check again.
+        {"list_folder", {{"path", ssh}, {"cursor", "1:1"}}, ssh},
+        {"list_archive", {{"path", secret}, {"cursor", "1:1"}}, secret},
     };
     std::vector<ipc::Reply> replies;
     for (const auto& c : cases)

@@ -6,7 +6,7 @@ import { fakeShell } from "@/lib/testing/fakeShell";
 import { analyzePackFile, type StoredAnalysis } from "./analyzePackFile";
 import { checkForBehaviorPack, checkForDynamicWorld, checkForResourcePack } from "./manifestChecks";
 import { NativeArchive } from "../nativeArchive";
-import { filePackName, folderPackName } from "./names";
+import { endsWithSegment, filePackName, folderPackName, lastSegment } from "./names";
 import { openArchiveSource, unpackedArchiveBytes } from "./nestedPacks";
 import { answerArchiveCommand, openArchive } from "../testArchive";
 import type { ImportModalType } from "../types";
@@ -132,6 +132,19 @@ describe("entry list", () => {
   it("names a folder after its last segment, either separator", () => {
     expect(folderPackName("/home/u/MyRP")).toBe("MyRP");
     expect(folderPackName("C:\\Packs\\MyRP")).toBe("MyRP");
+  });
+
+  it.each([
+    "manifest.json",
+    "bp/manifest.json",
+    "bp\\manifest.json",
+    "bpmanifest.json",
+    "bp/xmanifest.json",
+    "bp/manifest.json/",
+    "bp/manifest.json.bak",
+    "",
+  ])("tests the last segment of %j without cutting it", (name) => {
+    expect(endsWithSegment(name, "manifest.json")).toBe(lastSegment(name) === "manifest.json");
   });
 });
 

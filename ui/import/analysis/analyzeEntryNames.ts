@@ -1,7 +1,7 @@
 import { taskSlicer } from "@/lib/taskSlices";
 import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
 import { checkForBehaviorPack, checkForResourcePack, checkForSkinPack } from "./manifestChecks";
-import { folderOf, lastSegment } from "./names";
+import { endsWithSegment, folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "../types";
 
 const MANIFEST = "manifest.json";
@@ -31,10 +31,11 @@ export async function analyzeEntryNames(
   const result = emptyInitialAnalyzeResult();
   // Tens of thousands of names: the window keeps drawing meanwhile.
   const slice = taskSlicer();
-  const skinsFiles = new Set(names.filter((name) => lastSegment(name) === SKINS_JSON).map(folderOf));
+  const skinsFiles = new Set(names.filter((name) => endsWithSegment(name, SKINS_JSON)).map(folderOf));
 
   for (const name of names) {
-    await slice();
+    const pause = slice();
+    if (pause) await pause;
     if (name.includes("Content/")) {
       result.hasContent = true;
       if (name.includes("Content/skin_pack/")) result.hasSkinPackFormat = true;

@@ -1,4 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
+import { sortInSlices, taskSlicer } from "@/lib/taskSlices";
 import { createPackAnalysis, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { analyzeEntryNames } from "./analyzeEntryNames";
 import { buildPackAnalysis } from "./buildPackAnalysis";
@@ -38,14 +39,26 @@ interface EntryList {
   defaultPackName: string;
 }
 
-function listEntries(source: ImportSource): EntryList {
+/** The names the analysis reads, less the junk; tens of thousands of them, so the window draws meanwhile. */
+async function keptNames<Entry>(entries: readonly Entry[], name: (entry: Entry) => string | null) {
+  const slice = taskSlicer();
+  const kept: string[] = [];
+  for (const entry of entries) {
+    // Awaited only when due: a turn of the microtask queue per name costs as much as the test.
+    const pause = slice();
+    if (pause) await pause;
+    const named = name(entry);
+    if (named !== null && !isIgnoredEntry(named)) kept.push(named);
+  }
+  return kept;
+}
+
+async function listEntries(source: ImportSource): Promise<EntryList> {
   if (source.isFolder) {
     const defaultPackName = folderPackName(source.folderPath);
     void LogManager.info("|IMPORT| FOUND FOLDER DEFAULT PACK NAME", defaultPackName);
     return {
-      names: source.folder
-        .filter((entry) => entry.isFile && !isIgnoredEntry(entry.name))
-        .map((entry) => entry.name),
+      names: await keptNames(source.folder, (entry) => (entry.isFile ? entry.name : null)),
       archive: null,
       basePath: source.folderPath,
       defaultPackName,
@@ -55,7 +68,7 @@ function listEntries(source: ImportSource): EntryList {
   const defaultPackName = filePackName(source.filePath.slice(source.filePath.lastIndexOf("/") + 1));
   void LogManager.info("|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME", defaultPackName);
   return {
-    names: archive.names.filter((name) => !isIgnoredEntry(name)),
+    names: await keptNames(archive.names, (name) => name),
     archive,
     basePath: source.filePath,
     defaultPackName,
@@ -68,10 +81,10 @@ export async function analyzePackFile(
   type: ImportModalType,
   store: AnalysisStore,
 ): Promise<AnalysisRecords> {
-  const { names: listed, archive, basePath, defaultPackName } = listEntries(source);
+  const { names: listed, archive, basePath, defaultPackName } = await listEntries(source);
   // Several rules let a later name replace an earlier one's finding; a fixed
   // order makes the result depend on the content alone.
-  const names = [...listed].sort();
+  const names = await sortInSlices(listed);
   // Every manifest in one native call: the analysis reads each of them.
   await archive?.preload(names.filter((name) => name.endsWith("manifest.json")));
   const initialAnalyzeResult = await analyzeEntryNames(names, archive, basePath);

@@ -64,7 +64,8 @@ export async function buildPackAnalysis(
   const slice = taskSlicer();
   const skinFolder = initial.hasContent ? null : (initial.skinPackFolder ?? null);
   for (const name of names) {
-    await slice();
+    const pause = slice();
+    if (pause) await pause;
     if (!analysis.pathToReplace) {
       const prefix = findPrefix(name);
       if (prefix !== null) analysis.pathToReplace = prefix;

@@ -14,6 +14,16 @@ export function lastSegment(path: string): string {
   return path.slice(lastSeparator(path) + 1);
 }
 
+/**
+ * `lastSegment(name) === segment` for a segment without separators, made no
+ * string: the passes test every one of tens of thousands of names this way.
+ */
+export function endsWithSegment(name: string, segment: string): boolean {
+  if (!name.endsWith(segment)) return false;
+  const before = name.length - segment.length - 1;
+  return before < 0 || name[before] === "/" || name[before] === "\\";
+}
+
 /** The first "/"-separated segment after the first occurrence of `marker`, or "" without it. */
 export function segmentAfter(text: string, marker: string): string {
   const at = text.indexOf(marker);

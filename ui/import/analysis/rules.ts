@@ -1,5 +1,5 @@
 import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
-import { folderOf, lastSegment } from "./names";
+import { endsWithSegment, folderOf, lastSegment } from "./names";
 import type { SourceArchive } from "../types";
 
 /** One entry name as the second pass's rules see it. */
@@ -20,7 +20,7 @@ export const PACK_ICON = "pack_icon.png";
 
 /** The folders of the names that hold a "manifest.json", as listed ("" for the top). */
 export function manifestFoldersOf(names: readonly string[]): Set<string> {
-  return new Set(names.filter((name) => lastSegment(name) === MANIFEST).map(folderOf));
+  return new Set(names.filter((name) => endsWithSegment(name, MANIFEST)).map(folderOf));
 }
 
 /** A pack's icon is the "pack_icon.png" beside its manifest, never a picture deeper in the pack. */

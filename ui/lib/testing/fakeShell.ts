@@ -188,7 +188,7 @@ export interface FakeShell extends StoreShell {
   langEdits: LangFileEdit[];
 }
 
-/** What the native "list_folder" answers: the tree below `folder`, each folder's entries right after it. */
+/** The tree below `folder`, each folder's entries right after it. */
 async function listTree(files: FakeFileStore, folder: string, relative = ""): Promise<DirEntry[]> {
   const listed: DirEntry[] = [];
   for (const entry of await files.readDir(relative ? `${folder}/${relative}` : folder)) {
@@ -221,13 +221,26 @@ async function folderTexts(
   return texts;
 }
 
+/** What the native "list_folder" answers for a tree that fits in one page. */
+async function listFolderPage(files: FakeFileStore, folder: string) {
+  const entries = await listTree(files, folder);
+  const kind = (entry: DirEntry) =>
+    entry.isSymlink ? "l" : entry.isDirectory ? "d" : entry.isFile ? "f" : "o";
+  return {
+    total: entries.length,
+    names: entries.map((entry) => entry.name),
+    kinds: entries.map(kind).join(""),
+    next: null,
+  };
+}
+
 /** A desktop shell over a fake file tree; commands answer from `commands`. */
 export function fakeShell(commands: FakeShell["commands"] = {}): FakeShell {
   const files = new FakeFileStore().dir(APP_DATA);
   const shell: FakeShell = {
     files,
     commands: {
-      list_folder: (args) => listTree(files, String(args?.path).replace(/\/+$/, "")),
+      list_folder: (args) => listFolderPage(files, String(args?.path).replace(/\/+$/, "")),
       read_folder_texts: (args) => folderTexts(files, args),
       edit_lang_file: (args) => {
         const edit = args as unknown as LangFileEdit;
