@@ -1,5 +1,6 @@
 #include "commands/ArchiveReading.h"
 
+#include "archive/ZipNames.h"
 #include "archive/ZipReader.h"
 #include "archive/ZipWriter.h"
 #include "commands/FreeSpace.h"
@@ -113,24 +114,11 @@ ErrorOr<Json> read_archive_texts(const std::string& path, const std::vector<std:
     return texts;
 }
 
-// A name inside the folder: relative, and never climbing out of it by "..".
-static bool plain_relative(std::string_view name) {
-    if (name.empty() || name.front() == '/')
-        return false;
-    for (std::size_t start = 0; start <= name.size();) {
-        auto slash = name.find('/', start);
-        auto end = slash == std::string_view::npos ? name.size() : slash;
-        if (name.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 ErrorOr<Json> read_folder_texts(const std::string& folder, const std::vector<std::string>& names,
                                 const std::vector<std::string>& lines_with, const PathCheck& check) {
     for (const auto& name : names) {
-        if (!plain_relative(name))
+        // Relative, and never climbing out of the folder by "..".
+        if (name.empty() || !archive::is_contained_entry_name(name))
             return Error("not a name inside the folder: " + name);
     }
     Json texts = Json::object();
