@@ -127,16 +127,13 @@ ErrorOr<Json> read_folder_texts(const std::string& folder, const std::vector<std
         auto checked = check((std::filesystem::path(folder) / name).string());
         if (checked.is_error())
             continue;
-        struct stat info {};
-        if (::stat(checked.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            static_cast<std::uint64_t>(info.st_size) > max_text_entry)
+        // One byte past the limit tells a file above it; the read refuses what is no regular file.
+        auto bytes = plugins::file_io::read_range(checked.value(), 0, max_text_entry + 1);
+        if (bytes.is_error() || bytes.value().size() > max_text_entry)
             continue;
-        auto bytes = plugins::file_io::read_file(checked.value());
-        if (bytes.is_error())
-            continue;
-        std::string text(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size());
-        if (!lines_with.empty())
-            text = lines_containing(text, lines_with);
+        const std::string_view content(reinterpret_cast<const char*>(bytes.value().data()),
+                                       bytes.value().size());
+        std::string text = lines_with.empty() ? std::string(content) : lines_containing(content, lines_with);
         TRY(budget.take(text.size()));
         texts[name] = std::move(text);
     }
