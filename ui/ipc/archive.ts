@@ -148,8 +148,8 @@ export function readArchiveTexts(
 export function readFolderTexts(
   folder: string,
   names: readonly string[],
-  linesWith: readonly string[] = [],
   call: CommandInvoker = viaShell,
+  linesWith: readonly string[] = [],
 ) {
   return call<Record<string, string>>("read_folder_texts", {
     path: folder,

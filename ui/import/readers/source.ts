@@ -52,8 +52,11 @@ export async function readEntryLines(
   } else {
     const names = resolved.map((path) => path.replace(/^\/+/, ""));
     const shell = ports.shell();
-    const answer = await readFolderTexts(source.basePath, names, needles, (command, args) =>
-      shell.invoke(command, args),
+    const answer = await readFolderTexts(
+      source.basePath,
+      names,
+      (command, args) => shell.invoke(command, args),
+      needles,
     );
     texts = new Map(resolved.map((path, index) => [path, answer[names[index]] ?? null]));
   }
