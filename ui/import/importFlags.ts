@@ -13,7 +13,18 @@ export interface ImportFlags {
   arts: boolean;
 }
 
-/** The import flags an analysis sets; the add-on dialog takes a texture pack as the add-on's resource pack. */
+/**
+ * Whether the dialog takes a lone resource pack, which the analysis counts as
+ * a texture pack, as the resource pack of its project's add-on or world.
+ */
+export function takesResourcePackOfProject(type: ImportModalType): boolean {
+  return type === "ADDON" || type === "WORLD" || type === "DYNAMIC_WORLD";
+}
+
+/**
+ * The import flags an analysis sets; the add-on and world dialogs take a
+ * texture pack as their project's resource pack.
+ */
 export function importFlagsFromAnalysis(analysis: PackAnalysis, type: ImportModalType): ImportFlags {
   return {
     skinPack: analysis.isSkinPack,
@@ -24,6 +35,7 @@ export function importFlagsFromAnalysis(analysis: PackAnalysis, type: ImportModa
     arts: analysis.hasMarketingArts || analysis.hasStoreArts,
     worldBehaviorPack: analysis.hasBehaviorPack,
     worldResourcePack:
-      (analysis.hasResourcePack && !analysis.isTexturePack) || (analysis.isTexturePack && type === "ADDON"),
+      (analysis.hasResourcePack && !analysis.isTexturePack) ||
+      (analysis.isTexturePack && takesResourcePackOfProject(type)),
   };
 }

@@ -1,6 +1,6 @@
 import type { ImportStatus } from "@/model/enums";
 import type { PackAnalysis } from "@/model/analysis";
-import type { ImportFlags } from "./importFlags";
+import { takesResourcePackOfProject, type ImportFlags } from "./importFlags";
 import type { ImportModalType, ImportStatusRecord } from "./types";
 
 /** One part the import dialog can list. */
@@ -18,8 +18,8 @@ export interface ImportItem {
   key: ImportItemKey;
   /** Dictionary key of the row's label. */
   label: string;
-  /** Whether the analysis found the part. */
-  found(analysis: PackAnalysis): boolean;
+  /** Whether the analysis found the part that the dialog of this type imports. */
+  found(analysis: PackAnalysis, type: ImportModalType): boolean;
   /** The import flag the row's switch shows. */
   flag: keyof ImportFlags;
   /** The part's progress. */
@@ -49,7 +49,8 @@ export const IMPORT_ITEMS: Readonly<Record<ImportItemKey, ImportItem>> = {
   resourcePack: item(
     "resourcePack",
     "common.rp",
-    (a) => a.hasResourcePack && !a.isTexturePack,
+    // A lone resource pack is a texture pack to the analysis, and the add-on's or world's pack to their dialogs.
+    (a, type) => a.hasResourcePack && (!a.isTexturePack || takesResourcePackOfProject(type)),
     "worldResourcePack",
   ),
   texturePack: item("texturePack", "project.texturePack", (a) => a.isTexturePack, "texturePack"),

@@ -1,4 +1,4 @@
-import { ImportType, type PackCardKind } from "./enums";
+import { ImportType, PackType, type PackCardKind } from "./enums";
 import { createDefaultWorldPack } from "./defaults";
 import type { AddonPack, Manifest, PackPart, Project, WorldPack } from "./types";
 
@@ -73,6 +73,38 @@ export const CONTAINER_OF = {
 } as const satisfies Record<PackCardKind, keyof Project>;
 
 export type PackSlot = "world" | "behaviorPack" | "resourcePack";
+
+/** A behaviour or resource pack, the two slots every container has. */
+export type PackKindSlot = "behaviorPack" | "resourcePack";
+
+/**
+ * The container that holds the project's behaviour and resource packs, by its
+ * composition: an add-on's own; else the world's, or the dynamic world's when
+ * there is no world (as the writers package it); null when the project has no
+ * place for them (a skin or texture pack). Where an imported pack is recorded,
+ * staged and removed again all follow from it.
+ */
+export function packsContainer(project: Project): PackCardKind | null {
+  if (project.packType === PackType.ADD_ON) return "ADDON";
+  if (project.worldPack) return "WORLD";
+  if (project.dynamicWorldPack) return "DYNAMIC_WORLD";
+  return null;
+}
+
+const KIND_FOLDERS: Record<PackKindSlot, string> = {
+  behaviorPack: "behavior_packs",
+  resourcePack: "resource_packs",
+};
+
+/**
+ * The staging folder, relative to `out/`, of a container's packs of one kind:
+ * an add-on's lie in "Content/", a world's inside its template.
+ */
+export function packKindFolder(container: PackCardKind, slot: PackKindSlot): string {
+  return container === "ADDON"
+    ? `Content/${KIND_FOLDERS[slot]}`
+    : `Content/world_template/${KIND_FOLDERS[slot]}`;
+}
 
 /** The part of the kind's container in that slot, when there is one. */
 export function packOf(project: Project | null, kind: PackCardKind, slot: PackSlot): PackPart | undefined {

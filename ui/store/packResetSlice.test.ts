@@ -145,14 +145,29 @@ describe("resetWorld", () => {
     expect(test.project().worldPack?.world).toBeUndefined();
   });
 
-  it("leaves a mash-up's pack in its record and removes only its folder and icon", async () => {
-    const project = worldProject();
-    project.packType = PackType.MASHUP;
-    const test = setup(project);
-    await test.state().resetWorld("RESOURCE_PACK");
-    expect(test.project().worldPack?.resourcePack).toBeDefined();
-    expect(test.project().arts.resourcePackIcon).toBeNull();
-  });
+  it.each([
+    [PackType.MASHUP, "worldPack"],
+    [PackType.WORLD_SKIN, "worldPack"],
+    [PackType.DYNAMIC_WORLD_TEXTURE, "dynamicWorldPack"],
+  ] as const)(
+    "takes a %s project's pack out of its record, its own folder and its icon",
+    async (type, key) => {
+      const project = worldProject(key === "worldPack" ? PackType.WORLD : PackType.DYNAMIC_WORLD);
+      project.packType = type;
+      const pack = must(project[key]);
+      pack.resourcePack = imported(must(pack.resourcePack), "Content/world_template/resource_packs/rp");
+      const test = setup(project);
+      test.shell.files.dir(`${OUT}/Content/world_template/resource_packs/rp`);
+      test.shell.files.dir(`${OUT}/Content/world_template/resource_packs/other`);
+      expect(await test.state().resetWorld("RESOURCE_PACK")).toBe(true);
+      expect(test.project()[key]?.resourcePack).toBeUndefined();
+      expect(test.project()[key]?.behaviorPack).toBeDefined();
+      expect(test.exists("Content/world_template/resource_packs/rp")).toBe(false);
+      // Another pack the world attached stays.
+      expect(test.exists("Content/world_template/resource_packs/other")).toBe(true);
+      expect(test.project().arts.resourcePackIcon).toBeNull();
+    },
+  );
 });
 
 describe("resetTexture", () => {

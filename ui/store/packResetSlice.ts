@@ -1,5 +1,5 @@
 import { LogManager } from "@/lib/log/LogManager";
-import { PackType } from "@/model/enums";
+import type { PackCardKind } from "@/model/enums";
 import type { SingleArtSlot } from "@/model/artRules";
 import {
   createDefaultAddonPack,
@@ -7,6 +7,7 @@ import {
   createDefaultTexturePack,
   createDefaultWorldPack,
 } from "@/model/defaults";
+import { packKindFolder, packOf, packsContainer, type PackKindSlot } from "@/model/packForms";
 import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
 import { storeLog } from "@/lib/log/storeLog";
 import { projectDir, stagingSubfolder } from "@/model/paths";
@@ -15,21 +16,7 @@ import type { SliceCreator } from "./state/appState";
 import type { PackResetSlice } from "./state/packResetState";
 export type { ResetKind, PackResetSlice } from "./state/packResetState";
 
-const WORLD_TYPES: readonly PackType[] = [PackType.WORLD, PackType.WORLD_SKIN, PackType.WORLD_TEXTURE];
-const DYNAMIC_TYPES: readonly PackType[] = [
-  PackType.DYNAMIC_WORLD,
-  PackType.DYNAMIC_WORLD_SKIN,
-  PackType.DYNAMIC_WORLD_TEXTURE,
-];
-
-type PackSlot = "behaviorPack" | "resourcePack";
-
-const PACK_FOLDERS: Record<PackSlot, { addon: string; world: string }> = {
-  behaviorPack: { addon: "Content/behavior_packs", world: "Content/world_template/behavior_packs" },
-  resourcePack: { addon: "Content/resource_packs", world: "Content/world_template/resource_packs" },
-};
-
-const PACK_ICONS: Record<PackSlot, SingleArtSlot> = {
+const PACK_ICONS: Record<PackKindSlot, SingleArtSlot> = {
   behaviorPack: "behaviorPackIcon",
   resourcePack: "resourcePackIcon",
 };
@@ -37,23 +24,31 @@ const PACK_ICONS: Record<PackSlot, SingleArtSlot> = {
 const WORLD_ICONS: readonly SingleArtSlot[] = ["worldIcon", "resourcePackIcon", "behaviorPackIcon"];
 
 /** The container without one pack, over the container's defaults. */
-function withoutPack<T extends WorldPack | AddonPack>(defaults: T, current: T | null, slot: PackSlot): T {
+function withoutPack<T extends WorldPack | AddonPack>(defaults: T, current: T | null, slot: PackKindSlot): T {
   const { behaviorPack, resourcePack, ...rest } = { ...defaults, ...current } as WorldPack;
   const kept = slot === "behaviorPack" ? { resourcePack } : { behaviorPack };
   // A pack the container did not hold stays absent rather than becoming an undefined key.
   return { ...rest, ...(Object.values(kept)[0] ? kept : {}) } as T;
 }
 
-/** The project with one pack taken out of the container its type edits. */
-function removePack(project: Project, slot: PackSlot): Partial<Project> {
-  if (project.packType === PackType.ADD_ON)
-    return { addonPack: withoutPack(createDefaultAddonPack(), project.addonPack, slot) };
-  if (WORLD_TYPES.includes(project.packType))
-    return { worldPack: withoutPack(createDefaultWorldPack(), project.worldPack, slot) };
-  if (DYNAMIC_TYPES.includes(project.packType))
-    return { dynamicWorldPack: withoutPack(createDefaultDynamicWorldPack(), project.dynamicWorldPack, slot) };
-  // A mash-up keeps the pack in its record: only its folder and icon go.
-  return {};
+/**
+ * The project with one pack taken out of the container that holds its packs,
+ * whatever the composition (a mash-up's world included), so that the card
+ * offers Load again and no record names files that are gone.
+ */
+function removePack(project: Project, container: PackCardKind | null, slot: PackKindSlot): Partial<Project> {
+  switch (container) {
+    case "ADDON":
+      return { addonPack: withoutPack(createDefaultAddonPack(), project.addonPack, slot) };
+    case "WORLD":
+      return { worldPack: withoutPack(createDefaultWorldPack(), project.worldPack, slot) };
+    case "DYNAMIC_WORLD":
+      return {
+        dynamicWorldPack: withoutPack(createDefaultDynamicWorldPack(), project.dynamicWorldPack, slot),
+      };
+    default:
+      return {};
+  }
 }
 
 /** Whether a world container holds a world or one of its packs. */
@@ -107,20 +102,14 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
     return true;
   };
 
-  const resetPack = async (project: Project, slot: PackSlot): Promise<boolean> => {
+  const resetPack = async (project: Project, slot: PackKindSlot): Promise<boolean> => {
     const icon = PACK_ICONS[slot];
     await get().deleteArt(icon);
-    const folders = PACK_FOLDERS[slot];
-    let relative: string;
-    if (project.packType === PackType.ADD_ON) {
-      relative = project.addonPack?.[slot]?.filePath || folders.addon;
-    } else {
-      const filePath = project.worldPack?.[slot]?.filePath;
-      if (slot === "behaviorPack") void LogManager.info("WORLD BP PATH", filePath);
-      relative = filePath || folders.world;
-    }
-    await removeStaged(project, relative);
-    return finish(project, removePack(project, slot), [icon]);
+    const container = packsContainer(project);
+    const filePath = container ? packOf(project, container, slot)?.filePath : undefined;
+    if (slot === "behaviorPack" && container !== "ADDON") void LogManager.info("WORLD BP PATH", filePath);
+    await removeStaged(project, filePath || packKindFolder(container ?? "WORLD", slot));
+    return finish(project, removePack(project, container, slot), [icon]);
   };
 
   const resetWorldPart = async (project: Project, dynamic: boolean): Promise<boolean> => {

@@ -38,6 +38,12 @@ const WORLD_WITH_PACKS = {
   "Content/world_template/behavior_packs/bp/manifest.json": manifest("data"),
   "Content/world_template/resource_packs/rp/manifest.json": manifest("resources"),
 };
+/** A resource pack on its own, as one ".mcpack" holds it: a texture pack to the analysis. */
+const LONE_RP = {
+  "manifest.json": manifest("resources"),
+  "pack_icon.png": "",
+  "textures/blocks/stone.png": "",
+};
 
 const PATH = "/home/u/Pack.zip";
 
@@ -115,6 +121,10 @@ describe("ImportModal", () => {
     ["TEXTURE", WORLD_WITH_PACKS, [], "No compatible content found in the selected file/folder."],
     ["SKIN", SKIN_AND_ART, [], "No specific items applicable for this import type."],
     ["DYNAMIC_WORLD", WORLD_WITH_PACKS, [], "No specific items applicable for this import type."],
+    // A lone resource pack is the world's or the add-on's resource pack to their dialogs.
+    ["WORLD", LONE_RP, ["import-item-resourcePack"], null],
+    ["ADDON", LONE_RP, ["import-item-resourcePack"], null],
+    ["NORMAL", LONE_RP, ["import-item-texturePack"], null],
   ] as const)("type %s lists the found parts it offers", async (type, entries, expected, line) => {
     renderDialog(type);
     expect(screen.getByTestId("import-info").textContent).toBe(en.pack.import.info[infoOf(type)]);
@@ -122,8 +132,12 @@ describe("ImportModal", () => {
     await pickFile(entries);
 
     expect(rows()).toEqual(expected);
+    // Each row offered is one the import takes.
+    for (const row of expected)
+      expect(switchOf(row.slice("import-item-".length)).getAttribute("aria-checked")).toBe("true");
     const panel = screen.getByTestId("import-analysis");
     if (line) expect(within(panel).getByText(line)).toBeTruthy();
+    else expect(within(panel).queryByText(en.pack.import.noCompatibleContentFound)).toBeNull();
     expect(screen.getByTestId("import-selected").textContent).toBe(`Selected: ${PATH}`);
     // The button follows the flags, not the rows: a world seen by the texture dialog stays importable.
     expect(button("import-button").disabled).toBe(false);

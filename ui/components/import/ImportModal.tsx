@@ -52,7 +52,7 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
   const { packAnalysis, packFilePath, importing, fileLoaded, importFlags, importStatus } = importState;
 
   const items = importItemsFor(importType);
-  const found = packAnalysis ? items.filter((item) => item.found(packAnalysis)) : [];
+  const found = packAnalysis ? items.filter((item) => item.found(packAnalysis, importType)) : [];
   const anyFlag = Object.values(importFlags).some(Boolean);
   // From the pick until the analysis ends (an automatic import then shows its own progress),
   // so a large source never looks idle.

@@ -116,17 +116,34 @@ describe("migrateProjects", () => {
     expect(result.worldPack?.resourcePack).toBe(openRp);
   });
 
-  it("puts a texture pack read for a world into the open world's resource pack", async () => {
-    const { migrate } = setup(projectOf(PackType.WORLD, "N"));
-    const imported = importOf(PackType.TEXTURE_PACK, { isTexturePack: true, isWorldPack: true });
-    const rp = { ...createDefaultTexturePack(), filePath: "E-rp" };
-    imported.worldPack = { resourcePack: rp } as Project["worldPack"];
-    imported.texturePack = null;
-    const result = await migrate(imported, "WORLD");
-    expect(result.packType).toBe("world");
-    expect(tagOf(result.worldPack?.world)).toBe("N");
-    expect(result.worldPack?.resourcePack).toBe(rp);
-  });
+  it.each([
+    ["a world", PackType.WORLD, "worldPack", "WORLD"],
+    ["a world with skins", PackType.WORLD_SKIN, "worldPack", "WORLD"],
+    ["a mash-up", PackType.MASHUP, "worldPack", "WORLD"],
+    [
+      "a dynamic world, through the world dialog its cards open",
+      PackType.DYNAMIC_WORLD,
+      "dynamicWorldPack",
+      "WORLD",
+    ],
+    ["a dynamic world", PackType.DYNAMIC_WORLD, "dynamicWorldPack", "DYNAMIC_WORLD"],
+  ] as const)(
+    "puts a texture pack read for %s into its resource pack, recorded inside the template",
+    async (_, type, key, dialog) => {
+      const { migrate } = setup(projectOf(type, "N"));
+      const imported = importOf(PackType.TEXTURE_PACK, { isTexturePack: true, isWorldPack: true });
+      const rp = { ...createDefaultTexturePack(), filePath: "Content/resource_packs/RP/" };
+      imported.worldPack = { resourcePack: rp } as Project["worldPack"];
+      imported.texturePack = null;
+      const result = await migrate(imported, dialog);
+      expect(result.packType).toBe(type);
+      expect(tagOf(result[key]?.world)).toBe("N");
+      expect(result[key]?.resourcePack).toEqual({
+        ...rp,
+        filePath: "Content/world_template/resource_packs/RP/",
+      });
+    },
+  );
 
   it("replaces a texture pack through the texture dialog only when one is open", async () => {
     const imported = () => importOf(PackType.TEXTURE_PACK, { isTexturePack: true });
@@ -136,23 +153,33 @@ describe("migrateProjects", () => {
     expect([withoutTexture.packType, withoutTexture.texturePack]).toEqual(["skin", null]);
   });
 
-  it("moves an add-on's packs into the open world under world_template/", async () => {
-    const { migrate } = setup(projectOf(PackType.WORLD, "N"));
-    const imported = importOf(PackType.ADD_ON, {
-      isAddonPack: true,
-      hasBehaviorPack: true,
-      hasResourcePack: true,
-    });
-    imported.addonPack = {
-      behaviorPack: { ...createDefaultTexturePack(), filePath: "Content/behavior_packs/BP" },
-      resourcePack: { ...createDefaultTexturePack(), filePath: "Content/world_template/resource_packs/RP" },
-    };
-    const result = await migrate(imported);
-    expect(result.packType).toBe("world");
-    expect(result.addonPack).toBeNull();
-    expect(result.worldPack?.behaviorPack?.filePath).toBe("Content/world_template/behavior_packs/BP");
-    expect(result.worldPack?.resourcePack?.filePath).toBe("Content/resource_packs/RP");
-  });
+  it.each([
+    [PackType.WORLD, "worldPack"],
+    [PackType.WORLD_TEXTURE, "worldPack"],
+    [PackType.MASHUP, "worldPack"],
+    [PackType.DYNAMIC_WORLD_SKIN, "dynamicWorldPack"],
+  ] as const)(
+    "moves an add-on's packs into the world of a %s project under world_template/",
+    async (type, key) => {
+      const { migrate } = setup(projectOf(type, "N"));
+      const imported = importOf(PackType.ADD_ON, {
+        isAddonPack: true,
+        hasBehaviorPack: true,
+        hasResourcePack: true,
+      });
+      imported.addonPack = {
+        behaviorPack: { ...createDefaultTexturePack(), filePath: "Content/behavior_packs/BP" },
+        resourcePack: { ...createDefaultTexturePack(), filePath: "Content/world_template/resource_packs/RP" },
+      };
+      const result = await migrate(imported, "WORLD");
+      expect(result.packType).toBe(type);
+      expect(result.addonPack).toBeNull();
+      expect(tagOf(result[key]?.world)).toBe("N");
+      expect(result[key]?.behaviorPack?.filePath).toBe("Content/world_template/behavior_packs/BP");
+      // A pack the source already held inside a template is staged there, and recorded so.
+      expect(result[key]?.resourcePack?.filePath).toBe("Content/world_template/resource_packs/RP");
+    },
+  );
 
   it("leaves an open skin project as it was apart from analysis, art and creation type on an add-on import", async () => {
     const open = projectOf(PackType.SKIN, "N");

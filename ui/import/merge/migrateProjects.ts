@@ -3,11 +3,12 @@ import { LogManager } from "@/lib/log/LogManager";
 import { CreationType, PackType } from "@/model/enums";
 import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { SingleArtSlot } from "@/model/artRules";
+import { packsContainer } from "@/model/packForms";
 import type { AddonPack, PackPart, Project, WorldPack } from "@/model/types";
 import { fixProjectTexts } from "./fixProjectTexts";
 import { mergeArts } from "./mergeArts";
 import type { ImportModalType } from "../types";
-import { addonPathInWorld } from "./worldTemplatePath";
+import { intoWorldTemplate } from "./worldTemplatePath";
 
 /** The project of an import, and what the merge leaves for its caller to do. */
 export interface Migration {
@@ -128,12 +129,31 @@ function fillWorldFromOpen(merged: Project, open: Project): void {
   merged.worldPack = world as WorldPack;
 }
 
-/** A texture pack read for a world replaces that world's resource pack. */
-function mergeWorldResourcePack(imported: Project, merged: Project, key: "worldPack" | "dynamicWorldPack") {
-  const from = imported[key];
-  const to = merged[key];
-  if (!from || !to) return;
-  merged[key] = { ...to, resourcePack: from.resourcePack };
+/** A pack recorded where the world holds it: inside the template. */
+const movedIntoWorld = (pack: PackPart): PackPart => ({
+  ...pack,
+  filePath: intoWorldTemplate(pack.filePath ?? ""),
+});
+
+/** The open project's world container that takes an imported pack: the world's, else the dynamic world's. */
+function worldContainerKey(open: Project): "worldPack" | "dynamicWorldPack" | null {
+  const container = packsContainer(open);
+  if (container === "WORLD") return "worldPack";
+  if (container === "DYNAMIC_WORLD") return "dynamicWorldPack";
+  return null;
+}
+
+/**
+ * A lone resource pack read through a world's dialog (its own or the
+ * dynamic world's: both cards open the same one) becomes the resource pack of
+ * the world that holds the project's packs, its folder inside the template.
+ */
+function mergeWorldResourcePack(imported: Project, merged: Project, open: Project): void {
+  const resourcePack = imported.worldPack?.resourcePack ?? imported.dynamicWorldPack?.resourcePack;
+  const key = worldContainerKey(open);
+  const to = key ? merged[key] : null;
+  if (!resourcePack || !key || !to) return;
+  merged[key] = { ...to, resourcePack: movedIntoWorld(resourcePack) };
 }
 
 function mergeTexture(imported: Project, merged: Project, open: Project, type: ImportModalType): void {
@@ -142,10 +162,8 @@ function mergeTexture(imported: Project, merged: Project, open: Project, type: I
       applyRule(TEXTURE_RULE, imported, merged, open);
       return;
     case "WORLD":
-      mergeWorldResourcePack(imported, merged, "worldPack");
-      return;
     case "DYNAMIC_WORLD":
-      mergeWorldResourcePack(imported, merged, "dynamicWorldPack");
+      mergeWorldResourcePack(imported, merged, open);
       return;
     case "TEXTURE":
       if (merged.texturePack && imported.texturePack) merged.texturePack = imported.texturePack;
@@ -154,11 +172,6 @@ function mergeTexture(imported: Project, merged: Project, open: Project, type: I
       return;
   }
 }
-
-const movedIntoWorld = (pack: PackPart): PackPart => ({
-  ...pack,
-  filePath: addonPathInWorld(pack.filePath ?? ""),
-});
 
 function mergeAddon(imported: Project, merged: Project, open: Project): void {
   void LogManager.debug("|MIGRATE_PROJECTS| New Project is an Addon Pack");
@@ -175,14 +188,17 @@ function mergeAddon(imported: Project, merged: Project, open: Project): void {
     merged.addonPack = result as AddonPack;
     return;
   }
-  if (!open.worldPack) return;
-  const world = { ...open.worldPack };
+  // The packs of a world, or of a dynamic world without one, go inside its template.
+  const key = worldContainerKey(open);
+  const container = key ? open[key] : null;
+  if (!key || !container) return;
+  const world = { ...container };
   if (behaviorPack) {
     world.behaviorPack = movedIntoWorld(behaviorPack);
     void LogManager.debug("|MIGRATE_PROJECTS| Migrated Behavior Pack");
   }
   if (resourcePack) world.resourcePack = movedIntoWorld(resourcePack);
-  merged.worldPack = world;
+  merged[key] = world;
   merged.addonPack = null;
 }
 

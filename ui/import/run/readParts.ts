@@ -2,6 +2,7 @@
 import { ImportStatus } from "@/model/enums";
 import type { AddonPack, PackAnalysis, PackPart, WorldPack } from "@/model/types";
 import { partReadings, type PartReadings } from "../readers/partReadings";
+import { takesResourcePackOfProject } from "../importFlags";
 import { failureMessage } from "../readerFailure";
 import type { ImportedParts, ImportStatusRecord } from "../types";
 import type { ImportRun } from "./importRun";
@@ -110,10 +111,9 @@ async function readTexturePack(run: ImportRun, readers: PartReadings, parts: Imp
   } catch (error) {
     run.status("texturePack", ImportStatus.ERROR_WHILE_IMPORTING);
     run.log.error(TEXTURE_LINE, failureMessage(error));
-    const packOfWorld = type === "ADDON" || type === "WORLD" || type === "DYNAMIC_WORLD";
     throw run.stop(
       TEXTURE_LINE,
-      packOfWorld ? IMPORT_MESSAGES.resourcePack : IMPORT_MESSAGES.texturePack,
+      takesResourcePackOfProject(type) ? IMPORT_MESSAGES.resourcePack : IMPORT_MESSAGES.texturePack,
       error,
     );
   }

@@ -103,6 +103,7 @@ describe("stagingTarget", () => {
     [
       "a flat resource pack for the open world",
       {
+        type: PackType.WORLD,
         analysis: { isTexturePack: true, hasResourcePack: true, resourcePack: rp },
         initial: { isFlatAddonRp: true },
         world: true,
@@ -143,6 +144,45 @@ describe("stagingTarget", () => {
   ])("puts %s into its folder", (_, input, type, kind, expected) => {
     expect(stagingTarget(project(input), type, kind)).toBe(expected);
   });
+
+  // Where the merge records an add-on's packs, by the open project's composition.
+  const bothPacks = {
+    analysis: {
+      isAddonPack: true,
+      hasBehaviorPack: true,
+      hasResourcePack: true,
+      behaviorPack: bp,
+      resourcePack: rp,
+    },
+    initial: { mcAddonBPFolderName: "MyBP", mcAddonRPFolderName: "MyRP" },
+  };
+  const flatBp = {
+    analysis: { isAddonPack: true, hasBehaviorPack: true, behaviorPack: bp },
+    initial: { isFlatAddonBp: true },
+  };
+  const flatRp = {
+    analysis: { isTexturePack: true, hasResourcePack: true, resourcePack: rp },
+    initial: { isFlatAddonRp: true },
+  };
+  it.each<[PackType, Case, ImportModalType, string]>([
+    [PackType.ADD_ON, bothPacks, "ADDON", "Content/"],
+    [PackType.WORLD, bothPacks, "WORLD", "Content/world_template/"],
+    [PackType.WORLD_SKIN, bothPacks, "WORLD", "Content/world_template/"],
+    [PackType.WORLD_TEXTURE, bothPacks, "WORLD", "Content/world_template/"],
+    [PackType.MASHUP, bothPacks, "WORLD", "Content/world_template/"],
+    [PackType.DYNAMIC_WORLD, bothPacks, "WORLD", "Content/world_template/"],
+    [PackType.MASHUP, bothPacks, "NORMAL", "Content/world_template/"],
+    [PackType.MASHUP, flatBp, "WORLD", "Content/world_template/behavior_packs/MyBP/"],
+    [PackType.WORLD_SKIN, flatBp, "NORMAL", "Content/world_template/behavior_packs/MyBP/"],
+    [PackType.DYNAMIC_WORLD_SKIN, flatRp, "WORLD", "Content/world_template/resource_packs/MyRP/"],
+    // Through the general dialog a lone resource pack is the project's texture pack.
+    [PackType.MASHUP, flatRp, "NORMAL", "Content/resource_packs/MyRP/"],
+  ])(
+    "stages an add-on's packs in a %s project where the merge records them",
+    (type, input, dialog, expected) => {
+      expect(stagingTarget(project({ ...input, type }), dialog, "unzip")).toBe(expected);
+    },
+  );
 });
 
 /** True once copied; false when the copy was refused, always with a run error saying why. */

@@ -3,6 +3,7 @@ import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvo
 import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { PackType } from "@/model/enums";
+import { packKindFolder, packsContainer } from "@/model/packForms";
 import type { Project } from "@/model/types";
 import { joinPath, STAGING_DIR, stagingSubfolder } from "@/model/paths";
 import { ports, type StoreShell } from "@/lib/ports";
@@ -58,12 +59,17 @@ function gameSkinPackFolder(project: Project): string | null {
 /**
  * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
  * by the project's type, its analysis and the dialog the import came from.
+ * An add-on's packs, and a lone pack taken for the project's world or
+ * add-on, go where the merge recorded them: inside the world template when
+ * a world holds the project's packs.
  */
 export function stagingTarget(project: Project, type: ImportModalType, kind: CopyKind): string {
   const analysis = project.packAnalysis;
   const initial = project.initialAnalyzeResult;
   if (!analysis) return "";
   const packType = project.packType;
+  const container = packsContainer(project);
+  const inWorld = container === "WORLD" || container === "DYNAMIC_WORLD";
   let target = "";
   if (gameSkinPackFolder(project) !== null) return "Content/skin_pack/";
 
@@ -75,40 +81,47 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
   ) {
     target = "Content/world_template/";
   }
-  if (
-    !analysis.hasContent &&
-    ((analysis.isAddonPack && packType !== PackType.WORLD) || initial?.hasMcWorldFormat)
-  ) {
+  if (!analysis.hasContent && ((analysis.isAddonPack && !inWorld) || initial?.hasMcWorldFormat)) {
     target = "Content/";
   }
   if (!analysis.isAddonPack && !analysis.isTexturePack) return target;
 
   const bpOnly = analysis.hasBehaviorPack && !analysis.hasResourcePack;
   const rpOnly = analysis.hasResourcePack && !analysis.hasBehaviorPack;
-  const bp = (base: string) => packFolder(base, initial?.isFlatAddonBp, analysis.behaviorPack?.folderName);
-  const rp = (base: string) => packFolder(base, initial?.isFlatAddonRp, analysis.resourcePack?.folderName);
+  // The folder a nested pack is moved up from, by the copy itself, into its kind folder.
+  const packsBase = inWorld ? "Content/world_template/" : "Content/";
+  const bp = () =>
+    isNested(initial?.mcAddonBPFolderName)
+      ? packsBase
+      : packFolder(
+          packKindFolder(container ?? "ADDON", "behaviorPack"),
+          initial?.isFlatAddonBp,
+          analysis.behaviorPack?.folderName,
+        );
+  const rp = (folder: string, nestedBase = packsBase) =>
+    isNested(initial?.mcAddonRPFolderName)
+      ? nestedBase
+      : packFolder(folder, initial?.isFlatAddonRp, analysis.resourcePack?.folderName);
   switch (type) {
     case "WORLD":
     case "DYNAMIC_WORLD":
-      if (project.worldPack == null && project.dynamicWorldPack == null) break;
-      if (bpOnly)
-        target = isNested(initial?.mcAddonBPFolderName)
-          ? "Content/world_template/"
-          : bp("Content/world_template/behavior_packs");
-      else if (rpOnly)
-        target = isNested(initial?.mcAddonRPFolderName)
-          ? "Content/world_template/"
-          : rp("Content/world_template/resource_packs");
+      if (!inWorld) break;
+      if (bpOnly) target = bp();
+      else if (rpOnly) target = rp(packKindFolder(container, "resourcePack"));
       break;
     case "TEXTURE":
       target = textureTarget(project, kind) ?? target;
       break;
     case "NORMAL":
     case "ADDON":
-      // A nested pack is moved into its kind folder by the copy itself, from "Content/".
-      if (bpOnly) target = isNested(initial?.mcAddonBPFolderName) ? "Content/" : bp("Content/behavior_packs");
-      else if (rpOnly && !analysis.hasContent)
-        target = isNested(initial?.mcAddonRPFolderName) ? "Content/" : rp("Content/resource_packs");
+      if (bpOnly) target = bp();
+      else if (rpOnly && !analysis.hasContent) {
+        // The general dialog takes a lone resource pack as the project's texture pack.
+        target =
+          type === "ADDON"
+            ? rp(packKindFolder(container ?? "ADDON", "resourcePack"))
+            : rp("Content/resource_packs", "Content/");
+      }
       break;
     default:
       break;

@@ -8,6 +8,8 @@ import { PackType, ProjectAuthorsSelectedType } from "@/model/enums";
 import type { CheckResult, Project } from "@/model/types";
 import type { ArtFilesRun, SaveArtsOptions } from "@/packaging/art/artFiles";
 import type { PackWriters } from "@/packaging/writers/writerPlan";
+import { jpegHeader } from "@/lib/image/testImages";
+import { namedWorldPack, projectOf } from "@/packaging/checks/checkFixtures";
 import { must } from "@/test/must";
 import type { PackagingHost } from "./host";
 import { PackagingRun, type PackagingMode } from "./packagingRun";
@@ -35,6 +37,13 @@ const AUTHORS = {
 };
 
 const ok = async (): Promise<CheckResult> => ({ success: true });
+
+/** A JPEG art whose header says its size. */
+const jpegArt = (width: number, height: number, name: string) => ({
+  ...art(),
+  file: new File([jpegHeader(width, height) as BlobPart], name, { type: "image/jpeg" }),
+});
+const DRAWN_ICON = { ...jpegArt(800, 450, "key.jpg"), url_blob_path: "data:image/jpeg;base64," };
 
 function fakeWriters(): { [K in keyof PackWriters]: ReturnType<typeof vi.fn<PackWriters[K]>> } {
   return {
@@ -72,6 +81,7 @@ function setup(project: Project = skinProject()) {
   };
   const saveAllArts = vi.fn(async (_run: ArtFilesRun, _options?: SaveArtsOptions) => ok());
   const renameArts = vi.fn(async (_run: ArtFilesRun, _name?: string) => undefined);
+  const drawWorldIcon = vi.fn(async () => ({ ...DRAWN_ICON }));
   const state: Recorded = {
     project,
     packaging: false,
@@ -101,7 +111,8 @@ function setup(project: Project = skinProject()) {
     save: async (saved) => void shell.files.file(`${APP_DATA}/Projects/${saved.uuid}/project.json`, "{}"),
   };
   const input = (mode: PackagingMode = "normal") => ({ project: state.project, mode, authors: AUTHORS });
-  const run = (mode?: PackagingMode) => runPackaging(input(mode), host, { writers, saveAllArts, renameArts });
+  const run = (mode?: PackagingMode) =>
+    runPackaging(input(mode), host, { writers, saveAllArts, renameArts, drawWorldIcon });
   const args = (command: string) => calls.find((call) => call.command === command)?.args;
   const errorToasts = () => vi.mocked(toast.error).mock.calls.map(([text, options]) => [text, options?.id]);
   const logText = () => logs.map((log) => log.message);
@@ -114,6 +125,7 @@ function setup(project: Project = skinProject()) {
     writers,
     saveAllArts,
     renameArts,
+    drawWorldIcon,
     args,
     errorToasts,
     logs,
@@ -443,6 +455,55 @@ describe("runPackaging, an unfinished package", () => {
     await run("unfinished");
     expect(state.packagingError).toBe(true);
     expect(shell.invoked).not.toContain("plugin:dialog|save");
+  });
+});
+
+describe("runPackaging, a world icon of another size", () => {
+  /** A world that passes every check, whose own icon is 400 × 225. */
+  function smallIconWorld(keyArt: "with bytes" | "without bytes" | "none") {
+    const project = projectOf(PackType.WORLD, { uuid: UUID, worldPack: namedWorldPack() });
+    project.arts.worldIcon = jpegArt(400, 225, "world_icon.jpeg");
+    if (keyArt === "with bytes") project.arts.keyArt = jpegArt(1920, 1080, "key.jpg");
+    if (keyArt === "none") project.arts.keyArt = null;
+    return project;
+  }
+  const worldIconOf = (writers: ReturnType<typeof fakeWriters>) =>
+    writers.packageWorldPack.mock.calls[0]?.[2];
+
+  it("is made anew from the key art, for the package and the project alike", async () => {
+    const { run, writers, drawWorldIcon, logText } = setup(smallIconWorld("with bytes"));
+    const outcome = await run();
+    expect(drawWorldIcon).toHaveBeenCalledOnce();
+    expect(worldIconOf(writers)?.file).toBe(DRAWN_ICON.file);
+    expect(outcome.project.arts.worldIcon?.file).toBe(DRAWN_ICON.file);
+    expect(outcome.failure).toBeNull();
+    expect(logText().join("\n")).toContain("world_icon.jpeg is 400 x 225px: made from the key art");
+  });
+
+  it("is refused, named with its size, when no key art can make one", async () => {
+    const { run, writers, shell, errorToasts } = setup(smallIconWorld("without bytes"));
+    await run();
+    const message =
+      "The world icon world_icon.jpeg is 400 x 225px; a Marketplace world icon must be 800 x 450px. " +
+      "Add a key art to make one from it, or load a world icon of that size on the world page.";
+    expect(errorToasts()).toEqual([[message, "world-icon-error"]]);
+    expect(writers.packageWorldPack).not.toHaveBeenCalled();
+    expect(shell.invoked).not.toContain("plugin:dialog|save");
+  });
+
+  it("travels in an unfinished package only with the failure told", async () => {
+    const project = smallIconWorld("none");
+    const icon = project.arts.worldIcon;
+    const { run, writers, shell } = setup(project);
+    const { failure } = await run("unfinished");
+    expect(worldIconOf(writers)).toBe(icon);
+    expect(shell.invoked).toContain("package_pack");
+    expect(failure?.problems).toContainEqual(
+      expect.objectContaining({
+        pack: "common.worldPack",
+        reason: expect.stringContaining("is 400 x 225px"),
+      }),
+    );
   });
 });
 

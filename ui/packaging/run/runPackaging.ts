@@ -6,6 +6,9 @@ import { joinPath } from "@/model/paths";
 import type { CheckResult, Project } from "@/model/types";
 import { renameArts, saveAllArts, type ArtFilesRun, type SaveArtsOptions } from "@/packaging/art/artFiles";
 import { clearOutFolders, withArtFilesForgotten } from "@/packaging/art/clearOutFolders";
+import { fitWorldIcon, WORLD_ICON_SIZE_TEXT, type WorldIconSources } from "@/packaging/art/worldIcon";
+import { CONTENT_DIR, WORLD_TEMPLATE_DIR } from "@/packaging/layout";
+import { WORLD_ICON_FILE } from "@/packaging/writers/saveIcon";
 import {
   checkProjectArts,
   checkProjectParts,
@@ -31,6 +34,8 @@ export interface PackagingStages {
   writers: PackWriters;
   saveAllArts(run: ArtFilesRun, options?: SaveArtsOptions): Promise<CheckResult>;
   renameArts(run: ArtFilesRun, name?: string): Promise<void>;
+  /** Draws the key art as a world icon; the image helpers when absent. */
+  drawWorldIcon?: WorldIconSources["fromKeyArt"];
 }
 
 export const PACKAGING_STAGES: PackagingStages = { writers: packWriters, saveAllArts, renameArts };
@@ -115,14 +120,43 @@ async function packageProject(run: PackagingRun, stages: PackagingStages): Promi
   }
   run.log.info(`[INFO] [check] [packageProject] → Starting Packaging Process with Type: ${project.packType}`);
   run.clearLog();
+  await fitWorldIconOf(run, stages.drawWorldIcon);
   const name = getPackName(project);
-  const icons = packageIcons(project);
+  const icons = packageIcons(run.project);
   if (!icons) {
     run.log.warn(`[packaging] [packageProject] → Pack Type is not supported: ${project.packType}`);
     run.setPackagingError(true);
     return;
   }
   await handlePackaging(run, stages, name, icons);
+}
+
+/**
+ * The world icon at the Marketplace's 800 × 450: one of another size is made
+ * anew from the key art; without a key art a package refuses it, and an
+ * unfinished one carries it and says so.
+ */
+async function fitWorldIconOf(run: PackagingRun, draw: WorldIconSources["fromKeyArt"]): Promise<void> {
+  const readStaged = async () => {
+    const staging = await run.stagingFolder();
+    const path = staging && joinPath(staging, CONTENT_DIR, WORLD_TEMPLATE_DIR, WORLD_ICON_FILE);
+    if (!path || !(await run.shell.files.exists(path))) return null;
+    return { bytes: await run.shell.files.readFile(path), fileName: WORLD_ICON_FILE };
+  };
+  const fit = await fitWorldIcon(run.project, { readStaged, ...(draw ? { fromKeyArt: draw } : {}) });
+  if (fit.kind === "fits") return;
+  const values = { fileName: fit.fileName, size: fit.size, correctSize: WORLD_ICON_SIZE_TEXT };
+  if (fit.kind === "remade") {
+    run.log.warn(
+      `[packaging] [fitWorldIcon] → The world icon ${fit.fileName} is ${fit.size}: made from the key art at ${WORLD_ICON_SIZE_TEXT}`,
+    );
+    run.update({ ...run.project, arts: { ...run.project.arts, worldIcon: fit.icon } });
+    return;
+  }
+  const message = run.t("pack.errors.worldIconSize", values);
+  if (!run.unfinished) throw told(`Found Error: ${message}`, message, "world-icon-error");
+  run.log.error(`[saveIcon] [packageWorldPack] → ${message}`);
+  run.setPackagingError(true);
 }
 
 function checkParts(run: PackagingRun): void {
