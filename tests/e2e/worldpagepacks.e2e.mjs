@@ -389,11 +389,7 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     if (texture) {
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/texture-pack/", "the texture page");
-      await session.click("[data-testid=texture-load]");
-      await session.waitFor("[data-testid=import-dialog]");
-      await session.click("[data-testid=open-file-button]");
-      await session.waitFor("[data-testid=import-item-texturePack]", 20000);
-      await session.click("[data-testid=import-button]");
+      await loadFromCard(session, "texture-load", ["texturePack"]);
       await session.waitFor("[data-testid=page-texture-pack][data-loaded=true]", 30000);
     }
     await packageInto(session, zips[0]);
