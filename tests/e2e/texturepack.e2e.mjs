@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -11,6 +11,7 @@ import {
   lostMembers,
   unzipBytes,
   writeArtPictures,
+  writeFiles,
   writeTexturePackZip,
   zipFolder,
 } from "./fixtures.mjs";
@@ -183,13 +184,8 @@ async function importThroughDialog(session) {
  * does not know.
  */
 function writeTexturePackWithoutTexts(root, icon) {
-  const write = (name, bytes) => {
-    mkdirSync(join(root, name, ".."), { recursive: true });
-    writeFileSync(join(root, name), bytes);
-  };
-  write(
-    "manifest.json",
-    JSON.stringify(
+  writeFiles(root, {
+    "manifest.json": JSON.stringify(
       {
         format_version: 2,
         header: {
@@ -214,11 +210,11 @@ function writeTexturePackWithoutTexts(root, icon) {
       null,
       2,
     ),
-  );
-  write("pack_icon.png", icon);
-  write("textures/blocks/stone.png", flatPng(16, 16, [120, 120, 120]));
-  write("subpacks/x16/textures/blocks/stone.png", flatPng(16, 16, [90, 90, 90]));
-  write("subpacks/x32/textures/blocks/stone.png", flatPng(32, 32, [100, 100, 100]));
+    "pack_icon.png": icon,
+    "textures/blocks/stone.png": flatPng(16, 16, [120, 120, 120]),
+    "subpacks/x16/textures/blocks/stone.png": flatPng(16, 16, [90, 90, 90]),
+    "subpacks/x32/textures/blocks/stone.png": flatPng(32, 32, [100, 100, 100]),
+  });
 }
 
 /**
@@ -242,14 +238,7 @@ async function textureWithoutTextsRoad() {
   ];
   const session = await startSession({ home, dialogAnswers: answers });
   try {
-    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    await session.click("[data-testid=home-import]");
-    await importThroughDialog(session);
-    await session.waitForPath("/project/art/", "the art page after the import");
-    await session.fillArtPage(ART_SLOTS, "packIcon");
-    await session.click("[data-testid=wizard-next]");
-    await session.waitForPath("/project/texture-pack/", "the texture page");
-    await session.waitFor("[data-testid=texture-name]");
+    await openTexturePage(session, { aPackage: false });
     const field = (id) => session.execute(`return document.querySelector('[data-testid=${id}]').value;`);
     assert.equal(await field("texture-name"), "Glow Blocks");
     assert.equal(await field("texture-description"), "Bright ores");
@@ -321,13 +310,8 @@ const SUBPACK_TEXTS = {
 };
 
 function writeLanguagesTexturePack(root) {
-  const write = (name, bytes) => {
-    mkdirSync(join(root, name, ".."), { recursive: true });
-    writeFileSync(join(root, name), bytes);
-  };
-  write(
-    "manifest.json",
-    JSON.stringify(
+  writeFiles(root, {
+    "manifest.json": JSON.stringify(
       {
         format_version: 2,
         header: {
@@ -346,11 +330,11 @@ function writeLanguagesTexturePack(root) {
       null,
       2,
     ),
-  );
-  write("pack_icon.png", flatPng(256, 256, [230, 180, 60]));
-  write("textures/blocks/stone.png", flatPng(16, 16, [120, 120, 120]));
-  write("texts/zh_CN.lang", "## 中文\npack.name=发光方块\nitem.glow=发光\n");
-  for (const [name, text] of Object.entries(SUBPACK_TEXTS)) write(name, text);
+    "pack_icon.png": flatPng(256, 256, [230, 180, 60]),
+    "textures/blocks/stone.png": flatPng(16, 16, [120, 120, 120]),
+    "texts/zh_CN.lang": "## 中文\npack.name=发光方块\nitem.glow=发光\n",
+    ...SUBPACK_TEXTS,
+  });
 }
 
 /** What the game could not read of a language file: lines that are no key=value, keys given twice. */
