@@ -74,6 +74,15 @@ async function inputFolder(input, work) {
 
 /** Game JSON: comments allowed, a byte-order mark too. Null when it is no JSON. */
 function parseJson(bytes) {
+  try {
+    return JSON.parse(withoutComments(bytes).replace(/,(\s*[}\]])/g, "$1"));
+  } catch {
+    return null;
+  }
+}
+
+/** JSON text with its comments and byte-order mark taken out, strings as they were. */
+function withoutComments(bytes) {
   const text = bytes.toString("utf8").replace(/^\uFEFF/, "");
   let out = "";
   for (let i = 0; i < text.length; i += 1) {
@@ -92,11 +101,7 @@ function parseJson(bytes) {
       i += 1;
     } else out += c;
   }
-  try {
-    return JSON.parse(out.replace(/,(\s*[}\]])/g, "$1"));
-  } catch {
-    return null;
-  }
+  return out;
 }
 
 /** The keys of a .lang file's lines, in order; comments and blank lines have none. */
@@ -249,7 +254,8 @@ const rootOf = (roots, file) =>
 /**
  * The skin writer names each skin's texture and name key by its own rule:
  * skin for skin, the input's texture and `skin.<pack>.<name>` key, and the
- * ones the package's skins.json gives that skin.
+ * ones the package's skins.json gives that skin; and the pack's name key
+ * `skinpack.<pack>` by the pack's.
  */
 function skinRenames(inputRoot, contentRoot, pairs) {
   const textures = new Map();
@@ -265,6 +271,9 @@ function skinRenames(inputRoot, contentRoot, pairs) {
     const before = read(join(inputRoot, input.folder, "skins.json"));
     const after = read(join(contentRoot, output.folder, "skins.json"));
     if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) continue;
+    // The pack's own name line follows the pack's key too.
+    if (before.localization_name && after.localization_name)
+      keys.set(`skinpack.${before.localization_name}`, `skinpack.${after.localization_name}`);
     before.skins.forEach((skin, index) => {
       const packed = counterpart(after.skins, skin, index);
       if (!packed) return;
@@ -290,7 +299,9 @@ function skinRenames(inputRoot, contentRoot, pairs) {
 /** Whether both are PNG pictures of the same width and height. */
 function samePngSize(a, b) {
   const png = (bytes) => bytes.length >= 24 && bytes.readUInt32BE(0) === 0x89504e47;
-  return png(a) && png(b) && a.readUInt32BE(16) === b.readUInt32BE(16) && a.readUInt32BE(20) === b.readUInt32BE(20);
+  return (
+    png(a) && png(b) && a.readUInt32BE(16) === b.readUInt32BE(16) && a.readUInt32BE(20) === b.readUInt32BE(20)
+  );
 }
 
 function compare(inputRoot, outputRoot) {
@@ -345,7 +356,7 @@ function compare(inputRoot, outputRoot) {
         report.lost.push({ file, why: `changed in ${outFile} without a rule` });
         continue;
       }
-      report.rewritten.push({ file, rule });
+      report.rewritten.push({ file, rule, outFile });
       if (name.endsWith(".json")) {
         const [before, after] = [parseJson(bytes), parseJson(packaged)];
         if (root?.kind === "skin" && inside === "skins.json") renames.alignSkins(before, after);
@@ -371,6 +382,88 @@ function compare(inputRoot, outputRoot) {
   }
   report.added = content.filter((f) => !used.has(f));
   return report;
+}
+
+// ---------------------------------------------------------------- game format
+
+/** Game JSON as the game reads it: comments and a byte-order mark allowed, no trailing commas. */
+function parseStrictGameJson(bytes) {
+  try {
+    return JSON.parse(withoutComments(bytes));
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * What the game could not read in a language file: a line that is neither
+ * blank, a "##" comment nor "key=value" (the game reads one line per key, so
+ * a value's raw line break leaves the rest as noise), and a key given twice.
+ */
+function langFaults(bytes) {
+  const faults = [];
+  const seen = new Set();
+  for (const raw of bytes
+    .toString("utf8")
+    .replace(/^\uFEFF/, "")
+    .split("\n")) {
+    const line = raw.replace(/\r$/, "").trim();
+    if (line === "" || line.startsWith("##")) continue;
+    const at = line.indexOf("=");
+    const key = at < 0 ? "" : line.slice(0, at).trim();
+    if (key === "") faults.push(`line is not key=value: ${JSON.stringify(line.slice(0, 80))}`);
+    else if (seen.has(key)) faults.push(`key given twice: ${key}`);
+    else seen.add(key);
+  }
+  return faults;
+}
+
+/** What the game could not read in a JSON file; "languages.json" must list each language once. */
+function jsonFaults(bytes, inside) {
+  const parsed = parseStrictGameJson(bytes);
+  if (parsed === undefined) return ["not JSON the game reads"];
+  if (!inside.endsWith("texts/languages.json")) return [];
+  if (!Array.isArray(parsed) || parsed.some((entry) => typeof entry !== "string"))
+    return ["languages.json is not a list of language names"];
+  return parsed
+    .filter((entry, index) => parsed.indexOf(entry) !== index)
+    .map((entry) => `lists ${entry} twice`);
+}
+
+/**
+ * Every language and JSON file the program wrote (rewritten or added), read
+ * as the game reads it; a fault its input file had already is not counted.
+ * And every pack whose manifest names it by a language key ("pack.name",
+ * "skinpack.<key>") has that key in "texts/en_US.lang", which the game falls
+ * back to in every language the pack lacks.
+ */
+function gameFormatFaults(inputRoot, outputRoot, report) {
+  const contentRoot = join(outputRoot, "Content");
+  const written = [
+    ...report.rewritten.filter((entry) => entry.outFile).map((entry) => [entry.outFile, entry.file]),
+    ...report.added.map((outFile) => [outFile, null]),
+  ];
+  const faults = [];
+  for (const [outFile, inFile] of written) {
+    const check = outFile.endsWith(".lang") ? langFaults : outFile.endsWith(".json") ? jsonFaults : null;
+    if (!check) continue;
+    const before = new Set(inFile ? check(readFileSync(join(inputRoot, inFile)), inFile) : []);
+    for (const fault of check(readFileSync(join(contentRoot, outFile)), outFile))
+      if (!before.has(fault)) faults.push({ file: `Content/${outFile}`, fault });
+  }
+  for (const root of findRoots(contentRoot, listFiles(contentRoot))) {
+    const manifest = parseJson(readFileSync(join(contentRoot, root.folder, "manifest.json")));
+    const name = typeof manifest?.header?.name === "string" ? manifest.header.name.trim() : "";
+    if (name !== "pack.name" && !name.startsWith("skinpack.")) continue;
+    const english = join(contentRoot, root.folder, "texts/en_US.lang");
+    const keys = existsSync(english) ? langKeys(readFileSync(english)) : [];
+    if (!keys.includes(name))
+      faults.push({
+        file: `Content/${root.folder}/texts/en_US.lang`,
+        fault: `no ${name} line for the manifest's name`,
+      });
+  }
+  return faults;
 }
 
 // ---------------------------------------------------------------- validator
@@ -600,6 +693,7 @@ async function main() {
   const outputRoot = join(work, "package");
   await unzip(zip, outputRoot);
   const report = compare(inputRoot, outputRoot);
+  const formatFaults = gameFormatFaults(inputRoot, outputRoot, report);
 
   let added = null;
   if (process.env.MCTOOLS_DIR) {
@@ -627,6 +721,8 @@ async function main() {
   console.log(`lost members: ${report.lostMembers.length}`);
   for (const { file, member } of report.lostMembers) console.log(`    LOST ${file}: ${member}`);
   console.log(`added by the package: ${report.added.length}`);
+  console.log(`game format faults: ${formatFaults.length}`);
+  for (const { file, fault } of formatFaults) console.log(`    FAULT ${file}: ${fault}`);
   if (added) {
     console.log(`validator findings added: ${added.length}`);
     for (const row of added)
@@ -645,6 +741,7 @@ async function main() {
           lost: report.lost,
           lostMembers: report.lostMembers,
           added: report.added.length,
+          formatFaults,
           validatorAdded: added,
         },
         null,
@@ -652,7 +749,7 @@ async function main() {
       ),
     );
   }
-  const losses = report.lost.length + report.lostMembers.length + (added?.length ?? 0);
+  const losses = report.lost.length + report.lostMembers.length + formatFaults.length + (added?.length ?? 0);
   // What was lost can be looked at: the package and the validator's reports stay.
   if (losses > 0) console.log(`kept for a look: ${work}`);
   else rmSync(work, { recursive: true, force: true });

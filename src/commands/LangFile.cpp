@@ -113,6 +113,23 @@ static void append(Bytes& out, std::string_view text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
+// An edit's line as one line of the file: the game reads one line per key, so
+// a line break inside it (CRLF, LF or CR) is written as the game's own files
+// write it.
+static void append_line(Bytes& out, std::string_view line) {
+    static constexpr std::string_view line_break = "~LINEBREAK~";
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c != '\r' && c != '\n') {
+            out.push_back(static_cast<std::uint8_t>(c));
+            continue;
+        }
+        if (c == '\r' && at + 1 < line.size() && line[at + 1] == '\n')
+            ++at;
+        append(out, line_break);
+    }
+}
+
 // Which edit a key belongs to: the first that names it whole, else the first
 // whose prefix it extends by one segment.
 struct LangKeyIndex {
@@ -194,7 +211,7 @@ Bytes edit_lang_bytes(std::span<const std::uint8_t> bytes, std::span<const LangL
                 auto found = index.find(lang_line_key(bytes.subspan(start, equals - (bytes.data() + start))));
                 if (found) {
                     append(body, bytes.subspan(copied_to, start - copied_to));
-                    append(body, edits[*found].line);
+                    append_line(body, edits[*found].line);
                     copied_to = content_end;
                     used[*found] = true;
                 }
@@ -209,7 +226,7 @@ Bytes edit_lang_bytes(std::span<const std::uint8_t> bytes, std::span<const LangL
     append(out, bytes.first(bom));
     for (std::size_t i = 0; i < edits.size(); ++i) {
         if (!used[i] && edits[i].when_missing == LangLineEdit::WhenMissing::Start) {
-            append(out, edits[i].line);
+            append_line(out, edits[i].line);
             append(out, line_end);
         }
     }
@@ -222,7 +239,7 @@ Bytes edit_lang_bytes(std::span<const std::uint8_t> bytes, std::span<const LangL
         if (!tail_started && bytes.size() > bom && bytes.back() != lang_lf)
             append(out, line_end);
         tail_started = true;
-        append(out, edits[i].line);
+        append_line(out, edits[i].line);
         append(out, line_end);
     }
     return out;

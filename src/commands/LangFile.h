@@ -27,7 +27,8 @@ struct LangLineEdit {
     // Also replaces every line whose key is this prefix and one more segment
     // (no further "."), unless the key is one an edit names itself.
     std::optional<std::string> key_prefix;
-    // The line written in their place, without its line end.
+    // The line written in their place, without its line end. A line break in
+    // it is written as "~LINEBREAK~", as the game's own files write one.
     std::string line;
     // Where the line goes when the file has none of those lines.
     WhenMissing when_missing{WhenMissing::End};

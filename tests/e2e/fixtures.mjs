@@ -46,6 +46,14 @@ export function writeArtPictures(folder, [r, g, b]) {
   };
 }
 
+/** Writes each file of `files` (name relative to `root` → text or bytes), with its folders. */
+export function writeFiles(root, files) {
+  for (const [name, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(root, name)), { recursive: true });
+    writeFileSync(join(root, name), content);
+  }
+}
+
 /** Zips the files below `root` into `zipPath`, entry names relative to `root`, as a creator's tool would. */
 export function zipFolder(root, zipPath) {
   const zipper = [

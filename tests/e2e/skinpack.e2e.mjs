@@ -88,6 +88,8 @@ function writeForeignSkinPack(pack) {
   const lines = [
     "## Foo Pack, by Ann",
     "skinpack.FooPack=Foo Adventure Skins",
+    // A longer key below the pack's name line is not its name.
+    "skinpack.FooPack.by=Ann",
     ...FOREIGN_SKINS.map(([id, name]) => `skin.FooPack.${id}=${name}`),
     "skin.FooPack.red_cape=Red Cape",
     "skin.FooPack.blue_cape=Blue Cape",
@@ -198,7 +200,10 @@ export const tests = [
         assert.deepEqual(skinsOut.skins[1].animations, { "animation.move": "animation.mage.float" });
         const english = await unzipText(zip, `${out}texts/en_US.lang`);
         const key = skinsOut.localization_name;
+        // The package is named by the pack's own name, as its texts give it.
+        assert.equal(key, "FooAdventureSkins");
         assert.ok(english.includes(`skinpack.${key}=Foo Adventure Skins\r\n`), english);
+        assert.ok(english.includes("skinpack.FooPack.by=Ann\r\n"), english);
         for (const [i, [, name]] of FOREIGN_SKINS.entries()) {
           assert.ok(
             english.includes(`skin.${key}.${skinsOut.skins[i].localization_name}=${name}\r\n`),

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -11,6 +11,7 @@ import {
   lostMembers,
   unzipBytes,
   writeArtPictures,
+  writeFiles,
   writeTexturePackZip,
   zipFolder,
 } from "./fixtures.mjs";
@@ -183,13 +184,8 @@ async function importThroughDialog(session) {
  * does not know.
  */
 function writeTexturePackWithoutTexts(root, icon) {
-  const write = (name, bytes) => {
-    mkdirSync(join(root, name, ".."), { recursive: true });
-    writeFileSync(join(root, name), bytes);
-  };
-  write(
-    "manifest.json",
-    JSON.stringify(
+  writeFiles(root, {
+    "manifest.json": JSON.stringify(
       {
         format_version: 2,
         header: {
@@ -214,11 +210,11 @@ function writeTexturePackWithoutTexts(root, icon) {
       null,
       2,
     ),
-  );
-  write("pack_icon.png", icon);
-  write("textures/blocks/stone.png", flatPng(16, 16, [120, 120, 120]));
-  write("subpacks/x16/textures/blocks/stone.png", flatPng(16, 16, [90, 90, 90]));
-  write("subpacks/x32/textures/blocks/stone.png", flatPng(32, 32, [100, 100, 100]));
+    "pack_icon.png": icon,
+    "textures/blocks/stone.png": flatPng(16, 16, [120, 120, 120]),
+    "subpacks/x16/textures/blocks/stone.png": flatPng(16, 16, [90, 90, 90]),
+    "subpacks/x32/textures/blocks/stone.png": flatPng(32, 32, [100, 100, 100]),
+  });
 }
 
 /**
@@ -242,14 +238,7 @@ async function textureWithoutTextsRoad() {
   ];
   const session = await startSession({ home, dialogAnswers: answers });
   try {
-    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    await session.click("[data-testid=home-import]");
-    await importThroughDialog(session);
-    await session.waitForPath("/project/art/", "the art page after the import");
-    await session.fillArtPage(ART_SLOTS, "packIcon");
-    await session.click("[data-testid=wizard-next]");
-    await session.waitForPath("/project/texture-pack/", "the texture page");
-    await session.waitFor("[data-testid=texture-name]");
+    await openTexturePage(session, { aPackage: false });
     const field = (id) => session.execute(`return document.querySelector('[data-testid=${id}]').value;`);
     assert.equal(await field("texture-name"), "Glow Blocks");
     assert.equal(await field("texture-description"), "Bright ores");
@@ -307,7 +296,174 @@ async function textureWithoutTextsRoad() {
   }
 }
 
+// A texture pack as the game's own creators ship one: its languages only in
+// its subpacks but for one Chinese file at its root, its description in the
+// manifest, over three lines.
+const DESCRIPTION = "Original textures by Ann\nUI Code by Bob\n§lJoin us!";
+const SUBPACK_TEXTS = {
+  "subpacks/low/texts/en_US.lang": "## Low detail\nmenu.detail=Low detail\nui.title=Glow\n",
+  "subpacks/low/texts/zh_CN.lang": "menu.detail=低\n",
+  "subpacks/low/texts/languages.json": '["en_US", "zh_CN"]',
+  "subpacks/high/texts/en_US.lang": "menu.detail=High detail\r\nui.title=Glow\r\n",
+  "subpacks/high/texts/zh_CN.lang": "menu.detail=高\n",
+  "subpacks/high/texts/languages.json": '[\n  "en_US",\n  "zh_CN"\n]',
+};
+
+function writeLanguagesTexturePack(root) {
+  writeFiles(root, {
+    "manifest.json": JSON.stringify(
+      {
+        format_version: 2,
+        header: {
+          name: "Glow Languages",
+          description: DESCRIPTION,
+          uuid: TEXTURE_UUIDS.header,
+          version: [1, 0, 0],
+          min_engine_version: [1, 20, 0],
+        },
+        modules: [{ type: "resources", uuid: TEXTURE_UUIDS.module, version: [1, 0, 0] }],
+        subpacks: [
+          { folder_name: "low", name: "Low", memory_tier: 0 },
+          { folder_name: "high", name: "High", memory_tier: 1 },
+        ],
+      },
+      null,
+      2,
+    ),
+    "pack_icon.png": flatPng(256, 256, [230, 180, 60]),
+    "textures/blocks/stone.png": flatPng(16, 16, [120, 120, 120]),
+    "texts/zh_CN.lang": "## 中文\npack.name=发光方块\nitem.glow=发光\n",
+    ...SUBPACK_TEXTS,
+  });
+}
+
+/** What the game could not read of a language file: lines that are no key=value, keys given twice. */
+function langFaults(text) {
+  const keys = new Set();
+  const faults = [];
+  for (const raw of text.split("\n")) {
+    const line = raw.replace(/\r$/, "").trim();
+    if (line === "" || line.startsWith("##")) continue;
+    const key = line.includes("=") ? line.slice(0, line.indexOf("=")).trim() : "";
+    if (key === "") faults.push(`not key=value: ${line}`);
+    else if (keys.has(key)) faults.push(`twice: ${key}`);
+    keys.add(key);
+  }
+  return faults;
+}
+
+/** Imports the dialog's file from the home page (a package: with its art) and opens the texture page. */
+async function openTexturePage(session, { aPackage }) {
+  await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+  if (aPackage) {
+    await session.importFromHome("texturePack");
+  } else {
+    await session.click("[data-testid=home-import]");
+    await importThroughDialog(session);
+    await session.waitForPath("/project/art/", "the art page after the import");
+    await session.fillArtPage(ART_SLOTS, "packIcon");
+  }
+  await session.click("[data-testid=wizard-next]");
+  await session.waitForPath("/project/texture-pack/", "the texture page");
+  await session.waitFor("[data-testid=texture-description]");
+}
+
+/**
+ * A texture pack with languages only in its subpacks and in one Chinese root
+ * file, and a description over three lines: the package's language files are
+ * all the game reads (key=value lines, an English file, each language listed
+ * once), the subpacks' files travel byte for byte, and the description comes
+ * back over its three lines when the package is imported again.
+ */
+async function textureLanguagesRoad() {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = join(home, "input");
+  writeLanguagesTexturePack(input);
+  const source = join(home, "Glow Languages.zip");
+  zipFolder(input, source);
+  const pictures = writeArtPictures(home, [40, 60, 140]);
+  const zip = join(home, "downloads", "Glow.zip");
+  const second = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const packaged = join(second, "Glow.zip");
+  const field = (session, id) =>
+    session.execute(`return document.querySelector('[data-testid=${id}]').value;`);
+
+  const session = await startSession({
+    home,
+    dialogAnswers: [
+      { dialog: "open", answer: source },
+      ...artPageAnswers(pictures, ART_SLOTS, "packIcon"),
+      { dialog: "save", answer: zip },
+    ],
+  });
+  try {
+    await openTexturePage(session, { aPackage: false });
+    assert.equal(await field(session, "texture-name"), "发光方块");
+    assert.equal(await field(session, "texture-description"), DESCRIPTION);
+    await pause(500);
+    await session.screenshot(join(screenshots, "texture-pack-languages.png"));
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/package/", "the package page");
+    await session.click("[data-testid=package-start]");
+    await session.waitFor("[data-testid=package-result]", 30000);
+
+    const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
+    const folders = [
+      ...new Set(
+        entries
+          .filter((e) => e.startsWith("Content/resource_packs/"))
+          .map((e) => e.split("/")[2])
+          .filter(Boolean),
+      ),
+    ];
+    assert.equal(folders.length, 1, `one pack in ${entries.join(", ")}`);
+    const root = `Content/resource_packs/${folders[0]}/`;
+    for (const entry of entries.filter((e) => e.endsWith(".lang")))
+      assert.deepEqual(langFaults(await unzipText(zip, entry)), [], `${entry} is read by the game`);
+    for (const entry of entries.filter((e) => e.endsWith("languages.json"))) {
+      const languages = JSON.parse(await unzipText(zip, entry));
+      assert.deepEqual(languages, [...new Set(languages)], `${entry} lists each language once`);
+    }
+    // The root's languages: its own Chinese file, and the English one the game falls back to.
+    assert.deepEqual(entries.filter((e) => e.startsWith(`${root}texts/`) && !e.endsWith("/")).sort(), [
+      `${root}texts/en_US.lang`,
+      `${root}texts/languages.json`,
+      `${root}texts/zh_CN.lang`,
+    ]);
+    assert.deepEqual(JSON.parse(await unzipText(zip, `${root}texts/languages.json`)), ["zh_CN", "en_US"]);
+    const escaped = "Original textures by Ann~LINEBREAK~UI Code by Bob~LINEBREAK~§lJoin us!";
+    assert.equal(
+      await unzipText(zip, `${root}texts/en_US.lang`),
+      `pack.name=发光方块\npack.description=${escaped}`,
+    );
+    assert.equal(
+      await unzipText(zip, `${root}texts/zh_CN.lang`),
+      `pack.description=${escaped}\n## 中文\npack.name=发光方块\nitem.glow=发光\n`,
+    );
+    for (const [name, text] of Object.entries(SUBPACK_TEXTS))
+      assert.deepEqual(await unzipBytes(zip, root + name), Buffer.from(text), `${name} byte for byte`);
+    await run("unzip", ["-tq", zip]);
+    copyFileSync(zip, packaged);
+  } finally {
+    await session.close();
+  }
+
+  // The package imported again: the description reads back over its lines.
+  const again = await startSession({ home: second, dialogAnswers: [{ dialog: "open", answer: packaged }] });
+  try {
+    await openTexturePage(again, { aPackage: true });
+    assert.equal(await field(again, "texture-description"), DESCRIPTION);
+  } finally {
+    await again.close();
+  }
+}
+
 export const tests = [
+  {
+    name: "a texture pack with languages in its subpacks and a description over lines is packaged into language files the game reads",
+    run: textureLanguagesRoad,
+  },
   {
     name: "a texture pack without texts keeps the name typed for it and travels whole",
     run: textureWithoutTextsRoad,

@@ -5,6 +5,33 @@
 // values, order, line ends and bytes that are no valid UTF-8 reach the package
 // as the creator wrote them.
 
+/**
+ * How the game's own language files write a line break inside a value: the
+ * game reads one line per key, so a raw break would cut the value there.
+ */
+export const LANG_LINE_BREAK = "~LINEBREAK~";
+
+const LINE_BREAKS = /\r\n|\n|\r/g;
+
+/**
+ * A value or key as a language file holds it: every line break (CRLF, LF or
+ * CR) written as "~LINEBREAK~", then the outer white space trimmed, so that a
+ * break at either end is kept as the creator wrote it.
+ */
+export function langFileText(value: string | null | undefined): string {
+  return (value ?? "").replace(LINE_BREAKS, LANG_LINE_BREAK).trim();
+}
+
+/** A value read from a language file as the creator meant it: each "~LINEBREAK~" a line break. */
+export function readLangValue(value: string): string {
+  return value.replaceAll(LANG_LINE_BREAK, "\n");
+}
+
+/** The line "key=value" of a language file, both as the file holds them. */
+export function langLine(key: string | null | undefined, value: string | null | undefined): string {
+  return `${langFileText(key)}=${langFileText(value)}`;
+}
+
 /** The key of a line: the text before its first "=", trimmed (a byte-order mark too); null without "=". */
 export function langLineKey(line: string): string | null {
   const at = line.indexOf("=");
@@ -31,8 +58,8 @@ export function packNameLines(text: string): { packName: string; packDescription
   let packName = "";
   let packDescription = "";
   for (const match of text.matchAll(PACK_LINE)) {
-    if (match[1] === "pack.name") packName = match[2].trim();
-    else packDescription = match[2].trim();
+    if (match[1] === "pack.name") packName = readLangValue(match[2].trim());
+    else packDescription = readLangValue(match[2].trim());
   }
   return { packName, packDescription };
 }
@@ -53,13 +80,16 @@ export interface LangLineEdit {
   whenMissing: "start" | "end";
 }
 
-/** Every line of a language file as key and value, both trimmed; lines without "=" are left out. */
+/**
+ * Every line of a language file as key and value, both trimmed, the value's
+ * "~LINEBREAK~" read as line breaks; lines without "=" are left out.
+ */
 export function langLines(text: string): { key: string; value: string }[] {
   const lines: { key: string; value: string }[] = [];
   for (const line of text.split("\n")) {
     const key = langLineKey(line);
     if (key === null) continue;
-    lines.push({ key, value: line.slice(line.indexOf("=") + 1).trim() });
+    lines.push({ key, value: readLangValue(line.slice(line.indexOf("=") + 1).trim()) });
   }
   return lines;
 }

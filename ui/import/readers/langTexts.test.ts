@@ -47,6 +47,27 @@ describe("parseLangText", () => {
     });
     expect(parseLangText("en_US.lang", skins).packName).toBe("");
   });
+
+  it.each([
+    [
+      "the key of its localization_name, not a longer key below it",
+      "MondayHP",
+      "MyGO!!!!! & Ave Mujica & GBC",
+    ],
+    ["without a localization_name, its one-name key", "", "MyGO!!!!! & Ave Mujica & GBC"],
+    ["no other pack's key", "Other", "Fallback"],
+  ])("names a skin pack by %s", (_what, key, name) => {
+    const lines = [
+      "pack.name=Fallback",
+      "skinpack.MondayHP=MyGO!!!!! & Ave Mujica & GBC",
+      "skinpack.MondayHP.by=MondayHP",
+      "skin.MondayHP.Anon_1=Anon~LINEBREAK~(MyGO)",
+    ].join("\n");
+    const record = parseLangText("en_US.lang", lines, "skin", key);
+    expect(record.packName).toBe(name);
+    // The pack's other lines are no skin's: they stay in its file.
+    expect(record.translations).toEqual([{ key: "skin.MondayHP.Anon_1", value: "Anon\n(MyGO)" }]);
+  });
 });
 
 describe("readTextFiles", () => {
@@ -105,12 +126,20 @@ describe("readTextFiles", () => {
       ],
     },
     {
+      what: "a pack's subpacks keep their own languages",
+      manifest: "Content/world_template/resource_packs/Sub/manifest.json",
+      read: [["zh_CN.lang", true]],
+    },
+    {
       what: "a pack at the top takes every file",
       manifest: "manifest.json",
       read: [
         ["en_US.lang", false],
         ["en_US.lang", false],
         ["extra.lang", false],
+        ["zh_CN.lang", false],
+        ["en_US.lang", false],
+        ["en_US.lang", false],
       ],
     },
   ])("$what", async ({ manifest, read }) => {
@@ -118,6 +147,9 @@ describe("readTextFiles", () => {
       "Content/world_template/resource_packs/Lang/texts/en_US.lang": "pack.name=Lang",
       "Content/world_template/resource_packs/Other/texts/en_US.lang": "pack.name=Other",
       "Content/world_template/resource_packs/Lang/texts/sub/extra.lang": "pack.name=Extra",
+      "Content/world_template/resource_packs/Sub/texts/zh_CN.lang": "pack.name=中文",
+      "Content/world_template/resource_packs/Sub/subpacks/low/texts/en_US.lang": "menu=Menu",
+      "Content/world_template/resource_packs/Sub/subpacks/high/texts/en_US.lang": "menu=Menu",
     };
     const archive = await archiveOf(files);
     const source = { archive, basePath: "/d/w.zip", prefix: null };

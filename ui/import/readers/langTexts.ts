@@ -6,8 +6,21 @@ import { nextTask } from "@/lib/taskSlices";
 import type { PackText } from "@/model/types";
 import { readEntryLines, readEntryText, type PartSource } from "./source";
 
-/** Skin packs also take their name from any "skinpack.*" key. */
+/** Skin packs take their name from a "skinpack.<pack>" key. */
 export type LangVariant = "pack" | "skin";
+
+const SKIN_PACK_KEY = "skinpack.";
+
+/**
+ * Whether a line's key is the skin pack's name: "skinpack." and the pack's
+ * `localization_name`, or, without one, any single name after it. A key below
+ * it ("skinpack.<pack>.by") is another line of the pack's.
+ */
+function isSkinPackNameKey(key: string, packKey: string): boolean {
+  if (!key.startsWith(SKIN_PACK_KEY)) return false;
+  const rest = key.slice(SKIN_PACK_KEY.length);
+  return packKey === "" ? rest !== "" && !rest.includes(".") : rest === packKey;
+}
 
 /** The last "/"-separated segment: the language file's own name. */
 const fileNameOf = (path: string): string => path.slice(path.lastIndexOf("/") + 1);
@@ -16,9 +29,15 @@ const fileNameOf = (path: string): string => path.slice(path.lastIndexOf("/") + 
  * The text of one ".lang" file as a pack text named `language`. A pack's
  * text holds its name and description only: the file itself travels with
  * the pack and the writer edits those two lines in it. A skin pack's text
- * also holds its lines (few), which name the skins.
+ * also holds its lines (few), which name the skins; its name is the line
+ * "skinpack.<skinPackKey>", the key being the pack's `localization_name`.
  */
-export function parseLangText(language: string, text: string, variant: LangVariant = "pack"): PackText {
+export function parseLangText(
+  language: string,
+  text: string,
+  variant: LangVariant = "pack",
+  skinPackKey = "",
+): PackText {
   if (variant === "pack") {
     return { packTextLanguage: language, ...packNameLines(text), translations: [] };
   }
@@ -28,12 +47,16 @@ export function parseLangText(language: string, text: string, variant: LangVaria
     packDescription: "",
     translations: [],
   };
+  let skinPackName: string | null = null;
   for (const { key, value } of langLines(text)) {
-    if (key === "pack.name") record.packName = value;
+    if (isSkinPackNameKey(key, skinPackKey.trim())) skinPackName = value;
+    else if (key.startsWith(SKIN_PACK_KEY)) continue;
+    else if (key === "pack.name") record.packName = value;
     else if (key === "pack.description") record.packDescription = value;
-    else if (key.startsWith("skinpack.")) record.packName = value;
     else if (key !== "" && value !== "") record.translations.push({ key, value });
   }
+  // The game shows the skin pack's own key; of a key's lines the last counts, as in the game.
+  if (skinPackName !== null) record.packName = skinPackName;
   return record;
 }
 
@@ -46,11 +69,13 @@ export const manifestFolder = (manifestPath: string | undefined): string =>
 
 /**
  * The language files below the folder of the pack's manifest: another pack's
- * files, listed beside them, never become this pack's texts.
+ * files, listed beside them, never become this pack's texts, and neither do
+ * its subpacks' own, which the game reads only with their subpack and which
+ * travel in it.
  */
 function packTextFiles(textFiles: readonly string[], manifestPath: string | undefined): string[] {
   const folder = manifestFolder(manifestPath);
-  return textFiles.filter((path) => path.startsWith(folder));
+  return textFiles.filter((path) => path.startsWith(folder) && !path.startsWith(`${folder}subpacks/`));
 }
 
 /** Marks a text read from the `texts/` folder beside the pack's manifest: that file travels with the pack. */
@@ -92,7 +117,8 @@ async function readPackNameTexts(
  * One pack text per readable file, in the order given. A file missing from
  * the archive is skipped quietly; one that cannot be read is logged and skipped.
  * A file that sits in the `texts/` folder beside the pack's manifest travels
- * with the pack, which the text records (`inPack`).
+ * with the pack, which the text records (`inPack`). A skin pack's name is
+ * read from the line of `skinPackKey` (see `parseLangText`).
  */
 export async function readTextFiles(
   source: PartSource,
@@ -100,6 +126,7 @@ export async function readTextFiles(
   variant: LangVariant = "pack",
   onFolderRead?: (path: string) => void,
   manifestPath?: string,
+  skinPackKey = "",
 ): Promise<PackText[]> {
   const folder = manifestPath === undefined ? null : manifestFolder(manifestPath);
   try {
@@ -112,7 +139,7 @@ export async function readTextFiles(
         // Read once, each in an answer of its own, so no answer holds the page for long.
         const text = await readEntryText(source, path, { keep: false });
         if (text === null) return null;
-        const record = markInPack(parseLangText(fileNameOf(path), text, variant), path, folder);
+        const record = markInPack(parseLangText(fileNameOf(path), text, variant, skinPackKey), path, folder);
         // Preloaded files resolve at once: a frame between two files keeps the window drawing.
         await nextTask();
         return record;

@@ -91,4 +91,18 @@ describe("importSkinPack", () => {
     const read = importSkinPack(await archiveOf(entries), paths, null, "/d/skins.zip");
     await expect(read).rejects.toThrow(new RunError("No skins found in pack"));
   });
+
+  it("names the pack by the line of its skins.json localization_name", async () => {
+    const archive = await archiveOf({
+      "Content/skin_pack/manifest.json": JSON.stringify({ header: {}, modules: [] }),
+      "Content/skin_pack/skins.json": JSON.stringify({
+        localization_name: "MondayHP",
+        skins: [{ localization_name: "Anon_1", geometry: "g", texture: "a.png", type: "free" }],
+      }),
+      "Content/skin_pack/texts/en_US.lang":
+        "skinpack.MondayHP=MyGO!!!!! & Ave Mujica & GBC\nskinpack.MondayHP.by=MondayHP\n",
+    });
+    const pack = await importSkinPack(archive, paths, null, "/d/skins.zip");
+    expect(pack.texts.map((text) => text.packName)).toEqual(["MyGO!!!!! & Ave Mujica & GBC"]);
+  });
 });

@@ -69,6 +69,12 @@ function checkSkinEntries(skinsJson: SkinsJSON, file: string): void {
   });
 }
 
+/** The pack's texts, each named by its line "skinpack.<localization_name>" of `skins.json`. */
+function readSkinPackTexts(source: PartSource, paths: SkinPackPaths, skinsJson: SkinsJSON) {
+  const key = typeof skinsJson.localization_name === "string" ? skinsJson.localization_name : "";
+  return readTextFiles(source, paths.textFiles ?? [], "skin", undefined, paths.manifest, key);
+}
+
 /**
  * The skin pack: manifest, `skins.json` and texts. Fails with "No skins found
  * in pack" when `skins.json` is missing, unreadable or lists no skin. The
@@ -91,7 +97,7 @@ export async function importSkinPack(
     if (!Array.isArray(skinsJSON.skins) || skinsJSON.skins.length === 0) {
       throw new Error("No skins found in pack");
     }
-    const texts = await readTextFiles(source, paths.textFiles ?? [], "skin", undefined, paths.manifest);
+    const texts = await readSkinPackTexts(source, paths, skinsJSON);
     return {
       manifest,
       skinsJSON,

@@ -135,6 +135,24 @@ describe("packageAddonPack", () => {
     expect(test.flagged).toEqual([]);
   });
 
+  it("adds English texts to a pack its manifest names by key, and to no other", async () => {
+    const test = writerRun();
+    const target = project();
+    const { resourcePack, behaviorPack } = target.addonPack as AddonPack;
+    resourcePack.manifest.header.name = "pack.name";
+    resourcePack.texts = [
+      { packTextLanguage: "zh_CN", packName: "资源", packDescription: "", translations: [] },
+    ];
+    behaviorPack.texts = [
+      { packTextLanguage: "fr_FR", packName: "Comportement", packDescription: "", translations: [] },
+    ];
+
+    expect(await run(test, target)).toEqual({ success: true });
+    expect(test.json(`${RP}/texts/languages.json`)).toEqual(["zh_CN", "en_US"]);
+    expect(test.shell.files.text(`${RP}/texts/en_US.lang`)).toBe("pack.name=资源\npack.description=Desc\n");
+    expect(test.json(`${BP}/texts/languages.json`)).toEqual(["fr_FR"]);
+  });
+
   it("has the pack's own language file edited natively and writes anew a text made here", async () => {
     const test = writerRun();
     const target = project();

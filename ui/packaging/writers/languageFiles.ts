@@ -1,6 +1,6 @@
 import { getDefaultTextLanguage } from "@/model/naming";
-import type { PackText } from "@/model/types";
-import type { LangLineEdit } from "@/lib/langFile";
+import type { Manifest, PackText } from "@/model/types";
+import { langLine, type LangLineEdit } from "@/lib/langFile";
 import { mapInFlight } from "@/lib/mapInFlight";
 import type { FileStore, StoreShell } from "@/lib/ports";
 import { filePath, safeEntryName } from "@/packaging/layout";
@@ -20,9 +20,42 @@ export function languageFileName(text: PackText): string {
   return language.endsWith(LANG_EXTENSION) ? language : language + LANG_EXTENSION;
 }
 
-/** The entries of "languages.json": the file names without any ".lang", in text order. */
+/** The entries of "languages.json": the file names without any ".lang", in text order, each once. */
 export function languageList(texts: readonly PackText[]): string[] {
-  return texts.map((text) => languageFileName(text).replaceAll(LANG_EXTENSION, ""));
+  return [...new Set(texts.map((text) => languageFileName(text).replaceAll(LANG_EXTENSION, "")))];
+}
+
+const ENGLISH_FILE = "en_US.lang";
+const isEnglish = (text: PackText): boolean =>
+  languageFileName(text).toLowerCase() === ENGLISH_FILE.toLowerCase();
+
+/**
+ * The texts a `texts/` folder is written from: one per language file (of two
+ * texts of one file the first, as the two writes would race for it), and, when
+ * the manifest names the pack by a key of its language files, an English text
+ * where the pack has none, with the name and description of its first text:
+ * the game falls back to English for every language a pack lacks, and would
+ * show the bare key.
+ */
+export function writtenTexts(texts: readonly PackText[], namesByKey: boolean): PackText[] {
+  const seen = new Set<string>();
+  const once = texts.filter((text) => {
+    const name = languageFileName(text);
+    if (seen.has(name)) return false;
+    seen.add(name);
+    return true;
+  });
+  const first = once[0];
+  if (!namesByKey || !first || once.some(isEnglish)) return once;
+  return [
+    ...once,
+    {
+      packTextLanguage: ENGLISH_FILE,
+      packName: first.packName,
+      packDescription: first.packDescription,
+      translations: [],
+    },
+  ];
 }
 
 /**
@@ -34,31 +67,55 @@ export interface LanguageForm {
   edits(text: PackText): LangLineEdit[];
 }
 
-const nameLines = (text: PackText): [string, string] => [
-  `pack.name=${trimmed(text.packName)}`,
-  `pack.description=${trimmed(text.packDescription)}`,
-];
+const keyOf = (line: string): string => line.slice(0, line.indexOf("="));
 
-const line = (key: string, value: string) => `${trimmed(key)}=${trimmed(value)}`;
+/** The lines with each key once, the first of a key kept: the game reads one line per key. */
+function onePerKey(lines: readonly string[]): string[] {
+  const seen = new Set<string>();
+  return lines.filter((entry) => {
+    const key = keyOf(entry);
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+}
+
+/** The edits with each key once, the first kept: a later edit of a key would add a second line of it. */
+function onePerEditedKey(edits: readonly LangLineEdit[]): LangLineEdit[] {
+  const seen = new Set<string>();
+  return edits.filter((edit) => {
+    const fresh = edit.keys.some((key) => !seen.has(key));
+    edit.keys.forEach((key) => seen.add(key));
+    return fresh;
+  });
+}
+
+const nameLines = (text: PackText): [string, string] => [
+  langLine("pack.name", text.packName),
+  langLine("pack.description", text.packDescription),
+];
 
 /** The name and description lines in place (first in the file when missing), and every translation. */
 function packEdits(text: PackText): LangLineEdit[] {
   const [name, description] = nameLines(text);
-  return [
+  return onePerEditedKey([
     { keys: ["pack.name"], line: name, whenMissing: "start" },
     { keys: ["pack.description"], line: description, whenMissing: "start" },
     ...(text.translations ?? []).map(({ key, value }) => ({
       keys: [trimmed(key)],
-      line: line(key, value),
+      line: langLine(key, value),
       whenMissing: "end" as const,
     })),
-  ];
+  ]);
 }
 
 /** Name, description, then every translation; each line ends with LF. */
 export const standardLanguageForm: LanguageForm = {
   create: (text) =>
-    [...nameLines(text), ...(text.translations ?? []).map(({ key, value }) => line(key, value))]
+    onePerKey([
+      ...nameLines(text),
+      ...(text.translations ?? []).map(({ key, value }) => langLine(key, value)),
+    ])
       .map((entry) => `${entry}\n`)
       .join(""),
   edits: packEdits,
@@ -76,13 +133,14 @@ export const textureLanguageForm: LanguageForm = {
 
 /** The skin pack's name and one line per skin, keyed below the pack name; each line ends with LF. */
 export function skinLanguageForm(packName: string): LanguageForm {
-  const lines = (text: PackText): string[] => [
-    `skinpack.${packName}=${trimmed(text.packName)}`,
-    ...(text.translations ?? []).map(({ key, value }) => {
-      const skinKey = (key ?? "").slice((key ?? "").lastIndexOf(".") + 1);
-      return `skin.${packName}.${skinKey.trim()}=${trimmed(value)}`;
-    }),
-  ];
+  const lines = (text: PackText): string[] =>
+    onePerKey([
+      langLine(`skinpack.${packName}`, text.packName),
+      ...(text.translations ?? []).map(({ key, value }) => {
+        const skinKey = (key ?? "").slice((key ?? "").lastIndexOf(".") + 1);
+        return langLine(`skin.${packName}.${skinKey.trim()}`, value);
+      }),
+    ]);
   return {
     create: (text) =>
       lines(text)
@@ -90,7 +148,7 @@ export function skinLanguageForm(packName: string): LanguageForm {
         .join(""),
     edits: (text) =>
       lines(text).map((entry, index) => ({
-        keys: [entry.slice(0, entry.indexOf("="))],
+        keys: [keyOf(entry)],
         ...(index === 0 ? { keyPrefix: "skinpack." } : {}),
         line: entry,
         whenMissing: index === 0 ? ("start" as const) : ("end" as const),
@@ -104,6 +162,12 @@ const DESCRIPTION_KEY = "pack.description";
 
 const headerValue = (value: string | undefined, key: string): string =>
   trimmed(value) === key ? "" : (value ?? "");
+
+/** Whether the manifest's header names the pack by the keys of its language files. */
+export function namesByLanguageKey(manifest: Manifest | null | undefined): boolean {
+  const header = manifest?.header;
+  return trimmed(header?.name) === NAME_KEY || trimmed(header?.description) === DESCRIPTION_KEY;
+}
 
 /**
  * The texts with a blank name or description filled: from the default text,

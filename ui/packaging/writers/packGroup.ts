@@ -1,7 +1,13 @@
 import { packArchivePart } from "@/ipc/archive";
 import type { ArchivePart, Art, Manifest, PackPart } from "@/model/types";
 import type { FileStore } from "@/lib/ports";
-import { standardLanguageForm, writeLanguageFiles, writeLanguagesJson } from "./languageFiles";
+import {
+  namesByLanguageKey,
+  standardLanguageForm,
+  writeLanguageFiles,
+  writeLanguagesJson,
+  writtenTexts,
+} from "./languageFiles";
 import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { progress, type WriterContext, type WriterShell } from "./writerResult";
@@ -237,11 +243,12 @@ async function saveTextsStep(kind: PackGroupKind, pack: PackPart, folder: string
   await ensureTextsFolder(files, textsFolder, kind.textsWithParents, (error) =>
     fail(`Failed to check if the ${kind.label} lang folder exists${kind.checkSuffix}`, error),
   );
-  await writeLanguageFiles(context.shell, textsFolder, pack.texts, standardLanguageForm, (_text, error) =>
+  const texts = writtenTexts(pack.texts, namesByLanguageKey(pack.manifest));
+  await writeLanguageFiles(context.shell, textsFolder, texts, standardLanguageForm, (_text, error) =>
     fail(`Failed to save the ${kind.label} lang file${kind.fileSuffix}`, error),
   );
   try {
-    await writeLanguagesJson(files, textsFolder, pack.texts);
+    await writeLanguagesJson(files, textsFolder, texts);
   } catch {
     fail(`Failed to save the ${kind.label} languages.json file`);
   }

@@ -263,6 +263,19 @@ describe("packageSkinPack", () => {
     expect(unfinished.shell.files.text(`${SKINS}/manifest.json`)).toBeDefined();
   });
 
+  it("gives a pack without English an English file of its first text, every line one the game reads", async () => {
+    const test = writerRun();
+    const pack = skinPack();
+    pack.texts = [
+      { packTextLanguage: "zh_TW.lang", packName: "英雄\n第二行", packDescription: "", translations: [] },
+    ];
+    expect(await run(test, pack)).toEqual({ success: true });
+    expect(test.json(`${SKINS}/texts/languages.json`)).toEqual(["zh_TW", "en_US"]);
+    expect(test.shell.files.text(`${SKINS}/texts/en_US.lang`)).toBe(
+      "skinpack.Heroes=英雄~LINEBREAK~第二行\nskin.Heroes.Old_Knight=Old Knight\nskin.Heroes.Archer=Archer\nskin.Heroes.Ghost=Ghost\n",
+    );
+  });
+
   it("writes nothing without a skin pack", async () => {
     const test = writerRun();
     expect(await run(test, null)).toEqual({ success: false, message: "Project or Skin Pack is null" });

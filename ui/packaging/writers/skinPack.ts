@@ -12,8 +12,14 @@ import {
 import type { CheckResult, Manifest, PackText, Project, Skin, SkinPack } from "@/model/types";
 import { ports, type FileStore } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
-import type { LangLineEdit } from "@/lib/langFile";
-import { skinLanguageForm, writeLanguageFiles, writeLanguagesJson, type LanguageForm } from "./languageFiles";
+import { langLine, type LangLineEdit } from "@/lib/langFile";
+import {
+  skinLanguageForm,
+  writeLanguageFiles,
+  writeLanguagesJson,
+  writtenTexts,
+  type LanguageForm,
+} from "./languageFiles";
 import {
   CONTENT_DIR,
   ensureFolder,
@@ -372,7 +378,7 @@ export function skinForm(pack: SkinPack, packName: string, names: readonly SkinF
       {
         keys: [`skinpack.${packName}`],
         keyPrefix: "skinpack.",
-        line: `skinpack.${packName}=${(text.packName ?? "").trim()}`,
+        line: langLine(`skinpack.${packName}`, text.packName),
         whenMissing: "start",
       },
       ...pack.skinList.map((skin, index): LangLineEdit => {
@@ -382,7 +388,7 @@ export function skinForm(pack: SkinPack, packName: string, names: readonly SkinF
         // The import named the skin by the first text; a different name now is the creator's rename.
         const renamed = (valueIn(pack.texts[0], old) ?? "").trim() !== skin.name.trim();
         const value = own !== undefined && !renamed ? own : skin.name.trim();
-        return { keys: old ? [old, key] : [key], line: `${key}=${value}`, whenMissing: "end" };
+        return { keys: old ? [old, key] : [key], line: langLine(key, value), whenMissing: "end" };
       }),
     ],
   };
@@ -410,11 +416,13 @@ async function saveTexts(
     }
     if (!present) await files.mkdir(folder, { recursive: true });
     const form = skinForm(pack, packName, skinFileNames(pack.skinList));
-    await writeLanguageFiles(context.shell, folder, pack.texts, form, (_text, error) =>
+    // The manifest names the pack "skinpack.<name>", a key of these files.
+    const texts = writtenTexts(pack.texts, true);
+    await writeLanguageFiles(context.shell, folder, texts, form, (_text, error) =>
       failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack lang file | `, error),
     );
     try {
-      await writeLanguagesJson(files, folder, pack.texts);
+      await writeLanguagesJson(files, folder, texts);
     } catch (error) {
       failed(`[saveLang] [${WRITER}] → Failed to save the Skin Pack languages.json file`, error);
     }

@@ -7,6 +7,7 @@ import {
   textureLanguageForm,
   writeLanguageFiles,
   writeLanguagesJson,
+  writtenTexts,
 } from "./languageFiles";
 import {
   CONTENT_DIR,
@@ -146,7 +147,8 @@ export async function packageTexturePack(
     return writerFailure("pack.errors.packaging.failedToSaveSkinManifestJSON");
 
   addInfo(step("Saving TexturePack texts [START]"));
-  const textsSaved = await saveTexts(pack.texts, texts, context);
+  // The manifest always names the pack "pack.name".
+  const textsSaved = await saveTexts(writtenTexts(pack.texts, true), texts, context);
   addInfo(step("Saving TexturePack texts"));
   if (!textsSaved && !unfinished) return writerFailure("pack.errors.packaging.failedToSaveSkinTexts");
 

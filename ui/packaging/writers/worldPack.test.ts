@@ -162,6 +162,20 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(worldOf(target).world.manifest).toEqual(before);
   });
 
+  it("gives a world its manifest names by key an English text of its first", async () => {
+    const { test } = extractingRun();
+    const target = project(kind);
+    const { world } = worldOf(target);
+    world.manifest.header.name = "pack.name";
+    world.texts = [text("fr_FR", "Mon Monde"), text("de_DE", "Meine Welt")];
+
+    expect(await run(kind, test, target)).toEqual({ success: true });
+    expect(test.json(`${TEMPLATE}/texts/languages.json`)).toEqual(["fr_FR", "de_DE", "en_US"]);
+    expect(test.shell.files.text(`${TEMPLATE}/texts/en_US.lang`)).toBe(
+      "pack.name=Mon Monde\npack.description=Header Desc\n",
+    );
+  });
+
   it("never lets a world's packed part put back the manifests its packs were linked by", async () => {
     // The world's packed part still holds the packs as imported, and it is the slowest to extract.
     const imported = { "manifest.json": "{}" };

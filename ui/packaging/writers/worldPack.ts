@@ -3,9 +3,11 @@ import { ports, type FileStore } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,
+  namesByLanguageKey,
   standardLanguageForm,
   writeLanguageFiles,
   writeLanguagesJson,
+  writtenTexts,
 } from "./languageFiles";
 import {
   BEHAVIOR_PACKS_DIR,
@@ -396,13 +398,14 @@ async function saveWorldTexts(run: WorldRun): Promise<boolean> {
     addError(tagged("saveLang", writer, "Failed to check if the Pack lang folder exists | "), error);
     setPackagingError(true);
   });
-  await writeLanguageFiles(context.shell, textsFolder, world.texts, standardLanguageForm, (text, error) => {
+  const texts = writtenTexts(world.texts, namesByLanguageKey(world.manifest));
+  await writeLanguageFiles(context.shell, textsFolder, texts, standardLanguageForm, (text, error) => {
     const name = `Failed to save the Map Pack ${text.packTextLanguage}.lang file${dynamic ? " | " : ""}`;
     addError(tagged("saveLang", writer, name), error);
     setPackagingError(true);
   });
   try {
-    await writeLanguagesJson(files, textsFolder, world.texts);
+    await writeLanguagesJson(files, textsFolder, texts);
   } catch {
     addError(tagged("saveLang", writer, "Failed to save the Map Pack languages.json file"));
     setPackagingError(true);
