@@ -1,6 +1,6 @@
 #include "plugins/fs/FileIo.h"
 
-#include "core/TemporaryName.h"
+#include "core/TemporaryFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,45 +104,6 @@ static ErrorOr<void> write_in_place(const std::filesystem::path& path, std::span
         return system_error("cannot open", path, errno);
     TRY(told(file.write_fully(data), "cannot write", path));
     return told(file.close(), "cannot write", path);
-}
-
-ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        auto path = folder / tessivar::temporary_name();
-        // 0666 lets the umask decide a new file's mode, as a plain create would.
-        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.is_open())
-            return TemporaryFile(std::move(path), std::move(file));
-        if (errno != EEXIST)
-            return system_error("cannot create", target, errno);
-    }
-    return system_error("cannot create", target, EEXIST);
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_file(std::move(other.m_file)) {
-    other.m_path.clear();
-}
-
-TemporaryFile::~TemporaryFile() {
-    m_file = {};
-    if (!m_path.empty())
-        ::unlink(m_path.c_str());
-}
-
-ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target, Flush flush) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_file.fd(), existing.st_mode & 07777) != 0)
-        return system_error("cannot write", target, errno);
-    // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    if (flush == Flush::Yes && ::fsync(m_file.fd()) != 0)
-        return system_error("cannot write", target, errno);
-    TRY(told(m_file.close(), "cannot write", target));
-    if (::rename(m_path.c_str(), target.c_str()) != 0)
-        return system_error("cannot write", target, errno);
-    m_path.clear();
-    return {};
 }
 
 static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
