@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tessivar::plugins::file_io {
 
@@ -141,6 +142,26 @@ ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std:
     if (!S_ISREG(existing.st_mode))
         return write_in_place(path, data, O_TRUNC);
     return replace(path, data, true);
+}
+
+ErrorOr<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    auto [source, info] = TRY(open_for_reading(from));
+    struct stat existing {};
+    if (::stat(to.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            return system_error("cannot write", to, EISDIR);
+        return Error("cannot write " + to.string() + ": not a regular file");
+    }
+    auto copy = TRY(TemporaryFile::create_beside(to));
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (;;) {
+        auto got = TRY(told(source.read_some(buffer), "cannot read", from));
+        if (got == 0)
+            break;
+        TRY(told(copy.descriptor().write_fully(std::span(buffer).first(got)), "cannot write", to));
+    }
+    // A new file takes the source's permission bits, as a copy does.
+    return copy.replace(to, TemporaryFile::Flush::Yes, info.st_mode & 07777);
 }
 
 ErrorOr<Json> list_directory(const std::filesystem::path& path) {

@@ -39,6 +39,13 @@ ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offse
 ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                          WriteMode mode);
 
+// Copies `from` over `to` as a replacing write does: the copy is made beside
+// `to` and renamed over it once whole. A new file takes the source's
+// permission bits, a replaced one keeps its own. Errors: the system's reason
+// ("cannot read <from>: ..." or "cannot write <to>: ..."), a folder or a
+// special file at `to`.
+ErrorOr<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The folder's entries in the order the system lists them, as
 // {"name", "isDirectory", "isFile", "isSymlink"}; links are reported, not followed.
 ErrorOr<Json> list_directory(const std::filesystem::path& path);

@@ -5,8 +5,8 @@
 //
 //   interrupted_write_app <writer> <target> <source> <journal folder> <named|unnamed> <limit>
 //
-// <writer> is package (source: a staging folder), write_file, chunked, channel
-// or update (source: a file whose bytes are written).
+// <writer> is package (source: a staging folder), write_file, chunked, channel,
+// copy or update (source: a file whose bytes are written).
 
 #include "commands/ZipUtils.h"
 #include "core/FileDescriptor.h"
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
             return done(writer, false, written.error().message());
         return done(writer, !writes.commit(target, opened.value().token).is_error());
     }
+    if (writer == "copy")
+        return done(writer, !plugins::file_io::copy_file(source, target).is_error());
     if (writer == "update") {
         FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
         auto replaced = plugins::updater::replace_file_atomically(file.fd(), target);

@@ -117,7 +117,7 @@ TEST_P(InterruptedWrite, LeavesTheEarlierFileWholeAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWrite,
                          ::testing::Combine(::testing::Values("package", "write_file", "chunked", "channel",
-                                                              "update"),
+                                                              "copy", "update"),
                                             ::testing::Bool()),
                          [](const auto& param_info) {
                              return std::get<0>(param_info.param) +
