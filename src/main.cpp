@@ -4,6 +4,7 @@
 #include "app/ConfigThread.h"
 #include "app/EmptyPage.h"
 #include "config/BuildSettings.h"
+#include "core/TemporaryFile.h"
 #include "core/WorkerPool.h"
 #include "crash/HandlerProcess.h"
 #include "crash/Reporting.h"
@@ -32,11 +33,16 @@ static shell::RunOptions parse_options(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--empty-page") == 0)
             options.start_page_html = app::empty_page_html;
     }
-    // A test seam: queued dialog answers are honoured only together with --automation.
+    // Test seams, honoured only together with --automation: queued dialog
+    // answers, and every temporary file named, as on a file system without
+    // unnamed files (the road whose crash leftovers the next start removes).
     if (options.automation) {
         const char* answers = std::getenv(plugins::DialogTestAnswers::environment_variable);
         if (answers && *answers)
             options.dialog_answers = answers;
+        const char* named = std::getenv("TESSIVAR_TEST_NAMED_TEMPORARY_FILES");
+        if (named && std::strcmp(named, "1") == 0)
+            TemporaryFile::use_named_files_only(true);
     }
     return options;
 }

@@ -6,6 +6,7 @@
 #include "commands/CommandTable.h"
 #include "commands/SessionRecord.h"
 #include "core/WorkerPool.h"
+#include "core/WriteJournal.h"
 #include "log/Log.h"
 #include "platform/Launcher.h"
 #include "plugins/app/AppPlugin.h"
@@ -97,8 +98,11 @@ ErrorOr<void> setup_application(shell::Application& application) {
     if (error)
         return Error("the application data folder " + folder.string() +
                      " cannot be used: " + error.message());
-    if (!handle())
+    if (!handle()) {
         handle() = folder;
+        // Before anything is written: a named temporary is recorded before it exists.
+        write_journal::keep_in(folder / write_journal_folder);
+    }
 
     TRY(install_menu_bar(application));
 

@@ -1,6 +1,7 @@
 #include "app/Leftovers.h"
 
 #include "core/TemporaryName.h"
+#include "core/WriteJournal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -94,7 +95,7 @@ std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct
             sweep_folder(std::move(folder), true, 0, sweep);
     }
     sweep_folder(std::move(root), false, 0, sweep);
-    return sweep.removed;
+    return sweep.removed + write_journal::sweep(app_data / write_journal_folder, started);
 }
 
 } // namespace tessivar::app

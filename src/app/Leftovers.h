@@ -28,12 +28,18 @@ private:
 // this call never carries an earlier modification time, however soon after.
 struct timespec file_clock_now();
 
+// The folder of the application data folder that holds the write journal
+// (core/WriteJournal.h).
+inline constexpr const char* write_journal_folder = "pending-writes";
+
 // Removes the program's own temporary files (core/TemporaryName.h) that a run
-// killed mid-write left in the application data folder: in the folder itself
-// and anywhere below Projects/, Sessions/ and updates/ (links not followed).
-// Only files last changed before `started` (from file_clock_now()) go, so the
-// writes this run has begun meanwhile stay; run it only when the instance lock
-// was taken alone. Answers how many files were removed.
+// killed mid-write left: in the application data folder itself and anywhere
+// below Projects/, Sessions/ and updates/ (links not followed), and wherever
+// else the write journal recorded one (a package being written into the
+// creator's folder on a file system without unnamed files). Only files last
+// changed before `started` (from file_clock_now()) go, so the writes this run
+// has begun meanwhile stay; run it only when the instance lock was taken alone.
+// Answers how many files were removed.
 std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct timespec& started);
 
 } // namespace tessivar::app

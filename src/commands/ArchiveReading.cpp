@@ -5,6 +5,7 @@
 #include "archive/ZipWriter.h"
 #include "commands/FreeSpace.h"
 #include "core/Error.h"
+#include "core/TemporaryFile.h"
 #include "plugins/fs/FileIo.h"
 
 #include <fcntl.h>
@@ -211,7 +212,7 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
 
     // Written beside the target and moved over it once whole: a failure leaves
     // whatever was there before, and removes only the file this command made.
-    auto file = TRY(plugins::file_io::TemporaryFile::create_beside(target));
+    auto file = TRY(TemporaryFile::create_beside(target));
     auto writer = TRY(archive::ZipWriter::create(file.fd()));
     std::vector<std::uint8_t> buffer(256 * 1024);
     for (auto index : chosen) {
@@ -224,7 +225,7 @@ ErrorOr<void> pack_archive_part(const std::string& path, const std::string& part
     }
     TRY(writer->finish());
     // The part is unpacked and deleted within the same packaging or import.
-    return file.replace(target, plugins::file_io::TemporaryFile::Flush::No);
+    return file.replace(target, TemporaryFile::Flush::No);
 }
 
 // Deeper than any real pack; a chain of folders this long is refused rather than walked.

@@ -6,6 +6,7 @@
 #include "commands/PackageWriter.h"
 #include "commands/SkipRules.h"
 #include "core/FileDescriptor.h"
+#include "core/TemporaryFile.h"
 #include "core/TemporaryName.h"
 
 #include <algorithm>
@@ -13,11 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -141,32 +140,15 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
     return {};
 }
 
-// The permission bits a newly created file gets under this process's umask.
-static mode_t new_file_mode() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:"))
-            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 0644;
-}
-
 namespace {
 
-// The package file in the making: a hidden temporary beside the target, removed
-// unless it was moved over the target.
+// The package file in the making (core/TemporaryFile.h): it replaces the target
+// only once complete, and nothing of it stays behind when it does not.
 class PendingPackage {
 public:
-    ~PendingPackage() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-
     // Prints the two messages the command reports on standard output.
     bool create(const std::string& final_file_path) {
         struct stat st {};
-        mode_t mode;
         if (::stat(final_file_path.c_str(), &st) == 0) {
             // Opened, not cut: the earlier package stays whole until the new one is done.
             FileDescriptor probe(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
@@ -176,51 +158,26 @@ public:
             }
             char resolved[PATH_MAX];
             m_target = ::realpath(final_file_path.c_str(), resolved) ? resolved : final_file_path;
-            mode = st.st_mode & 07777;
             m_replaced = FileId{st.st_dev, st.st_ino};
         } else {
             m_target = final_file_path;
-            mode = new_file_mode();
         }
-        auto slash = m_target.rfind('/');
-        std::string folder = slash == std::string::npos ? "./" : m_target.substr(0, slash + 1);
-        FileDescriptor file;
-        std::string path;
-        for (int attempt = 0; !file.is_open() && attempt < 16; ++attempt) {
-            path = folder + temporary_name();
-            file = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (!file.is_open() && errno != EEXIST)
-                break;
-        }
-        if (!file.is_open()) {
+        auto file = TemporaryFile::create_beside(m_target);
+        if (file.is_error()) {
             std::puts("Error creating zip file");
             return false;
         }
-        m_file = std::move(file);
-        m_path = path;
-        // Private until it takes the mode the package is to have.
-        if (::fchmod(m_file.fd(), mode) != 0) {
-            std::puts("Error creating zip file");
-            return false;
-        }
+        m_file.emplace(file.release_value());
         struct stat own {};
-        if (::fstat(m_file.fd(), &own) == 0)
+        if (::fstat(m_file->fd(), &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};
         return true;
     }
 
-    ErrorOr<void> commit() {
-        // On disk before it replaces the earlier package, so a power cut leaves one of the two whole.
-        if (::fsync(m_file.fd()) != 0)
-            return Error::from_errno(m_target, errno);
-        TRY(m_file.close());
-        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
-            return Error::from_errno(m_target, errno);
-        m_path.clear();
-        return {};
-    }
+    // The new package takes the earlier one's mode, or a new file's.
+    ErrorOr<void> commit() { return m_file->replace(m_target); }
 
-    int fd() const { return m_file.fd(); }
+    int fd() const { return m_file->fd(); }
     std::vector<FileId> own_files() const {
         std::vector<FileId> files{m_own};
         if (m_replaced)
@@ -229,8 +186,7 @@ public:
     }
 
 private:
-    FileDescriptor m_file;
-    std::string m_path;
+    std::optional<TemporaryFile> m_file;
     std::string m_target;
     FileId m_own{};
     std::optional<FileId> m_replaced;

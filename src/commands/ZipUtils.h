@@ -12,8 +12,9 @@ namespace tessivar::commands {
 // `excluded_folders` and names in `excluded_files` are left out at every depth,
 // as are the game's history files, README.md, .mcattributes, build folders and
 // the program's own temporary files (see core/TemporaryName.h).
-// The archive is written beside the target and moved over it only once
-// complete, so a failed run leaves an earlier package as it was.
+// The archive is written beside the target, unnamed where the file system
+// allows (core/TemporaryFile.h), and moved over it only once complete, so a
+// failed or killed run leaves an earlier package as it was and nothing else.
 bool package_pack(const std::string& path, const std::string& final_file_path,
                   const std::optional<std::vector<std::string>>& excluded_folders,
                   const std::optional<std::vector<std::string>>& excluded_files);

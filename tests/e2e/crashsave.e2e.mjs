@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { FILL, fill } from "./fixtures.mjs";
 import { bundleForPage } from "./pageBundle.mjs";
-import { programsOf, startSession, waitUntil } from "./webdriver.mjs";
+import { programsOf, startSession, waitUntil, writesUnderWay } from "./webdriver.mjs";
 
 const PROJECT = "Projects/2b7f6c3e-9d41-4a8e-b0c5-7e1f2a3d4c5b";
 const ART_SIZE = 12 * 1024 * 1024;
@@ -63,7 +63,6 @@ export const tests = [
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const art = sha256(fill(ART_SIZE, 7));
       const rounds = 5;
-      let leftAtKill = 0;
       try {
         for (let round = 1; round <= rounds + 1; round++) {
           const session = await startSession({ home });
@@ -102,24 +101,21 @@ export const tests = [
               },
             );
             assert.equal(await session.execute("return window.__saveError ?? null;"), null);
-            // Somewhere in a later save, while one of its files is being written.
-            await new Promise((done) => setTimeout(done, Math.floor(Math.random() * 1500)));
-            await waitUntil(async () => temporaryFiles(session.dataDir).length > 0, {
-              what: "a write under way",
-            });
             const [program] = programsOf(home, session.driver.pid).filter(({ command }) =>
               command.includes("--automation"),
             );
             assert.ok(program, "the program runs");
+            // Somewhere in a later save, while one of its files is being written: the
+            // page's temporary file, or the native write's file of no name.
+            const underWay = () =>
+              temporaryFiles(session.dataDir).length > 0 || writesUnderWay(program.pid, folder).length > 0;
+            await new Promise((done) => setTimeout(done, Math.floor(Math.random() * 1500)));
+            await waitUntil(async () => underWay(), { what: "a write under way" });
             process.kill(program.pid, "SIGKILL");
           } finally {
             await session.close({ keepHome: true });
           }
-          if (round <= rounds && temporaryFiles(join(home, "data", "TessivarByOrlenmoor")).length > 0)
-            leftAtKill++;
         }
-        // Not one kill in five left a write behind: the test would prove nothing.
-        assert.ok(leftAtKill > 0, "a kill left a temporary file for the next start");
       } finally {
         rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
       }

@@ -278,9 +278,10 @@ export const WORLD_FILES = {
 
 /**
  * Writes to `zipPath` the world "Castle Keep" with its behaviour and resource
- * packs, laid out as a Marketplace package; `work` holds the unzipped copy.
+ * packs, laid out as a Marketplace package, with `extraFiles` beside its own;
+ * `work` holds the unzipped copy.
  */
-export function writeWorldZip(work, zipPath) {
+export function writeWorldZip(work, zipPath, extraFiles = {}) {
   writeWorldTemplateZip(work, zipPath, {
     "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
       lock_template_options: true,
@@ -307,6 +308,7 @@ export function writeWorldZip(work, zipPath) {
     ...WORLD_FILES,
     // The game's backup of level.dat: a package leaves it out.
     "level.dat_old": fakeBinary(2, 900),
+    ...extraFiles,
   });
 }
 

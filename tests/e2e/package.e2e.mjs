@@ -1,8 +1,20 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { execFile } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { castleKeepHome } from "./fixtures.mjs";
-import { repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { promisify } from "node:util";
+import {
+  castleKeepHome,
+  skinPng,
+  writeArtPictures,
+  writeSkinPackFolder,
+  writeWorldZip,
+  zipEntries,
+} from "./fixtures.mjs";
+import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+
+const run = promisify(execFile);
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 
@@ -90,6 +102,84 @@ export const tests = [
         await session.waitFor("[data-testid=package-failure]");
       } catch (error) {
         await session.screenshot(join(screenshots, "package-failure-failure.png")).catch(() => undefined);
+        throw error;
+      } finally {
+        await session.close();
+      }
+    },
+  },
+  {
+    name: "a folder in the way of a skin texture, an icon, a language file or a manifest ends in the failure view, which names the file inside the package",
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      // A world with a skin pack beside it, in one Marketplace package.
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      writeSkinPackFolder(join(home, "world", "Content", "skin_pack"), [
+        ["red_knight", "Red Knight", skinPng([200, 40, 40])],
+        ["blue_mage", "Blue Mage", skinPng([40, 60, 200])],
+      ]);
+      const source = join(home, "Castle Keep.zip");
+      writeWorldZip(home, source);
+      const zip = join(home, "downloads", "Castle Keep.zip");
+      const answers = [
+        { dialog: "open", answer: source },
+        ...artPageAnswers(writeArtPictures(home, [30, 50, 120])),
+        ...Array(6).fill({ dialog: "save", answer: zip }),
+      ];
+      const session = await startSession({ home, dialogAnswers: answers });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        const items = await session.importFromHome("worldPack");
+        assert.ok(items.includes("import-item-skinPack"), items.join(", "));
+        await session.fillArtPage();
+        // Home, art, skin pack, world, package.
+        await session.click("[data-testid=progress-step-4]");
+        await session.waitForPath("/project/package/", "the package page");
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-result]", 60000);
+        const texture = (await zipEntries(zip)).find((entry) =>
+          /^Content\/skin_pack\/[^/]+\.png$/.test(entry),
+        );
+        assert.ok(texture, "a skin texture in the package");
+
+        const [uuid] = readdirSync(join(session.dataDir, "Projects"));
+        const staging = join(session.dataDir, "Projects", uuid, "out");
+        const cases = [
+          ["Skin Pack", texture],
+          ["World Pack", "Content/world_template/world_icon.jpeg"],
+          ["World Pack", "Content/world_template/texts/en_US.lang"],
+          ["Skin Pack", "Content/skin_pack/texts/en_US.lang"],
+          ["Skin Pack", "Content/skin_pack/manifest.json"],
+        ];
+        for (const [index, [pack, file]] of cases.entries()) {
+          // A folder that holds something, so that nothing removes it on the way.
+          const blocked = join(staging, file);
+          rmSync(blocked, { recursive: true, force: true });
+          mkdirSync(blocked, { recursive: true });
+          writeFileSync(join(blocked, "in-the-way"), "x");
+
+          await session.click("[data-testid=package-again]");
+          const expected = `${pack}: ${file} could not be written: a folder of that name is in the way; remove or rename it`;
+          const errors = await waitUntil(
+            async () => {
+              const text = await session.execute(
+                "return document.querySelector('[data-testid=package-failure-errors]')?.textContent ?? '';",
+              );
+              return text.includes(expected) ? text : null;
+            },
+            { timeoutMs: 60000, what: `the failure view naming ${file}` },
+          );
+          await session.screenshot(join(screenshots, `package-folder-in-the-way-${index}.png`));
+          const toasts = (await session.execute(toastTexts)).join(" | ");
+          for (const text of [errors, toasts]) {
+            assert.ok(!text.includes(session.dataDir) && !text.includes("Projects/"), text);
+            assert.doesNotMatch(text, /\[ERROR\]|Directory not empty|Is a directory/);
+          }
+          rmSync(blocked, { recursive: true, force: true });
+        }
+        await run("unzip", ["-tq", zip]);
+      } catch (error) {
+        await session.screenshot(join(screenshots, "package-in-the-way-failure.png")).catch(() => undefined);
         throw error;
       } finally {
         await session.close();

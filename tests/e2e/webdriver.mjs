@@ -8,6 +8,8 @@ import {
   mkdirSync,
   readdirSync,
   readFileSync,
+  readlinkSync,
+  statSync,
   writeFileSync,
 } from "node:fs";
 import { createServer } from "node:net";
@@ -430,6 +432,33 @@ export function programsOf(home, except) {
     }
   }
   return found;
+}
+
+/**
+ * The sizes of the files that process `pid` is writing into `folder` under no
+ * name (an O_TMPFILE file shows in /proc as "<folder>/#<inode> (deleted)") or
+ * under the program's temporary name: its writes under way there.
+ */
+export function writesUnderWay(pid, folder) {
+  const sizes = [];
+  let descriptors = [];
+  try {
+    descriptors = readdirSync(`/proc/${pid}/fd`);
+  } catch {
+    return sizes; // gone
+  }
+  for (const fd of descriptors) {
+    try {
+      const link = readlinkSync(`/proc/${pid}/fd/${fd}`);
+      if (!link.startsWith(`${folder}/`)) continue;
+      const name = link.slice(folder.length + 1);
+      if (/^#\d+ \(deleted\)$/.test(name) || /^\.tessivar-[0-9a-f]{16}-\d+\.tmp$/.test(name))
+        sizes.push(statSync(`/proc/${pid}/fd/${fd}`).size);
+    } catch {
+      // closed meanwhile
+    }
+  }
+  return sizes;
 }
 
 /**

@@ -1,5 +1,6 @@
 #include "plugins/fs/ChunkedWrites.h"
 
+#include "core/TemporaryFile.h"
 #include "plugins/fs/FileIo.h"
 
 #include <sys/statvfs.h>
@@ -21,7 +22,7 @@ static constexpr std::uint64_t max_parts = 65536;
 struct ChunkedWrites::Upload {
     std::filesystem::path target;
     std::uint64_t total{0};
-    std::optional<file_io::TemporaryFile> file;
+    std::optional<TemporaryFile> file;
     std::map<std::uint64_t, std::uint64_t> parts; // offset → length, reserved before writing
     std::uint64_t received{0};
     int writing{0};
@@ -78,7 +79,7 @@ ErrorOr<bool> ChunkedWrites::write(const std::filesystem::path& target, const Pa
                 m_uploads.erase(part.id);
                 return Error("not enough free space to write " + target.string());
             }
-            auto created = file_io::TemporaryFile::create_beside(target);
+            auto created = TemporaryFile::create_beside(target);
             if (created.is_error()) {
                 m_uploads.erase(part.id);
                 return created.release_error();

@@ -1,6 +1,6 @@
 #include "plugins/fs/FileIo.h"
 
-#include "core/TemporaryName.h"
+#include "core/TemporaryFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tessivar::plugins::file_io {
 
@@ -106,45 +107,6 @@ static ErrorOr<void> write_in_place(const std::filesystem::path& path, std::span
     return told(file.close(), "cannot write", path);
 }
 
-ErrorOr<TemporaryFile> TemporaryFile::create_beside(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        auto path = folder / tessivar::temporary_name();
-        // 0666 lets the umask decide a new file's mode, as a plain create would.
-        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.is_open())
-            return TemporaryFile(std::move(path), std::move(file));
-        if (errno != EEXIST)
-            return system_error("cannot create", target, errno);
-    }
-    return system_error("cannot create", target, EEXIST);
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_file(std::move(other.m_file)) {
-    other.m_path.clear();
-}
-
-TemporaryFile::~TemporaryFile() {
-    m_file = {};
-    if (!m_path.empty())
-        ::unlink(m_path.c_str());
-}
-
-ErrorOr<void> TemporaryFile::replace(const std::filesystem::path& target, Flush flush) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(m_file.fd(), existing.st_mode & 07777) != 0)
-        return system_error("cannot write", target, errno);
-    // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    if (flush == Flush::Yes && ::fsync(m_file.fd()) != 0)
-        return system_error("cannot write", target, errno);
-    TRY(told(m_file.close(), "cannot write", target));
-    if (::rename(m_path.c_str(), target.c_str()) != 0)
-        return system_error("cannot write", target, errno);
-    m_path.clear();
-    return {};
-}
-
 static ErrorOr<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                              bool exists) {
     auto temporary = TemporaryFile::create_beside(path);
@@ -180,6 +142,26 @@ ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std:
     if (!S_ISREG(existing.st_mode))
         return write_in_place(path, data, O_TRUNC);
     return replace(path, data, true);
+}
+
+ErrorOr<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    auto [source, info] = TRY(open_for_reading(from));
+    struct stat existing {};
+    if (::stat(to.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            return system_error("cannot write", to, EISDIR);
+        return Error("cannot write " + to.string() + ": not a regular file");
+    }
+    auto copy = TRY(TemporaryFile::create_beside(to));
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (;;) {
+        auto got = TRY(told(source.read_some(buffer), "cannot read", from));
+        if (got == 0)
+            break;
+        TRY(told(copy.descriptor().write_fully(std::span(buffer).first(got)), "cannot write", to));
+    }
+    // A new file takes the source's permission bits, as a copy does.
+    return copy.replace(to, TemporaryFile::Flush::Yes, info.st_mode & 07777);
 }
 
 ErrorOr<Json> list_directory(const std::filesystem::path& path) {

@@ -32,41 +32,19 @@ ErrorOr<ipc::OpenedFile> open_whole_file(const std::filesystem::path& path);
 // At most `length` bytes from `offset` on; fewer at the end of the file.
 ErrorOr<Bytes> read_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length);
 
-// A new file beside `target`, hidden and uniquely named, that is to replace it.
-class TemporaryFile {
-public:
-    static ErrorOr<TemporaryFile> create_beside(const std::filesystem::path& target);
-    TemporaryFile(TemporaryFile&& other) noexcept;
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    // An unfinished file is removed.
-    ~TemporaryFile();
-
-    const FileDescriptor& descriptor() const { return m_file; }
-    int fd() const { return m_file.fd(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-    // Whether the content reaches the disk before the rename: a file that is
-    // soon read and deleted again need not wait for it.
-    enum class Flush { Yes, No };
-
-    // Renames the file over `target`, taking over the target's permission bits
-    // when it exists; afterwards this object owns nothing.
-    ErrorOr<void> replace(const std::filesystem::path& target, Flush flush = Flush::Yes);
-
-private:
-    TemporaryFile(std::filesystem::path path, FileDescriptor file)
-        : m_path(std::move(path)), m_file(std::move(file)) {}
-    std::filesystem::path m_path;
-    FileDescriptor m_file;
-};
-
 // Writes `data`. A replacing write goes through a temporary file in the same
-// folder that is renamed over the target, so a failure half-way never leaves a
-// cut-off file in place of the old one; appends and new files are written in place.
+// folder (core/TemporaryFile.h) that is renamed over the target, so a failure or
+// a crash half-way never leaves a cut-off file in place of the old one, nor
+// anything beside it; appends and new files are written in place.
 ErrorOr<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                          WriteMode mode);
+
+// Copies `from` over `to` as a replacing write does: the copy is made beside
+// `to` and renamed over it once whole. A new file takes the source's
+// permission bits, a replaced one keeps its own. Errors: the system's reason
+// ("cannot read <from>: ..." or "cannot write <to>: ..."), a folder or a
+// special file at `to`.
+ErrorOr<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The folder's entries in the order the system lists them, as
 // {"name", "isDirectory", "isFile", "isSymlink"}; links are reported, not followed.

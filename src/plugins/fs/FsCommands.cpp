@@ -263,10 +263,7 @@ static ErrorOr<ipc::Reply> run_lstat(const Request& request, Body&) {
 static ErrorOr<ipc::Reply> run_copy_file(const Request& request, Body&) {
     auto from = TRY(target(request, "fromPath", "fromPathBaseDir"));
     auto to = TRY(target(request, "toPath", "toPathBaseDir"));
-    std::error_code error;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return system_error("cannot copy " + from.string() + " to", to, error.value());
+    TRY(file_io::copy_file(from, to));
     return ipc::Reply(Json(nullptr));
 }
 

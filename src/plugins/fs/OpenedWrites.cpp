@@ -2,6 +2,7 @@
 
 #include "core/FileDescriptor.h"
 #include "core/Random.h"
+#include "core/TemporaryFile.h"
 #include "plugins/fs/FileIo.h"
 
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace tessivar::plugins {
 struct OpenedWrites::Write {
     std::filesystem::path target;
     std::uint64_t size{0};
-    std::optional<file_io::TemporaryFile> file;
+    std::optional<TemporaryFile> file;
     std::chrono::steady_clock::time_point opened;
 };
 
@@ -50,7 +51,7 @@ ErrorOr<ipc::OpenedFile> OpenedWrites::open(const std::filesystem::path& target,
     auto write = std::make_shared<Write>();
     write->target = target;
     write->size = size;
-    write->file.emplace(TRY(file_io::TemporaryFile::create_beside(target)));
+    write->file.emplace(TRY(TemporaryFile::create_beside(target)));
     write->opened = std::chrono::steady_clock::now();
     auto handed = write->file->descriptor().duplicate();
     if (handed.is_error())

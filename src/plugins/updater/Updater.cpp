@@ -1,6 +1,7 @@
 #include "plugins/updater/Updater.h"
 
 #include "core/FileDescriptor.h"
+#include "core/TemporaryFile.h"
 #include "core/TemporaryName.h"
 #include "log/Log.h"
 #include "net/Http.h"
@@ -21,25 +22,26 @@ static constexpr std::string_view log_target = "updater";
 
 namespace {
 
-// Closes a descriptor and, unless released, deletes the file it was made for.
-class TemporaryFile {
+// An update being downloaded into the update folder: closed when it goes and,
+// unless released, deleted.
+class DownloadFile {
 public:
     // Named as every temporary file of the program, so a start after a crash removes it.
-    static ErrorOr<TemporaryFile> create(const std::filesystem::path& folder) {
+    static ErrorOr<DownloadFile> create(const std::filesystem::path& folder) {
         for (int attempt = 0;; ++attempt) {
             auto path = (folder / temporary_name()).string();
             FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (file.is_open())
-                return TemporaryFile(std::move(file), path);
+                return DownloadFile(std::move(file), path);
             if (errno != EEXIST || attempt == 15)
                 return Error::from_errno("cannot create a file in " + folder.string(), errno);
         }
     }
 
-    TemporaryFile(TemporaryFile&& other) noexcept
+    DownloadFile(DownloadFile&& other) noexcept
         : m_file(std::move(other.m_file)), m_path(std::move(other.m_path)), m_keep(other.m_keep) {}
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    ~TemporaryFile() {
+    DownloadFile& operator=(DownloadFile&&) = delete;
+    ~DownloadFile() {
         m_file = {};
         if (!m_keep && !m_path.empty())
             ::unlink(m_path.c_str());
@@ -66,7 +68,7 @@ public:
     void release() { m_keep = true; }
 
 private:
-    TemporaryFile(FileDescriptor file, std::string path) : m_file(std::move(file)), m_path(std::move(path)) {}
+    DownloadFile(FileDescriptor file, std::string path) : m_file(std::move(file)), m_path(std::move(path)) {}
     FileDescriptor m_file;
     std::filesystem::path m_path;
     bool m_keep{false};
@@ -209,7 +211,7 @@ ErrorOr<void> Updater::download(const DownloadEvents& events) {
     std::filesystem::create_directories(m_settings.download_folder, error);
     if (error)
         return Error("Cannot create " + m_settings.download_folder.string() + ": " + error.message());
-    auto file = TRY(TemporaryFile::create(m_settings.download_folder));
+    auto file = TRY(DownloadFile::create(m_settings.download_folder));
 
     std::optional<Error> write_failure;
     long refused_status = 0;
@@ -311,8 +313,8 @@ ErrorOr<void> Updater::install() {
 ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path& target,
                                       const std::function<void(std::string_view)>& copied,
                                       const std::function<ErrorOr<void>()>& before_replacing) {
-    auto folder = target.parent_path();
-    auto staged = TRY(TemporaryFile::create(folder));
+    // Beside the executable, which may be anywhere: unnamed until it replaces it.
+    auto staged = TRY(TemporaryFile::create_beside(target));
     std::vector<std::uint8_t> buffer(1 << 16);
     for (std::uint64_t offset = 0;;) {
         auto got = pread_fully(source_fd, buffer, offset);
@@ -324,21 +326,14 @@ ErrorOr<void> replace_file_atomically(int source_fd, const std::filesystem::path
         std::string_view chunk(reinterpret_cast<const char*>(buffer.data()), got.value());
         if (copied)
             copied(chunk);
-        TRY(staged.write(chunk));
+        if (auto written = staged.descriptor().write_fully(bytes_of(chunk)); written.is_error())
+            return Error::from_errno("cannot write beside " + target.string(), written.error().code());
     }
     if (before_replacing)
         TRY(before_replacing());
-    mode_t mode = 0755;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0)
-        mode = existing.st_mode & 07777;
-    if (::fchmod(staged.file().fd(), mode) != 0)
-        return Error::from_errno("cannot make " + staged.path().string() + " executable", errno);
-    TRY(staged.finish());
-    if (::rename(staged.path().c_str(), target.c_str()) != 0)
-        return Error::from_errno("cannot replace " + target.string(), errno);
-    staged.release();
+    TRY(staged.replace(target, TemporaryFile::Flush::Yes, 0755));
     // The rename itself reaches the disk only with the folder.
+    auto folder = target.parent_path();
     FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.is_open())
         ::fsync(dir.fd());

@@ -3,6 +3,7 @@
 
 #include "FsTestSupport.h"
 
+#include "core/TemporaryFile.h"
 #include "core/TemporaryName.h"
 #include "ipc/CommandRouter.h"
 #include "plugins/fs/FsCommands.h"
@@ -315,9 +316,10 @@ TEST_F(FsCommandsTest, ChunkedWriteReplacesTheFileOnlyOnceComplete) {
     EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 2000, 3000), slice(2000, 3000))),
               Json(false));
     EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 0, 3000), slice(0, 1000))), Json(false));
-    // Until the last part the old file stays whole, and the parts wait beside it.
+    // Until the last part the old file stays whole, and the parts wait in a file
+    // of no name that the folder does not show.
     EXPECT_EQ(FsSandbox::read(file), "old content");
-    EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 2u);
+    EXPECT_EQ(fs_testing::json(run("read_dir", at(app()))).size(), 1u);
     EXPECT_EQ(fs_testing::json(run("write_file", part(file, id, 1000, 3000), slice(1000, 2000))), Json(true));
     auto written = FsSandbox::read(file);
     EXPECT_EQ(written, std::string(content.begin(), content.end()));
@@ -394,11 +396,14 @@ TEST_F(FsCommandsTest, ChunkedWriteRefusesAbsurdTotals) {
 }
 
 TEST_F(FsCommandsTest, AnUnfinishedChunkedWriteHoldsOnlyWhatArrived) {
+    // Where the file system has no unnamed files the parts wait in a named one.
+    TemporaryFile::use_named_files_only(true);
     auto file = app("world.mcworld");
     Bytes first = random_bytes(4096, 6);
     // The first part of a 64 MiB file: a crash now leaves 4 KiB behind, not 64 MiB.
-    EXPECT_EQ(fs_testing::json(run("write_file", part(file, "growing-write", 0, 64 << 20), first)),
-              Json(false));
+    auto answer = fs_testing::json(run("write_file", part(file, "growing-write", 0, 64 << 20), first));
+    TemporaryFile::use_named_files_only(false);
+    EXPECT_EQ(answer, Json(false));
     std::vector<std::filesystem::path> temporaries;
     for (const auto& entry : std::filesystem::directory_iterator(app()))
         temporaries.push_back(entry.path());

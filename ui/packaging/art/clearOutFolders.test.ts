@@ -40,6 +40,18 @@ describe("clearOutFolders", () => {
     expect(arts.customKeyArt).toBe(false);
   });
 
+  it("leaves a folder in a skin file's place for the skin writer to report", async () => {
+    const project = buildNewProject({ type: PackType.SKIN, uuid: UUID, now: 1, partnerArt: null });
+    const texture = `${OUT}/Content/skin_pack/custom_Honest_A.png`;
+    must(project.skinPack).skinList = [skin("a", texture)];
+    const shell = fakeShell();
+    shell.files.file(`${texture}/in-the-way`, "x");
+
+    await clearOutFolders(project, shell);
+
+    expect(shell.files.text(`${texture}/in-the-way`)).toBe("x");
+  });
+
   it("removes nothing for a project without a folder of its own", async () => {
     const project = buildNewProject({ type: PackType.SKIN, uuid: "../elsewhere", now: 1, partnerArt: null });
     must(project.skinPack).skinList = [skin("a", `${APP_DATA}/Projects/elsewhere/a.png`)];

@@ -45,7 +45,10 @@ export async function clearOutFolders(
     // Only files the skin writer put into the staging folder: a path read
     // from project data never makes us delete anything elsewhere.
     if (!path || !isInsideFolder(path, staging)) continue;
-    if (await files.exists(path)) await files.remove(path);
+    // A folder in a skin file's place is nothing the writer wrote: it stays, and
+    // the writer's own write then tells which file of the package it blocks.
+    const info = await files.lstat(path).catch(() => null);
+    if (info && !info.isDirectory) await files.remove(path);
   }
   for (const folder of [MARKETING_ART_DIR, STORE_ART_DIR]) {
     const path = joinPath(staging, folder);

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { describeFileFailure, describeLogLine, packagingProblems, packOfFile } from "./failureReport";
+import {
+  describeFileFailure,
+  describeLogLine,
+  packagingProblems,
+  packOfFile,
+  recordingCommandFailures,
+  type FileFailure,
+} from "./failureReport";
 import { InvalidVersionError } from "@/packaging/writers/manifestVersions";
 
 const OUT = "/data/Projects/p/out";
@@ -21,9 +28,17 @@ describe("the failure view's words", () => {
 
   it.each([
     ["Is a directory", { reasonKey: "pack.failure.reasons.folderInTheWay" }],
+    ["Directory not empty", { reasonKey: "pack.failure.reasons.folderInTheWay" }],
     ["Permission denied", { reasonKey: "pack.failure.reasons.notAllowed" }],
     ["No space left on device", { reasonKey: "pack.failure.reasons.diskFull" }],
     ["Too many open files", { reason: "Too many open files" }],
+    // The system's words that name a file name it inside the package.
+    [
+      `cannot write ${OUT}/Content/skin_pack/a.png: Too many open files`,
+      {
+        reason: "cannot write Content/skin_pack/a.png: Too many open files",
+      },
+    ],
   ])("a write refused with %j names the file inside the package", (reason, told) => {
     const failure = { operation: "write" as const, path: `${OUT}/Content/skin_pack/manifest.json`, reason };
     expect(describeFileFailure(failure, OUT)).toEqual({
@@ -91,5 +106,36 @@ describe("the failure view's words", () => {
         reason: "header.version = [1,2]",
       },
     ]);
+  });
+
+  it("tells a folder in the way of a file once, though clearing its place failed first", () => {
+    const path = `${OUT}/Content/world_template/world_icon.jpeg`;
+    const failures = [
+      { failure: { operation: "remove" as const, path, reason: "Directory not empty" }, at: 0 },
+      { failure: { operation: "write" as const, path, reason: "Is a directory" }, at: 0 },
+    ];
+    const logs = [{ type: "ERROR", message: "[ERROR] [saveIcon] [packageWorldPack] → Failed to save icon" }];
+    expect(packagingProblems(logs, failures, undefined, OUT)).toEqual([
+      {
+        pack: "common.worldPack",
+        what: "pack.failure.write",
+        file: "Content/world_template/world_icon.jpeg",
+        reasonKey: "pack.failure.reasons.folderInTheWay",
+      },
+    ]);
+  });
+
+  it("records a failed language file edit as the write of that file, whatever path the native side names", async () => {
+    const recorded: FileFailure[] = [];
+    const path = `${OUT}/Content/world_template/texts/en_US.lang`;
+    const invoke = recordingCommandFailures(
+      (command) =>
+        Promise.reject(new Error(`cannot read /real${command === "zip" ? "/a.zip" : path}: Is a directory`)),
+      (failure) => recorded.push(failure),
+    );
+
+    await expect(invoke("edit_lang_file", { path, edits: [] })).rejects.toThrow("Is a directory");
+    await expect(invoke("zip", { path })).rejects.toThrow();
+    expect(recorded).toEqual([{ operation: "write", path, reason: "Is a directory" }]);
   });
 });

@@ -1,7 +1,7 @@
 // What a failed packaging run tells the creator: which file of which pack
 // could not be written and why, in words; the full log lines stay in the
 // build log and the log file.
-import type { FileStore } from "@/lib/ports";
+import type { FileStore, StoreShell } from "@/lib/ports";
 import { InvalidVersionError } from "@/packaging/writers/manifestVersions";
 
 /** One file operation of the run that failed. */
@@ -31,6 +31,18 @@ function errorText(error: unknown): string {
 }
 
 /**
+ * The system's reason in a failure's text: what follows the path, or the last
+ * part when the text names the file otherwise (the native side resolves links
+ * in a path), else the whole text.
+ */
+function reasonAfter(text: string, path: string): string {
+  const at = text.indexOf(`${path}: `);
+  if (at >= 0) return text.slice(at + path.length + 2);
+  const last = text.slice(text.lastIndexOf(": ") + 2);
+  return REASONS[last.trim().toLowerCase()] ? last : text;
+}
+
+/**
  * The file store with every failed call recorded before the failure goes on
  * to its caller as it was.
  */
@@ -42,9 +54,7 @@ export function recordingFileFailures(files: FileStore, record: (failure: FileFa
         return await call(...args);
       } catch (error) {
         const path = String(operation === "rename" ? args[1] : args[0]);
-        const text = errorText(error);
-        const at = text.indexOf(`${path}: `);
-        record({ operation, path, reason: at >= 0 ? text.slice(at + path.length + 2) : text });
+        record({ operation, path, reason: reasonAfter(errorText(error), path) });
         throw error;
       }
     };
@@ -63,9 +73,35 @@ export function recordingFileFailures(files: FileStore, record: (failure: FileFa
   };
 }
 
+/** Native commands that write one file, named by their `path` argument, and fail as that write. */
+const FILE_COMMANDS: Readonly<Record<string, FileFailure["operation"]>> = {
+  edit_lang_file: "write",
+};
+
+/** `invoke` with the failures of the commands that write a file recorded as that file's. */
+export function recordingCommandFailures(
+  invoke: StoreShell["invoke"],
+  record: (failure: FileFailure) => void,
+): StoreShell["invoke"] {
+  return async <T>(command: string, args?: Record<string, unknown>): Promise<T> => {
+    try {
+      return await invoke<T>(command, args);
+    } catch (error) {
+      const operation = FILE_COMMANDS[command];
+      const path = args?.path;
+      if (operation && typeof path === "string") {
+        record({ operation, path, reason: reasonAfter(errorText(error), path) });
+      }
+      throw error;
+    }
+  };
+}
+
 // The system's words (strerror) for the failures a creator can do something about.
 const REASONS: Readonly<Record<string, string>> = {
   "is a directory": "pack.failure.reasons.folderInTheWay",
+  // A rename or removal that meets a folder holding files.
+  "directory not empty": "pack.failure.reasons.folderInTheWay",
   "not a directory": "pack.failure.reasons.fileInTheWay",
   "permission denied": "pack.failure.reasons.notAllowed",
   "operation not permitted": "pack.failure.reasons.notAllowed",
@@ -101,12 +137,27 @@ export function packOfFile(file: string): string {
 
 export function describeFileFailure(failure: FileFailure, staging: string): PackagingProblem {
   const file = insidePackage(failure.path, staging);
+  const root = staging.endsWith("/") ? staging : `${staging}/`;
   return {
     pack: file === undefined ? "pack.failure.package" : packOfFile(file),
     what: `pack.failure.${failure.operation}`,
     file: file ?? failure.path,
-    ...reasonOf(failure.reason),
+    // Words of the system's own that name a file name it inside the package.
+    ...reasonOf(staging ? failure.reason.replaceAll(root, "") : failure.reason),
   };
+}
+
+/**
+ * The failures without a removal that a later call on the same file tells
+ * better: a writer clears a file's place before writing it, and a folder in
+ * the way fails both.
+ */
+function withoutClearingFailures(failures: readonly RecordedFailure[]): RecordedFailure[] {
+  return failures.filter(
+    ({ failure }, index) =>
+      failure.operation !== "remove" ||
+      !failures.slice(index + 1).some((later) => later.failure.path === failure.path),
+  );
 }
 
 const VERSION_PARTS: readonly [string, string][] = [
@@ -210,12 +261,13 @@ export interface RecordedFailure {
  */
 export function packagingProblems(
   logs: readonly { type: string; message: string }[],
-  failures: readonly RecordedFailure[],
+  recorded: readonly RecordedFailure[],
   stopped: unknown,
   staging: string,
 ): PackagingProblem[] {
   const fromFiles = (list: readonly RecordedFailure[]) =>
     list.map(({ failure }) => describeFileFailure(failure, staging));
+  const failures = withoutClearingFailures(recorded);
   const version = invalidVersionIn(stopped);
   if (version) return distinctProblems([versionProblem(version), ...fromFiles(failures)]);
   const problems: PackagingProblem[] = [];

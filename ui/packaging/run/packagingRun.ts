@@ -8,7 +8,9 @@ import { stagingFolderOf } from "@/packaging/layout";
 import type { AuthorSettings } from "@/packaging/writers/authorMetadata";
 import {
   packagingProblems,
+  recordingCommandFailures,
   recordingFileFailures,
+  type FileFailure,
   type PackagingProblem,
   type RecordedFailure,
 } from "./failureReport";
@@ -86,10 +88,10 @@ export class PackagingRun implements ArtFilesRun {
     this.authors = input.authors;
     this.complete =
       checkProjectArts(input.project).success && checkProjectParts(input.project)?.success === true;
-    const files = recordingFileFailures(host.shell.files, (failure) =>
-      this.fileFailures.push({ failure, at: this.lines.length }),
-    );
-    this.shell = { ...host.shell, files };
+    const record = (failure: FileFailure) => this.fileFailures.push({ failure, at: this.lines.length });
+    const files = recordingFileFailures(host.shell.files, record);
+    const invoke = recordingCommandFailures(host.shell.invoke.bind(host.shell), record);
+    this.shell = { ...host.shell, files, invoke };
     this.log = {
       error: this.kept("ERROR", host.log.error),
       info: this.kept("INFO", host.log.info),
