@@ -8,6 +8,11 @@
 //
 //   scripts/with-display.sh node scripts/roundtrip.mjs <folder or archive> [--json <report.json>]
 //
+// Exit status: 0 nothing lost, 1 something lost, 3 the run failed (a step that
+// did not come within its limit among them), 4 the import stopped at a part it
+// could not read (which part and the message the window showed are printed, and
+// written to the JSON report).
+//
 // Needs `make build`. With MCTOOLS_DIR naming a folder where
 // @minecraft/creator-tools is installed (npm install --prefix <folder>
 // @minecraft/creator-tools), Mojang's validator runs on the input and on the
@@ -290,7 +295,9 @@ function skinRenames(inputRoot, contentRoot, pairs) {
 /** Whether both are PNG pictures of the same width and height. */
 function samePngSize(a, b) {
   const png = (bytes) => bytes.length >= 24 && bytes.readUInt32BE(0) === 0x89504e47;
-  return png(a) && png(b) && a.readUInt32BE(16) === b.readUInt32BE(16) && a.readUInt32BE(20) === b.readUInt32BE(20);
+  return (
+    png(a) && png(b) && a.readUInt32BE(16) === b.readUInt32BE(16) && a.readUInt32BE(20) === b.readUInt32BE(20)
+  );
 }
 
 function compare(inputRoot, outputRoot) {
@@ -432,6 +439,73 @@ function addedFindings(before, after, pairs) {
   return added;
 }
 
+// ---------------------------------------------------------------- limits and stops
+
+/** An import the window stopped: the parts its dialog marks as failed, and what it told the user. */
+class ImportStopped extends Error {
+  constructor(parts, shown) {
+    super(`the import stopped at ${parts.length ? parts.join(", ") : "no part"}: ${shown}`);
+    this.parts = parts;
+    this.shown = shown;
+  }
+}
+
+/**
+ * What `work()` gives, or a failure naming `what` once `seconds` have passed:
+ * a step that never comes (a driver call that hangs among them) ends the run.
+ */
+async function withinLimit(what, seconds, work) {
+  let timer;
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what} did not come within ${seconds} s`)), seconds * 1000);
+  });
+  try {
+    return await Promise.race([work(), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** The parts of the import dialog with a failed status, and whether any part is still being read. */
+const importStatuses = (session) =>
+  session.execute(`
+    const rows = [...document.querySelectorAll("[data-testid^=import-item-]")];
+    const status = (row) => row.querySelector("[data-testid=import-status]")?.dataset.status;
+    return {
+      failed: rows.filter((row) => status(row) === "3").map((row) => row.dataset.testid.slice(12)),
+      running: rows.some((row) => status(row) === "0"),
+    };`);
+
+const errorToasts = (session) =>
+  session
+    .execute(
+      "return [...document.querySelectorAll('[data-sonner-toast][data-type=error]')].map((t) => t.textContent.trim()).join(' | ');",
+    )
+    .catch(() => "");
+
+/**
+ * Waits for the import to end: on the art page, or stopped with a part marked
+ * as failed (the dialog then stays open, showing why in a toast), which throws
+ * `ImportStopped`.
+ */
+async function waitForImport(session) {
+  const outcome = await waitUntil(
+    async () => {
+      if ((await session.url()).endsWith("/project/art/")) return { finished: true };
+      const { failed, running } = await importStatuses(session);
+      return failed.length > 0 && !running ? { failed } : null;
+    },
+    { what: "the end of the import", timeoutMs: 300000 },
+  );
+  if (outcome.finished) return;
+  // The toast comes once the run has ended; it stays for a few seconds.
+  const shown = await waitUntil(() => errorToasts(session), {
+    what: "the import's message",
+    timeoutMs: 10000,
+  }).catch(() => "(no message shown)");
+  throw new ImportStopped(outcome.failed, shown);
+}
+
 // ---------------------------------------------------------------- the window
 
 /** The dialog answers file of the session: answers are appended while it runs. */
@@ -462,10 +536,8 @@ async function packageThroughWindow(session, home, input, isFolder, zip) {
   });
   console.log(`import offers: ${items.join(", ")}`);
   await session.click("[data-testid=import-button]");
-  await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-    what: "the art page after the import",
-    timeoutMs: 300000,
-  }).catch(async (error) => {
+  await waitForImport(session).catch(async (error) => {
+    if (error instanceof ImportStopped) throw error;
     throw new Error(`the import did not finish (${await toasts(session)}): ${error.message}`);
   });
   await session.waitFor("[data-testid=page-art]");
@@ -565,6 +637,23 @@ const toasts = (session) =>
 
 // ---------------------------------------------------------------- main
 
+/** The longest any single step outside the window's own waits may take; the whole run gets more. */
+const STEP_LIMIT_S = 600;
+const RUN_LIMIT_S = 5400;
+
+/** A stopped import is a result: which parts, and what the window said, on the console and in the report. */
+function reportStoppedImport(input, stop, jsonPath) {
+  console.log(`\n${input}`);
+  console.log(`import stopped at: ${stop.parts.length ? stop.parts.join(", ") : "no part"}`);
+  console.log(`message shown: ${stop.shown}`);
+  if (jsonPath) {
+    writeFileSync(
+      jsonPath,
+      JSON.stringify({ input, stopped: { parts: stop.parts, message: stop.shown } }, null, 2),
+    );
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const jsonAt = args.indexOf("--json");
@@ -584,17 +673,31 @@ async function main() {
   answer(home, { dialog: "open", answer: input });
 
   let refusal = null;
-  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } });
+  const session = await withinLimit("the program's window", STEP_LIMIT_S, () =>
+    startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } }),
+  );
+  const close = () =>
+    withinLimit("the end of the session", STEP_LIMIT_S, () => session.close()).catch(() => undefined);
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    ({ refusal } = await packageThroughWindow(session, home, input, isFolder, zip));
+    ({ refusal } = await withinLimit("the round trip through the window", RUN_LIMIT_S, () =>
+      packageThroughWindow(session, home, input, isFolder, zip),
+    ));
   } catch (error) {
-    await session.screenshot(join(work, "failure.png")).catch(() => undefined);
+    await withinLimit("the screenshot", 120, () => session.screenshot(join(work, "failure.png"))).catch(
+      () => undefined,
+    );
+    if (error instanceof ImportStopped) {
+      reportStoppedImport(input, error, jsonPath);
+      console.log(`kept for a look: ${work}`);
+      await close();
+      process.exit(4);
+    }
     console.error(`FAILED: ${error.message} (screenshot in ${work})`);
-    await session.close();
+    await close();
     process.exit(3);
   }
-  await session.close();
+  await close();
 
   const inputRoot = await inputFolder(input, work);
   const outputRoot = join(work, "package");
