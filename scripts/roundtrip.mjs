@@ -254,7 +254,8 @@ const rootOf = (roots, file) =>
 /**
  * The skin writer names each skin's texture and name key by its own rule:
  * skin for skin, the input's texture and `skin.<pack>.<name>` key, and the
- * ones the package's skins.json gives that skin.
+ * ones the package's skins.json gives that skin; the pack's `skinpack.<pack>`
+ * key follows the pack's key in skins.json.
  */
 function skinRenames(inputRoot, contentRoot, pairs) {
   const textures = new Map();
@@ -270,6 +271,8 @@ function skinRenames(inputRoot, contentRoot, pairs) {
     const before = read(join(inputRoot, input.folder, "skins.json"));
     const after = read(join(contentRoot, output.folder, "skins.json"));
     if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) continue;
+    if (before.localization_name && after.localization_name)
+      keys.set(`skinpack.${before.localization_name}`, `skinpack.${after.localization_name}`);
     before.skins.forEach((skin, index) => {
       const packed = counterpart(after.skins, skin, index);
       if (!packed) return;
