@@ -260,6 +260,8 @@ const rootOf = (roots, file) =>
 function skinRenames(inputRoot, contentRoot, pairs) {
   const textures = new Map();
   const keys = new Map();
+  // Each texture's path in the package and in the input, as the validator writes paths.
+  const texturePaths = [];
   // The same skin: by its name where the writer kept it, else by its place.
   const counterpart = (after, skin, index) => {
     const at = after.findIndex((entry) => entry?.localization_name === skin?.localization_name);
@@ -276,7 +278,10 @@ function skinRenames(inputRoot, contentRoot, pairs) {
     before.skins.forEach((skin, index) => {
       const packed = counterpart(after.skins, skin, index);
       if (!packed) return;
-      if (skin.texture && packed.texture) textures.set(skin.texture, packed.texture);
+      if (skin.texture && packed.texture) {
+        textures.set(skin.texture, packed.texture);
+        texturePaths.push([`/${output.folder}/${packed.texture}`, `/${input.folder}/${skin.texture}`]);
+      }
       if (skin.localization_name && packed.localization_name)
         keys.set(
           `skin.${before.localization_name}.${skin.localization_name}`,
@@ -287,6 +292,7 @@ function skinRenames(inputRoot, contentRoot, pairs) {
   return {
     textures,
     keys,
+    texturePaths,
     /** Lays the package's skins in the input's order, so members are compared skin for skin. */
     alignSkins(before, after) {
       if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) return;
@@ -322,6 +328,7 @@ function compare(inputRoot, outputRoot) {
   };
   const used = new Set();
   const renames = skinRenames(inputRoot, contentRoot, pairs);
+  report.texturePaths = renames.texturePaths;
 
   for (const file of inFiles) {
     const name = basename(file);
@@ -411,11 +418,16 @@ async function validate(folder, out) {
   return rows;
 }
 
-/** The validator's findings on the package that the input did not have, paths read as the input's. */
-function addedFindings(before, after, pairs) {
+/**
+ * The validator's findings on the package that the input did not have, paths
+ * read as the input's: a skin texture's by the skin writer's renames, others
+ * by their pack's folder.
+ */
+function addedFindings(before, after, pairs, texturePaths = []) {
   const moves = [...pairs].map(([input, output]) => [`/${output.folder}`, `/${input.folder}`]);
   moves.sort((a, b) => b[0].length - a[0].length);
   const asInput = (text) => {
+    for (const [from, to] of texturePaths) if (text.includes(from)) return text.split(from).join(to);
     for (const [from, to] of moves)
       if (from !== "/" && text.includes(from)) return text.split(from).join(to === "/" ? "" : to);
     return text;
@@ -711,7 +723,7 @@ async function main() {
   if (process.env.MCTOOLS_DIR) {
     const before = await validate(inputRoot, join(work, "validator-input"));
     const after = await validate(join(outputRoot, "Content"), join(work, "validator-package"));
-    added = addedFindings(before, after, report.pairs);
+    added = addedFindings(before, after, report.pairs, report.texturePaths);
   }
 
   const count = (list, field) =>
