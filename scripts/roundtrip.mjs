@@ -8,6 +8,11 @@
 //
 //   scripts/with-display.sh node scripts/roundtrip.mjs <folder or archive> [--json <report.json>]
 //
+// Exit status: 0 nothing lost, 1 something lost, 3 the run failed (a step that
+// did not come within its limit among them), 4 the import stopped at a part it
+// could not read (which part and the message the window showed are printed, and
+// written to the JSON report).
+//
 // Needs `make build`. With MCTOOLS_DIR naming a folder where
 // @minecraft/creator-tools is installed (npm install --prefix <folder>
 // @minecraft/creator-tools), Mojang's validator runs on the input and on the
@@ -260,6 +265,8 @@ const rootOf = (roots, file) =>
 function skinRenames(inputRoot, contentRoot, pairs) {
   const textures = new Map();
   const keys = new Map();
+  // Each texture's path in the package and in the input, as the validator writes paths.
+  const texturePaths = [];
   // The same skin: by its name where the writer kept it, else by its place.
   const counterpart = (after, skin, index) => {
     const at = after.findIndex((entry) => entry?.localization_name === skin?.localization_name);
@@ -277,7 +284,10 @@ function skinRenames(inputRoot, contentRoot, pairs) {
     before.skins.forEach((skin, index) => {
       const packed = counterpart(after.skins, skin, index);
       if (!packed) return;
-      if (skin.texture && packed.texture) textures.set(skin.texture, packed.texture);
+      if (skin.texture && packed.texture) {
+        textures.set(skin.texture, packed.texture);
+        texturePaths.push([`/${output.folder}/${packed.texture}`, `/${input.folder}/${skin.texture}`]);
+      }
       if (skin.localization_name && packed.localization_name)
         keys.set(
           `skin.${before.localization_name}.${skin.localization_name}`,
@@ -288,6 +298,7 @@ function skinRenames(inputRoot, contentRoot, pairs) {
   return {
     textures,
     keys,
+    texturePaths,
     /** Lays the package's skins in the input's order, so members are compared skin for skin. */
     alignSkins(before, after) {
       if (!Array.isArray(before?.skins) || !Array.isArray(after?.skins)) return;
@@ -323,6 +334,7 @@ function compare(inputRoot, outputRoot) {
   };
   const used = new Set();
   const renames = skinRenames(inputRoot, contentRoot, pairs);
+  report.texturePaths = renames.texturePaths;
 
   for (const file of inFiles) {
     const name = basename(file);
@@ -494,11 +506,16 @@ async function validate(folder, out) {
   return rows;
 }
 
-/** The validator's findings on the package that the input did not have, paths read as the input's. */
-function addedFindings(before, after, pairs) {
+/**
+ * The validator's findings on the package that the input did not have, paths
+ * read as the input's: a skin texture's by the skin writer's renames, others
+ * by their pack's folder.
+ */
+function addedFindings(before, after, pairs, texturePaths = []) {
   const moves = [...pairs].map(([input, output]) => [`/${output.folder}`, `/${input.folder}`]);
   moves.sort((a, b) => b[0].length - a[0].length);
   const asInput = (text) => {
+    for (const [from, to] of texturePaths) if (text.includes(from)) return text.split(from).join(to);
     for (const [from, to] of moves)
       if (from !== "/" && text.includes(from)) return text.split(from).join(to === "/" ? "" : to);
     return text;
@@ -523,6 +540,73 @@ function addedFindings(before, after, pairs) {
     else added.push(row);
   }
   return added;
+}
+
+// ---------------------------------------------------------------- limits and stops
+
+/** An import the window stopped: the parts its dialog marks as failed, and what it told the user. */
+class ImportStopped extends Error {
+  constructor(parts, shown) {
+    super(`the import stopped at ${parts.length ? parts.join(", ") : "no part"}: ${shown}`);
+    this.parts = parts;
+    this.shown = shown;
+  }
+}
+
+/**
+ * What `work()` gives, or a failure naming `what` once `seconds` have passed:
+ * a step that never comes (a driver call that hangs among them) ends the run.
+ */
+async function withinLimit(what, seconds, work) {
+  let timer;
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what} did not come within ${seconds} s`)), seconds * 1000);
+  });
+  try {
+    return await Promise.race([work(), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** The parts of the import dialog with a failed status, and whether any part is still being read. */
+const importStatuses = (session) =>
+  session.execute(`
+    const rows = [...document.querySelectorAll("[data-testid^=import-item-]")];
+    const status = (row) => row.querySelector("[data-testid=import-status]")?.dataset.status;
+    return {
+      failed: rows.filter((row) => status(row) === "3").map((row) => row.dataset.testid.slice(12)),
+      running: rows.some((row) => status(row) === "0"),
+    };`);
+
+const errorToasts = (session) =>
+  session
+    .execute(
+      "return [...document.querySelectorAll('[data-sonner-toast][data-type=error]')].map((t) => t.textContent.trim()).join(' | ');",
+    )
+    .catch(() => "");
+
+/**
+ * Waits for the import to end: on the art page, or stopped with a part marked
+ * as failed (the dialog then stays open, showing why in a toast), which throws
+ * `ImportStopped`.
+ */
+async function waitForImport(session) {
+  const outcome = await waitUntil(
+    async () => {
+      if ((await session.url()).endsWith("/project/art/")) return { finished: true };
+      const { failed, running } = await importStatuses(session);
+      return failed.length > 0 && !running ? { failed } : null;
+    },
+    { what: "the end of the import", timeoutMs: 300000 },
+  );
+  if (outcome.finished) return;
+  // The toast comes once the run has ended; it stays for a few seconds.
+  const shown = await waitUntil(() => errorToasts(session), {
+    what: "the import's message",
+    timeoutMs: 10000,
+  }).catch(() => "(no message shown)");
+  throw new ImportStopped(outcome.failed, shown);
 }
 
 // ---------------------------------------------------------------- the window
@@ -555,10 +639,8 @@ async function packageThroughWindow(session, home, input, isFolder, zip) {
   });
   console.log(`import offers: ${items.join(", ")}`);
   await session.click("[data-testid=import-button]");
-  await waitUntil(async () => (await session.url()).endsWith("/project/art/"), {
-    what: "the art page after the import",
-    timeoutMs: 300000,
-  }).catch(async (error) => {
+  await waitForImport(session).catch(async (error) => {
+    if (error instanceof ImportStopped) throw error;
     throw new Error(`the import did not finish (${await toasts(session)}): ${error.message}`);
   });
   await session.waitFor("[data-testid=page-art]");
@@ -658,6 +740,23 @@ const toasts = (session) =>
 
 // ---------------------------------------------------------------- main
 
+/** The longest any single step outside the window's own waits may take; the whole run gets more. */
+const STEP_LIMIT_S = 600;
+const RUN_LIMIT_S = 5400;
+
+/** A stopped import is a result: which parts, and what the window said, on the console and in the report. */
+function reportStoppedImport(input, stop, jsonPath) {
+  console.log(`\n${input}`);
+  console.log(`import stopped at: ${stop.parts.length ? stop.parts.join(", ") : "no part"}`);
+  console.log(`message shown: ${stop.shown}`);
+  if (jsonPath) {
+    writeFileSync(
+      jsonPath,
+      JSON.stringify({ input, stopped: { parts: stop.parts, message: stop.shown } }, null, 2),
+    );
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const jsonAt = args.indexOf("--json");
@@ -677,17 +776,31 @@ async function main() {
   answer(home, { dialog: "open", answer: input });
 
   let refusal = null;
-  const session = await startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } });
+  const session = await withinLimit("the program's window", STEP_LIMIT_S, () =>
+    startSession({ home, env: { TESSIVAR_TEST_DIALOG_RESPONSES: answersFile(home) } }),
+  );
+  const close = () =>
+    withinLimit("the end of the session", STEP_LIMIT_S, () => session.close()).catch(() => undefined);
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    ({ refusal } = await packageThroughWindow(session, home, input, isFolder, zip));
+    ({ refusal } = await withinLimit("the round trip through the window", RUN_LIMIT_S, () =>
+      packageThroughWindow(session, home, input, isFolder, zip),
+    ));
   } catch (error) {
-    await session.screenshot(join(work, "failure.png")).catch(() => undefined);
+    await withinLimit("the screenshot", 120, () => session.screenshot(join(work, "failure.png"))).catch(
+      () => undefined,
+    );
+    if (error instanceof ImportStopped) {
+      reportStoppedImport(input, error, jsonPath);
+      console.log(`kept for a look: ${work}`);
+      await close();
+      process.exit(4);
+    }
     console.error(`FAILED: ${error.message} (screenshot in ${work})`);
-    await session.close();
+    await close();
     process.exit(3);
   }
-  await session.close();
+  await close();
 
   const inputRoot = await inputFolder(input, work);
   const outputRoot = join(work, "package");
@@ -699,7 +812,7 @@ async function main() {
   if (process.env.MCTOOLS_DIR) {
     const before = await validate(inputRoot, join(work, "validator-input"));
     const after = await validate(join(outputRoot, "Content"), join(work, "validator-package"));
-    added = addedFindings(before, after, report.pairs);
+    added = addedFindings(before, after, report.pairs, report.texturePaths);
   }
 
   const count = (list, field) =>

@@ -32,26 +32,29 @@ static constexpr std::array<ArgSpec, 4> package_pack_args{{
     {"excludedFolders", ArgType::StringList, Presence::Optional},
     {"excludedFiles", ArgType::StringList, Presence::Optional},
 }};
-static constexpr std::array<ArgSpec, 4> decompress_zip_args{{
+static constexpr std::array<ArgSpec, 5> decompress_zip_args{{
     {"filePath", ArgType::String},
     {"fileTargetPath", ArgType::String},
     {"deleteFile", ArgType::Boolean},
     {"pathToReplace", ArgType::String, Presence::Optional},
+    {"excludedFolders", ArgType::StringList, Presence::Optional},
 }};
-static constexpr std::array<ArgSpec, 6> decompress_addon_args{{
+static constexpr std::array<ArgSpec, 7> decompress_addon_args{{
     {"filePath", ArgType::String},
     {"fileTargetPath", ArgType::String},
     {"deleteFile", ArgType::Boolean},
     {"pathToReplace", ArgType::String, Presence::Optional},
     {"bpFolderName", ArgType::String, Presence::Optional},
     {"rpFolderName", ArgType::String, Presence::Optional},
+    {"excludedFolders", ArgType::StringList, Presence::Optional},
 }};
-static constexpr std::array<ArgSpec, 5> copy_folder_args{{
+static constexpr std::array<ArgSpec, 6> copy_folder_args{{
     {"sourcePath", ArgType::String},
     {"targetPath", ArgType::String},
     {"pathToReplace", ArgType::String, Presence::Optional},
     {"bpFolderName", ArgType::String, Presence::Optional},
     {"rpFolderName", ArgType::String, Presence::Optional},
+    {"excludedFolders", ArgType::StringList, Presence::Optional},
 }};
 static constexpr std::array<ArgSpec, 1> open_something_args{{{"path", ArgType::String}}};
 
@@ -85,25 +88,28 @@ std::span<const CommandSpec> command_table() {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(decompress_zip_file(paths.value()[0], paths.value()[1], args.boolean(2),
-                                             args.optional_string(3)));
+             return Json(decompress_zip_file(
+                 paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
+                 args.optional_string_list(4).value_or(std::vector<std::string>{})));
          }},
         {"decompress_addon_zip_file", Kind::Serial, decompress_addon_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(decompress_addon_zip_file(paths.value()[0], paths.value()[1], args.boolean(2),
-                                                   args.optional_string(3), args.optional_string(4),
-                                                   args.optional_string(5)));
+             return Json(decompress_addon_zip_file(
+                 paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
+                 args.optional_string(4), args.optional_string(5),
+                 args.optional_string_list(6).value_or(std::vector<std::string>{})));
          }},
         {"copy_folder_command", Kind::Serial, copy_folder_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(copy_folder_command(paths.value()[0], paths.value()[1], args.optional_string(2),
-                                             args.optional_string(3), args.optional_string(4)));
+             return Json(copy_folder_command(
+                 paths.value()[0], paths.value()[1], args.optional_string(2), args.optional_string(3),
+                 args.optional_string(4), args.optional_string_list(5).value_or(std::vector<std::string>{})));
          }},
         {"open_something", Kind::Asynchronous, open_something_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {

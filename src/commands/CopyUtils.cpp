@@ -314,6 +314,8 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         return {};
 
     const std::string source_relative = source_path.substr(m_source_length);
+    if (m_mapping.is_excluded(source_relative))
+        return {};
 
     std::string destination_name = m_mapping.map_pack_folders(m_mapping.strip_prefix(name));
     // A removed prefix can leave "..": such an entry is not copied anywhere.
@@ -404,7 +406,8 @@ static bool is_within(const fs::path& inner, const fs::path& outer) {
 ErrorOr<bool> copy_folder(const std::string& source, const std::string& destination,
                           const std::optional<std::string>& path_to_replace,
                           const std::optional<std::string>& bp_folder_name,
-                          const std::optional<std::string>& rp_folder_name) {
+                          const std::optional<std::string>& rp_folder_name,
+                          const std::vector<std::string>& excluded_folders) {
     auto id = folder_id(source);
     if (!id) {
         copy_log_warn("Source path does not exist: " + source);
@@ -420,8 +423,8 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     if (is_within(real_destination, real_source))
         return Error("the target folder " + destination + " lies inside the source folder " + source);
 
-    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name}, real_source, source,
-                    destination);
+    FolderCopy copy(PackFolderMapping{path_to_replace, bp_folder_name, rp_folder_name, excluded_folders},
+                    real_source, source, destination);
     copy.remember_destination("");
     auto walked = copy.copy_level(source, "", *id);
     // A copy that failed came from an entry listed before anything the walk stopped at.
@@ -434,8 +437,10 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
 bool copy_folder_command(const std::string& source_path, const std::string& target_path,
                          const std::optional<std::string>& path_to_replace,
                          const std::optional<std::string>& bp_folder_name,
-                         const std::optional<std::string>& rp_folder_name) {
-    auto copied = copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name);
+                         const std::optional<std::string>& rp_folder_name,
+                         const std::vector<std::string>& excluded_folders) {
+    auto copied = copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name,
+                              excluded_folders);
     if (copied.is_error()) {
         std::fprintf(stderr, "Error copying folder: %s\n", copied.error().message().c_str());
         return false;

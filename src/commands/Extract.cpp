@@ -105,7 +105,7 @@ static bool extract_archive(const std::string& file_path, const std::string& tar
     std::uint64_t declared = 0;
     for (std::size_t index = 0; index < zip.entry_count(); ++index) {
         std::string name = zip.entry(index).name;
-        if (is_junk(name))
+        if (is_junk(name) || mapping.is_excluded(name))
             continue;
         name = mapping.strip_prefix(std::move(name));
         if (map_pack_folders)
@@ -138,16 +138,18 @@ static bool extract_archive(const std::string& file_path, const std::string& tar
 }
 
 bool decompress_zip_file(const std::string& file_path, const std::string& file_target_path, bool delete_file,
-                         const std::optional<std::string>& path_to_replace) {
-    PackFolderMapping mapping{path_to_replace, std::nullopt, std::nullopt};
+                         const std::optional<std::string>& path_to_replace,
+                         const std::vector<std::string>& excluded_folders) {
+    PackFolderMapping mapping{path_to_replace, std::nullopt, std::nullopt, excluded_folders};
     return extract_archive(file_path, file_target_path, delete_file, mapping, false);
 }
 
 bool decompress_addon_zip_file(const std::string& file_path, const std::string& file_target_path,
                                bool delete_file, const std::optional<std::string>& path_to_replace,
                                const std::optional<std::string>& bp_folder_name,
-                               const std::optional<std::string>& rp_folder_name) {
-    PackFolderMapping mapping{path_to_replace, bp_folder_name, rp_folder_name};
+                               const std::optional<std::string>& rp_folder_name,
+                               const std::vector<std::string>& excluded_folders) {
+    PackFolderMapping mapping{path_to_replace, bp_folder_name, rp_folder_name, excluded_folders};
     return extract_archive(file_path, file_target_path, delete_file, mapping, true);
 }
 

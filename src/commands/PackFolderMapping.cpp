@@ -38,6 +38,20 @@ std::string PackFolderMapping::map_pack_folders(std::string name) const {
     return name;
 }
 
+bool PackFolderMapping::is_excluded(std::string_view name) const {
+    for (const auto& folder : excluded_folders) {
+        std::string_view excluded(folder);
+        while (excluded.ends_with('/'))
+            excluded.remove_suffix(1);
+        // An empty name would exclude the whole source.
+        if (excluded.empty())
+            continue;
+        if (name.starts_with(excluded) && (name.size() == excluded.size() || name[excluded.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string> PackFolderMapping::nested_pack_destination(const std::string& path) const {
     if (bp_folder_name && is_nested(*bp_folder_name) && path == *bp_folder_name)
         return moved_up(*bp_folder_name, "behavior_packs/");

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tessivar::commands {
 
@@ -12,10 +14,17 @@ namespace tessivar::commands {
 // A folder name holding "/" is the path of a pack that sits deeper in the
 // source ("packs/Behaviour"): that folder is moved up to its kind folder under
 // its own last name ("behavior_packs/Behaviour"), wherever it sat.
+// Folders of the source named in `excluded_folders` (paths from its top, as the
+// import's analysis names them) are left out with everything in them: a pack
+// the import stages elsewhere in a copy of its own.
 struct PackFolderMapping {
     std::optional<std::string> path_to_replace;
     std::optional<std::string> bp_folder_name;
     std::optional<std::string> rp_folder_name;
+    std::vector<std::string> excluded_folders{};
+
+    // Whether `name`, a path from the top of the source, is an excluded folder or lies below one.
+    bool is_excluded(std::string_view name) const;
 
     // `name` without `path_to_replace` when it starts with it (case-sensitive).
     std::string strip_prefix(std::string name) const;

@@ -17,6 +17,8 @@ export interface DecompressZipArgs {
   deleteFile: boolean;
   /** A leading path removed from every entry name; null for none. */
   pathToReplace?: string | null;
+  /** Folders of the archive (paths from its top) left out with everything in them. */
+  excludedFolders?: string[];
 }
 
 export interface DecompressAddonZipArgs extends DecompressZipArgs {
@@ -30,6 +32,8 @@ export interface CopyFolderArgs {
   pathToReplace?: string | null;
   bpFolderName?: string;
   rpFolderName?: string;
+  /** Folders of the source (paths from its top) left out with everything in them. */
+  excludedFolders?: string[];
 }
 
 export function decompressZipFile(args: DecompressZipArgs, call: CommandInvoker = viaShell) {

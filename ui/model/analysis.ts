@@ -100,6 +100,16 @@ export interface PackAnalysis {
   isFolder: boolean;
 }
 
+/**
+ * Whether the analysis found its skin pack in the game's own form (outside the
+ * package layout): its paths are then the source's own names, with no prefix
+ * to put back in front of them.
+ */
+export function isGameFormSkinPack(analysis: PackAnalysis): boolean {
+  const { manifest } = analysis.skinPackPaths;
+  return analysis.isSkinPack && manifest !== "" && !manifest.includes("Content/skin_pack/");
+}
+
 /** A first-pass result before any name was read: every flag false, every text empty. */
 export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
   return {

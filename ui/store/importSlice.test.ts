@@ -192,7 +192,7 @@ describe("importPack", () => {
 
     const result = await t.state().importPack("NORMAL");
 
-    expect(result.error?.userMessage).toBe("pack.errors.import.skinFailed");
+    expect(result.error?.userMessage).toBe("pack.errors.import.skinFailed No skins found in pack");
     expect(t.state().importState).toMatchObject({ importing: true, fileLoaded: false });
     expect(t.state().importState.importStatus.skinPack).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
     expect(t.state().project).toBeNull();

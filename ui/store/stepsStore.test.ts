@@ -1,6 +1,14 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { PACK_TYPES } from "@/model/enums";
-import { findStepIndex, getSidebarSteps, stepBackward, stepForward, useStepsStore } from "./stepsStore";
+import { createDefaultSkinPack } from "@/model/defaults";
+import { PACK_TYPES, PackType } from "@/model/enums";
+import {
+  findStepIndex,
+  getSidebarSteps,
+  stepBackward,
+  stepForward,
+  useStepsStore,
+  wizardOf,
+} from "./stepsStore";
 
 const ART = ["project.art", "/project/art/"];
 const SKIN = ["project.skinPack", "/project/skin-pack/"];
@@ -42,6 +50,20 @@ describe("getSidebarSteps", () => {
 
   it.each([null, undefined, "", "skins", "constructor"])("gives the home step alone for %j", (type) => {
     expect(getSidebarSteps(type)).toEqual({ title: ["packType"], stepsPath: ["/"] });
+  });
+});
+
+describe("wizardOf", () => {
+  it.each([
+    ["an add-on", { packType: PackType.ADD_ON, skinPack: null }, [ART, ADDON]],
+    [
+      "an add-on imported with a skin pack beside it",
+      { packType: PackType.ADD_ON, skinPack: createDefaultSkinPack() },
+      [ART, SKIN, ADDON],
+    ],
+    ["a skin pack", { packType: PackType.SKIN, skinPack: createDefaultSkinPack() }, [ART, SKIN]],
+  ])("gives %s its pages", (_case, project, middle) => {
+    expect(getSidebarSteps(wizardOf(project)).stepsPath.slice(1, -1)).toEqual(middle.map(([, path]) => path));
   });
 });
 

@@ -1,4 +1,6 @@
 import { create } from "zustand";
+import { PackType } from "@/model/enums";
+import type { Project } from "@/model/types";
 import { AppRoutes } from "./routes";
 
 /** The wizard of one pack type: step title keys and their routes, index-aligned. */
@@ -18,6 +20,9 @@ const TEXTURE_PACK: Step = ["project.texturePack", AppRoutes.PROJECT.TEXTURE_PAC
 const ADD_ON: Step = ["project.addOn", AppRoutes.PROJECT.ADDON];
 const PACKAGE: Step = ["project.package", AppRoutes.PROJECT.PACKAGE];
 
+/** The wizard of an add-on imported with a skin pack beside it: no pack type of its own. */
+const ADD_ON_WITH_SKIN_PACK = "add_on+skin_pack";
+
 // The steps between the home step and the package step. A mash-up always lists
 // the world page, also when its world part is a dynamic world.
 const MIDDLE_STEPS: Record<string, readonly Step[]> = {
@@ -26,6 +31,7 @@ const MIDDLE_STEPS: Record<string, readonly Step[]> = {
   dynamic_world: [ART, DYNAMIC_WORLD],
   texture: [ART, TEXTURE_PACK],
   add_on: [ART, ADD_ON],
+  [ADD_ON_WITH_SKIN_PACK]: [ART, SKIN_PACK, ADD_ON],
   world_skin: [ART, SKIN_PACK, WORLD],
   dynamic_world_skin: [ART, SKIN_PACK, DYNAMIC_WORLD],
   texture_skin: [ART, SKIN_PACK, TEXTURE_PACK],
@@ -38,7 +44,18 @@ function toTable(steps: readonly Step[]): SidebarSteps {
   return { title: steps.map(([title]) => title), stepsPath: steps.map(([, path]) => path) };
 }
 
-/** The wizard of a pack type; "none" and anything unknown give the home step alone. */
+/**
+ * Which wizard a project shows: its pack type's, except that an add-on whose
+ * import brought a skin pack beside it shows the skin page too.
+ */
+export function wizardOf(project: Pick<Project, "packType" | "skinPack"> | null | undefined): string | null {
+  if (!project) return null;
+  return project.packType === PackType.ADD_ON && project.skinPack != null
+    ? ADD_ON_WITH_SKIN_PACK
+    : project.packType;
+}
+
+/** The wizard of a pack type (or of `wizardOf`); "none" and anything unknown give the home step alone. */
 export function getSidebarSteps(packType: string | null | undefined): SidebarSteps {
   const middle = packType != null && Object.hasOwn(MIDDLE_STEPS, packType) ? MIDDLE_STEPS[packType] : null;
   return toTable(middle ? [HOME_STEP, ...middle, PACKAGE] : [HOME_STEP]);

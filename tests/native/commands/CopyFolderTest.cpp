@@ -164,6 +164,22 @@ TEST_F(CopyFolder, NestedPackFoldersMoveUpToTheirKindFolders) {
     EXPECT_EQ(read_file(target() + "/behavior_packs/Behaviour/scripts/main.js"), "js");
 }
 
+TEST_F(CopyFolder, AnExcludedFolderIsLeftOutWithEverythingInIt) {
+    write_file(source() + "/behavior_packs/BP/manifest.json", "bp");
+    write_file(source() + "/skin_packs/SP/manifest.json", "sp");
+    write_file(source() + "/skin_packs/SP/texts/en_US.lang", "sp");
+    write_file(source() + "/skin_packs/SP2/a.png", "another pack");
+    write_file(source() + "/other/skin_packs/SP/b.txt", "same name elsewhere");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(copy_folder_command(source(), target(), std::string("Content/"), std::nullopt, std::nullopt,
+                                    {"skin_packs/SP/"}));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tree(target()), (std::set<std::string>{
+                                  "behavior_packs/", "behavior_packs/BP/", "behavior_packs/BP/manifest.json",
+                                  "skin_packs/", "skin_packs/SP2/", "skin_packs/SP2/a.png", "other/",
+                                  "other/skin_packs/", "other/skin_packs/SP/", "other/skin_packs/SP/b.txt"}));
+}
+
 TEST_F(CopyFolder, APrefixIsRemovedFromOwnNamesAtAnyDepth) {
     write_file(source() + "/pre_world/pre_level.dat", "1");
     write_file(source() + "/keep/pre_x.txt", "2");

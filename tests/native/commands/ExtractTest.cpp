@@ -165,6 +165,24 @@ TEST_F(Extract, NestedPackFoldersMoveUpToTheirKindFolders) {
         EXPECT_EQ(read_file(target() + "/" + c.written), c.entry) << c.entry;
 }
 
+TEST_F(Extract, ExcludedFoldersAreLeftOutBeforeAnyRenaming) {
+    write_zip(archive(), {{"MyBP/manifest.json", "bp"},
+                          {"skin_packs/SP/", ""},
+                          {"skin_packs/SP/skins.json", "sp"},
+                          {"skin_packs/SPX/a.txt", "a longer name"},
+                          {"Skins/MyBP.png", "the behaviour pack's name inside"}});
+    ASSERT_TRUE(decompress_addon_zip_file(archive(), target(), false, std::nullopt, std::string("MyBP"),
+                                          std::nullopt, {"skin_packs/SP", "Skins"}));
+    EXPECT_EQ(tree(target()), (std::set<std::string>{"behavior_packs/", "behavior_packs/MyBP/",
+                                                     "behavior_packs/MyBP/manifest.json", "skin_packs/",
+                                                     "skin_packs/SPX/", "skin_packs/SPX/a.txt"}));
+    fs::remove_all(target());
+    ASSERT_TRUE(
+        decompress_zip_file(archive(), target(), false, std::string("skin_packs/"), {"skin_packs/SP/"}));
+    EXPECT_TRUE(exists(target() + "/SPX/a.txt"));
+    EXPECT_FALSE(exists(target() + "/SP"));
+}
+
 TEST_F(Extract, EmptyPackFolderNamesMapNothing) {
     write_zip(archive(), {{"a.txt", "a"}});
     ASSERT_TRUE(decompress_addon_zip_file(archive(), target(), false, std::nullopt, std::string(""),

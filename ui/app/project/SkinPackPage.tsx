@@ -350,6 +350,7 @@ function SkinPackEditor() {
             secondOption="Free"
             value={price === "free" ? "Free" : "Paid"}
             onChange={onPrice}
+            testId="skin-price"
           />
           <Button
             variant="destructive"

@@ -1,7 +1,7 @@
 import { useEffect, type ReactNode } from "react";
 import { useLocation } from "react-router";
 import { useAppStore } from "@/store";
-import { findStepIndex, useStepsStore, type StepsState } from "@/store/stepsStore";
+import { findStepIndex, useStepsStore, wizardOf, type StepsState } from "@/store/stepsStore";
 
 /** The wizard state of the open project. */
 export function useSteps(): Pick<
@@ -16,15 +16,15 @@ export function useSteps(): Pick<
   return { sidebarSteps, currentStep, steps, setSidebarSteps, setCurrentStep };
 }
 
-/** Keeps the wizard table in line with the project type and the current step with the path. */
+/** Keeps the wizard table in line with the project and the current step with the path. */
 export function StepsProvider({ children }: { children?: ReactNode }) {
-  const packType = useAppStore((state) => state.project?.packType ?? null);
+  const wizard = useAppStore((state) => wizardOf(state.project));
   const sidebarSteps = useStepsStore((state) => state.sidebarSteps);
   const { pathname } = useLocation();
 
   useEffect(() => {
-    useStepsStore.getState().setSidebarSteps(packType);
-  }, [packType]);
+    useStepsStore.getState().setSidebarSteps(wizard);
+  }, [wizard]);
 
   useEffect(() => {
     const index = findStepIndex(sidebarSteps, pathname);

@@ -19,7 +19,7 @@ import { useAppStore } from "@/store";
 import { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
 import { AppRoutes } from "@/store/routes";
-import { findStepIndex, getSidebarSteps, useStepsStore } from "@/store/stepsStore";
+import { findStepIndex, getSidebarSteps, useStepsStore, wizardOf } from "@/store/stepsStore";
 import { useT } from "@/store/useT";
 import { goBackward, goForward } from "@/store/wizard";
 
@@ -53,7 +53,8 @@ function ProgressBar({ project }: { project: Project }) {
   const navigate = useNavigate();
   const { currentStep, setCurrentStep } = useSteps();
   const t = useT();
-  const table = useMemo(() => getSidebarSteps(project.packType), [project.packType]);
+  const wizard = wizardOf(project);
+  const table = useMemo(() => getSidebarSteps(wizard), [wizard]);
   // Recomputed whenever the project changes.
   const checks = useMemo(() => table.title.map((title) => checkWizardStep(title, project)), [table, project]);
 

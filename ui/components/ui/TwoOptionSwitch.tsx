@@ -7,6 +7,7 @@ export interface TwoOptionSwitchProps<First extends string, Second extends strin
   /** Reports the clicked option, also when it is already chosen. */
   onChange(option: First | Second): void;
   disabled?: boolean;
+  testId?: string;
 }
 
 /** A two-part switch whose sliding marker sits under the chosen option. */
@@ -16,11 +17,13 @@ export function TwoOptionSwitch<First extends string, Second extends string>({
   value,
   onChange,
   disabled = false,
+  testId,
 }: TwoOptionSwitchProps<First, Second>) {
   const second = value === secondOption;
   return (
     <div
       role="radiogroup"
+      data-testid={testId}
       className="relative grid w-full grid-cols-2 border-2 border-black bg-nearly-black/40"
     >
       <span

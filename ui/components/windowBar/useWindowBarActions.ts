@@ -11,7 +11,7 @@ import { PackType } from "@/model/enums";
 import { joinPath, projectDir, STAGING_DIR } from "@/model/paths";
 import { ports } from "@/lib/ports";
 import { AppRoutes } from "@/store/routes";
-import { getSidebarSteps, useStepsStore } from "@/store/stepsStore";
+import { getSidebarSteps, useStepsStore, wizardOf } from "@/store/stepsStore";
 import { useT } from "@/store/useT";
 import { communityInviteUrl, helpPageUrl, sourceRepositoryUrl } from "./buildSettings";
 import { copySelection, cutSelection, pasteClipboard, selectAll } from "./editCommands";
@@ -91,7 +91,7 @@ export function useWindowBarActions(): WindowBarActions {
       if (!project) return;
       const { steps, setCurrentStep } = useStepsStore.getState();
       setCurrentStep(steps - 1);
-      const routes = getSidebarSteps(project.packType).stepsPath;
+      const routes = getSidebarSteps(wizardOf(project)).stepsPath;
       void navigate(routes[routes.length - 1] ?? AppRoutes.HOME);
     };
 

@@ -265,22 +265,24 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
 
 /**
  * A name of a skin pack in the game's own form below `folder` of the source
- * ("" for the top): its paths stay the source's, for the readers; the copy
- * stages the pack in "Content/skin_pack/". False for a name outside the pack.
+ * ("" for the top): its paths stay the source's, for the readers (see
+ * `isGameFormSkinPack`); the copy stages the pack in "Content/skin_pack/".
+ * False for a name outside the pack.
  */
 export function applyLooseSkinPackRules(input: NameInput, folder: string): boolean {
-  const { analysis, rebased } = input;
+  // The source's own names, whatever prefix the packs beside it set: the readers open them as they are.
+  const { analysis, name } = input;
   let inside: string;
-  if (folder === "") inside = rebased;
-  else if (rebased.startsWith(`${folder}/`)) inside = rebased.slice(folder.length + 1);
+  if (folder === "") inside = name;
+  else if (name.startsWith(`${folder}/`)) inside = name.slice(folder.length + 1);
   else return false;
   const paths = analysis.skinPackPaths;
   if (inside === MANIFEST) {
-    paths.manifest = rebased;
+    paths.manifest = name;
     analysis.isSkinPack = true;
-  } else if (inside === "skins.json") paths.skins_json = rebased;
-  else if (inside === "texts/languages.json") paths.text_json = rebased;
-  else if (inside.startsWith("texts/") && inside.endsWith(".lang")) paths.textFiles.push(rebased);
-  else if (inside.toLowerCase().endsWith(".png")) paths.skinFiles.push(rebased);
+  } else if (inside === "skins.json") paths.skins_json = name;
+  else if (inside === "texts/languages.json") paths.text_json = name;
+  else if (inside.startsWith("texts/") && inside.endsWith(".lang")) paths.textFiles.push(name);
+  else if (inside.toLowerCase().endsWith(".png")) paths.skinFiles.push(name);
   return true;
 }

@@ -4,7 +4,8 @@ import { LogManager } from "@/lib/log/LogManager";
 import { mapInFlight } from "@/lib/mapInFlight";
 import { nextTask } from "@/lib/taskSlices";
 import type { PackText } from "@/model/types";
-import { readEntryLines, readEntryText, type PartSource } from "./source";
+import { failureMessage } from "../readerFailure";
+import { readEntryLines, readEntryText, sourcePath, type PartSource } from "./source";
 
 /** Skin packs take their name from a "skinpack.<pack>" key. */
 export type LangVariant = "pack" | "skin";
@@ -114,8 +115,47 @@ async function readPackNameTexts(
 }
 
 /**
+ * A skin pack's texts, read whole: its lines name the skins. A file missing
+ * from the archive is skipped quietly; one that is there but cannot be read
+ * fails with its path and the reason, since the skins' names would be lost.
+ */
+async function readSkinTexts(
+  source: PartSource,
+  files: readonly string[],
+  folder: string | null,
+  skinPackKey: string,
+  onFolderRead?: (path: string) => void,
+): Promise<PackText[]> {
+  const read = async (path: string): Promise<PackText | null> => {
+    const file = sourcePath(source, path);
+    let text: string | null;
+    try {
+      if (!source.archive) onFolderRead?.(path);
+      // Read once, each in an answer of its own, so no answer holds the page for long.
+      text = await readEntryText(source, path, { keep: false });
+    } catch (error) {
+      void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, error);
+      throw new Error(`${file}: ${failureMessage(error)}`, { cause: error });
+    }
+    if (text === null) {
+      if (source.archive?.has(file)) throw new Error(`${file}: the archive's entry cannot be read`);
+      return null;
+    }
+    const record = markInPack(parseLangText(fileNameOf(path), text, "skin", skinPackKey), path, folder);
+    // Preloaded files resolve at once: a frame between two files keeps the window drawing.
+    await nextTask();
+    return record;
+  };
+  // Read a few at a time: one after another, the bridge's round trips added
+  // up to seconds for a folder pack of thirty languages.
+  const texts = await mapInFlight(files, READS_IN_FLIGHT, read);
+  return texts.filter((text): text is PackText => text !== null);
+}
+
+/**
  * One pack text per readable file, in the order given. A file missing from
- * the archive is skipped quietly; one that cannot be read is logged and skipped.
+ * the archive is skipped quietly; one that cannot be read is logged and
+ * skipped, except in a skin pack (see `readSkinTexts`).
  * A file that sits in the `texts/` folder beside the pack's manifest travels
  * with the pack, which the text records (`inPack`). A skin pack's name is
  * read from the line of `skinPackKey` (see `parseLangText`).
@@ -129,29 +169,10 @@ export async function readTextFiles(
   skinPackKey = "",
 ): Promise<PackText[]> {
   const folder = manifestPath === undefined ? null : manifestFolder(manifestPath);
+  const files = manifestPath === undefined ? textFiles : packTextFiles(textFiles, manifestPath);
+  if (variant === "skin") return readSkinTexts(source, files, folder, skinPackKey, onFolderRead);
   try {
-    const files = manifestPath === undefined ? textFiles : packTextFiles(textFiles, manifestPath);
-    if (variant === "pack") return await readPackNameTexts(source, files, folder, onFolderRead);
-    // A skin pack's lines name its skins, so its (small) files are read whole.
-    const read = async (path: string): Promise<PackText | null> => {
-      try {
-        if (!source.archive) onFolderRead?.(path);
-        // Read once, each in an answer of its own, so no answer holds the page for long.
-        const text = await readEntryText(source, path, { keep: false });
-        if (text === null) return null;
-        const record = markInPack(parseLangText(fileNameOf(path), text, variant, skinPackKey), path, folder);
-        // Preloaded files resolve at once: a frame between two files keeps the window drawing.
-        await nextTask();
-        return record;
-      } catch (error) {
-        void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, error);
-        return null;
-      }
-    };
-    // Read a few at a time: one after another, the bridge's round trips added
-    // up to seconds for a folder pack of thirty languages.
-    const texts = await mapInFlight(files, READS_IN_FLIGHT, read);
-    return texts.filter((text): text is PackText => text !== null);
+    return await readPackNameTexts(source, files, folder, onFolderRead);
   } catch (error) {
     void LogManager.error("[ERROR] [importer] [readTextFiles] → Error reading text files", error);
     return [];

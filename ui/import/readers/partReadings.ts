@@ -2,7 +2,7 @@
 import { RunError } from "@/lib/error/RunError";
 import type { StoreLog } from "@/lib/log/storeLog";
 import type { NativeArchive } from "../nativeArchive";
-import type { PackAnalysis } from "@/model/analysis";
+import { isGameFormSkinPack, type PackAnalysis } from "@/model/analysis";
 import type { PackPart, SkinPack } from "@/model/types";
 import {
   importBehaviorPack,
@@ -83,7 +83,8 @@ export function partReadings(source: ReadingSource): PartReadings {
       isPart: (a) => a.isSkinPack,
       notPart: "Not a Skin Pack",
       paths: (a) => a.skinPackPaths,
-      prefix: (a) => a.pathToReplace,
+      // The prefix the packs beside a game-form skin pack set is none of its own.
+      prefix: (a) => (isGameFormSkinPack(a) ? null : a.pathToReplace),
       read: importSkinPack,
     }),
     importWorldPack: action({

@@ -7,7 +7,7 @@ import { parseGameJson } from "@/lib/gameJson";
 import { getDefaultLangIndex } from "../helpers";
 import { readTextFiles } from "./langTexts";
 import { completeSkinManifest, fallbackSkinManifest, manifestUuids, type ManifestUuids } from "./manifests";
-import { readerFailure } from "../readerFailure";
+import { failureMessage, readerFailure } from "../readerFailure";
 import { readEntryText, sourcePath, type PartSource } from "./source";
 import type { SourceArchive } from "../types";
 
@@ -15,39 +15,59 @@ export type SkinPackPaths = PackAnalysis["skinPackPaths"];
 
 const emptySkinsJson = (): SkinsJSON => ({ localization_name: "", serialize_name: "", skins: [] });
 
-async function readSkinManifest(source: PartSource, path: string, uuids: ManifestUuids): Promise<Manifest> {
+/**
+ * The text of a file the analysis found in the pack, or null when the archive
+ * has no such entry. A file that is there but cannot be read is no empty one:
+ * it fails with its path and the reason.
+ */
+async function readPackFile(source: PartSource, path: string): Promise<string | null> {
+  const file = sourcePath(source, path);
+  let text: string | null;
   try {
-    const text = await readEntryText(source, path);
-    if (text === null) throw new Error(`Manifest file not found: ${sourcePath(source, path)}`);
-    return completeSkinManifest(text, uuids);
-  } catch {
-    return fallbackSkinManifest(uuids);
+    text = await readEntryText(source, path);
+  } catch (error) {
+    throw new Error(`${file}: ${failureMessage(error)}`, { cause: error });
   }
+  if (text === null && source.archive?.has(file))
+    throw new Error(`${file}: the archive's entry cannot be read`);
+  return text;
 }
 
-/** A `skins.json` whose skins the editor and the writer cannot work with. */
-class SkinsJsonError extends Error {
-  override name = "SkinsJsonError";
+/** The pack's manifest, completed; the fallback only when the archive has none. */
+async function readSkinManifest(source: PartSource, path: string, uuids: ManifestUuids): Promise<Manifest> {
+  const text = await readPackFile(source, path);
+  if (text === null) return fallbackSkinManifest(uuids);
+  try {
+    return completeSkinManifest(text, uuids);
+  } catch (error) {
+    // A default in its place would replace the creator's own manifest in the package.
+    throw new Error(`${sourcePath(source, path)}: ${failureMessage(error)}`, { cause: error });
+  }
 }
 
 async function readSkinsJson(source: PartSource, path: string): Promise<SkinsJSON> {
-  try {
-    if (!source.archive) {
-      void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Reading skins.json from folder", path);
-    }
-    const text = await readEntryText(source, path);
-    if (text === null) throw new Error(`skins.json not found in ${sourcePath(source, path)}`);
-    if (!source.archive) {
-      void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Skins.json content", text);
-    }
-    const parsed: unknown = parseGameJson(text);
-    if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return emptySkinsJson();
-    checkSkinEntries(parsed as SkinsJSON, sourcePath(source, path));
-    return parsed as SkinsJSON;
-  } catch (error) {
-    if (error instanceof SkinsJsonError) throw error;
-    return emptySkinsJson();
+  // A pack the analysis found without a skins.json lists no skin.
+  if (!path) return emptySkinsJson();
+  const file = sourcePath(source, path);
+  if (!source.archive) {
+    void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Reading skins.json from folder", path);
   }
+  const text = await readPackFile(source, path);
+  if (text === null) throw new Error(`skins.json not found in ${file}`);
+  if (!source.archive) {
+    void LogManager.debug("[DEBUG] [importer] [extractSkinsJSON] → Skins.json content", text);
+  }
+  let parsed: unknown;
+  try {
+    parsed = parseGameJson(text);
+  } catch (error) {
+    throw new Error(`${file}: ${failureMessage(error)}`, { cause: error });
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) {
+    throw new Error(`${file}: holds no JSON object`);
+  }
+  checkSkinEntries(parsed as SkinsJSON, file);
+  return parsed as SkinsJSON;
 }
 
 const SKIN_TYPES: readonly unknown[] = ["free", "paid"];
@@ -65,7 +85,7 @@ function checkSkinEntries(skinsJson: SkinsJSON, file: string): void {
           : !SKIN_TYPES.includes(entry.type)
             ? `has the unknown type ${JSON.stringify(entry.type)}`
             : null;
-    if (problem) throw new SkinsJsonError(`${file}: skin ${index + 1} ${problem}`);
+    if (problem) throw new Error(`${file}: skin ${index + 1} ${problem}`);
   });
 }
 
@@ -77,8 +97,9 @@ function readSkinPackTexts(source: PartSource, paths: SkinPackPaths, skinsJson: 
 
 /**
  * The skin pack: manifest, `skins.json` and texts. Fails with "No skins found
- * in pack" when `skins.json` is missing, unreadable or lists no skin. The
- * resolution and the skin list are filled later from the texture files.
+ * in pack" when the pack has no `skins.json` or it lists no skin, and with the
+ * file's path and the reason when one of its files cannot be read or parsed.
+ * The resolution and the skin list are filled later from the texture files.
  */
 export async function importSkinPack(
   archive: SourceArchive,

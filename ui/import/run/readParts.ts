@@ -1,4 +1,5 @@
 // The flagged parts of the source, read one after another in a fixed order.
+import { RunError } from "@/lib/error/RunError";
 import { ImportStatus } from "@/model/enums";
 import type { AddonPack, PackAnalysis, PackPart, WorldPack } from "@/model/types";
 import { partReadings, type PartReadings } from "../readers/partReadings";
@@ -27,6 +28,11 @@ function textureIconToResourceIcon(analysis: PackAnalysis): void {
   analysis.arts = { ...analysis.arts, resourcePackIcon: analysis.arts.textureIcon, textureIcon: null };
 }
 
+/** What stops the run at a part: the part's text and the reader's reason, so the toast says which file and why. */
+function partFailure(run: ImportRun, line: string, key: string, error: unknown): RunError {
+  return new RunError(line, { userMessage: `${run.host.t(key)} ${failureMessage(error)}`, cause: error });
+}
+
 /** Reads one part under its status; a failure is logged and stops the run with the part's message. */
 async function read<T>(
   run: ImportRun,
@@ -43,7 +49,7 @@ async function read<T>(
   } catch (error) {
     run.status(key, ImportStatus.ERROR_WHILE_IMPORTING);
     run.log.error(line, failureMessage(error));
-    throw run.stop(line, message, error);
+    throw partFailure(run, line, message, error);
   }
 }
 
@@ -111,7 +117,8 @@ async function readTexturePack(run: ImportRun, readers: PartReadings, parts: Imp
   } catch (error) {
     run.status("texturePack", ImportStatus.ERROR_WHILE_IMPORTING);
     run.log.error(TEXTURE_LINE, failureMessage(error));
-    throw run.stop(
+    throw partFailure(
+      run,
       TEXTURE_LINE,
       takesResourcePackOfProject(type) ? IMPORT_MESSAGES.resourcePack : IMPORT_MESSAGES.texturePack,
       error,

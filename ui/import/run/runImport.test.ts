@@ -87,15 +87,17 @@ beforeEach(() => {
 });
 
 describe("runImport", () => {
-  it("stops at a part it cannot read: the part's status and text, nothing installed, saved or copied", async () => {
+  it("stops at a part it cannot read: the part's status, its text with the file and why, nothing installed, saved or copied", async () => {
     const { host, calls, statuses } = recordingHost(shell);
-    const input = await inputFor({ ...SKIN_PACK, "Content/skin_pack/skins.json": '{"skins": []}' }, null);
+    const input = await inputFor({ ...SKIN_PACK, "Content/skin_pack/skins.json": '{"skins": [}' }, null);
 
     const outcome = await runImport(input, host);
 
     expect(outcome).toMatchObject({ reached: "stopped", project: null });
     expect(outcome.error).toBeInstanceOf(RunError);
-    expect(outcome.error?.userMessage).toBe("t:pack.errors.import.skinFailed");
+    expect(outcome.error?.userMessage).toMatch(
+      /^t:pack\.errors\.import\.skinFailed Content\/skin_pack\/skins\.json: .*JSON/,
+    );
     expect(statuses).toEqual([ImportStatus.IMPORTING, ImportStatus.ERROR_WHILE_IMPORTING]);
     expect(calls).toEqual([]);
     expect(shell.invoked).not.toContain("decompress_zip_file");

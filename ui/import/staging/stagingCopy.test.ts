@@ -208,6 +208,7 @@ describe("copyIntoStaging", () => {
       decompress_zip_file: record("decompress_zip_file"),
       decompress_addon_zip_file: record("decompress_addon_zip_file"),
       copy_folder_command: record("copy_folder_command"),
+      pack_archive_part: record("pack_archive_part"),
     };
     connectStoreShell(shell);
     return { shell, calls };
@@ -321,6 +322,66 @@ describe("copyIntoStaging", () => {
       expect(await copied(copyIntoStaging(skins, "NORMAL", kind))).toBe(true);
       expect(calls).toHaveLength(1);
       expect(calls[0][1]).toMatchObject(args);
+    },
+  );
+
+  it.each(["clone", "unzip"] as const)(
+    "stages a game-form skin pack beside an add-on on its own, and the add-on without it (%s)",
+    async (kind) => {
+      const { calls } = shellWith(true);
+      const both = project({
+        analysis: {
+          isAddonPack: true,
+          isSkinPack: true,
+          hasBehaviorPack: true,
+          hasResourcePack: true,
+          pathToReplace: "Content/",
+        },
+        initial: { skinPackFolder: "skin_packs/natives_sp" },
+        source: kind === "clone" ? "/d/Natives" : "/d/Natives.mcaddon",
+      });
+      expect(stagingTarget(both, "NORMAL", kind)).toBe("Content/");
+      expect(await copied(copyIntoStaging(both, "NORMAL", kind))).toBe(true);
+      const skins = `${BASE}/out/Content/skin_pack`;
+      const packed = `${BASE}/skin-pack-import.zip`;
+      const rest = { pathToReplace: "Content/", excludedFolders: ["skin_packs/natives_sp"] };
+      expect(calls).toEqual(
+        kind === "clone"
+          ? [
+              [
+                "copy_folder_command",
+                { sourcePath: "/d/Natives/skin_packs/natives_sp", targetPath: skins, pathToReplace: null },
+              ],
+              [
+                "copy_folder_command",
+                { sourcePath: "/d/Natives", targetPath: `${BASE}/out/Content`, ...rest },
+              ],
+            ]
+          : [
+              [
+                "pack_archive_part",
+                {
+                  path: "/d/Natives.mcaddon",
+                  partPath: "skin_packs/natives_sp/",
+                  exclusions: [],
+                  targetPath: packed,
+                },
+              ],
+              [
+                "decompress_zip_file",
+                { filePath: packed, fileTargetPath: skins, deleteFile: true, pathToReplace: null },
+              ],
+              [
+                "decompress_zip_file",
+                {
+                  filePath: "/d/Natives.mcaddon",
+                  fileTargetPath: `${BASE}/out/Content`,
+                  deleteFile: false,
+                  ...rest,
+                },
+              ],
+            ],
+      );
     },
   );
 

@@ -1,5 +1,11 @@
 // The copy of an imported archive or folder into the project's staging folder `out/`.
-import { copyFolder, decompressAddonZipFile, decompressZipFile, type CommandInvoker } from "@/ipc/archive";
+import {
+  copyFolder,
+  decompressAddonZipFile,
+  decompressZipFile,
+  packArchivePart,
+  type CommandInvoker,
+} from "@/ipc/archive";
 import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { PackType } from "@/model/enums";
@@ -16,6 +22,11 @@ const TAG: Record<CopyKind, string> = { unzip: "|UNZIP|", clone: "|CLONE|" };
 
 /** Beside `out/`, never inside it: the add-on with its nested packs unpacked, removed once extracted. */
 const UNPACKED_ARCHIVE = "unpacked-import.zip";
+
+/** Beside `out/` too: a game-form skin pack's entries alone, removed once extracted. */
+const SKIN_PACK_ARCHIVE = "skin-pack-import.zip";
+
+const SKIN_PACK_TARGET = "Content/skin_pack/";
 
 /** A pack folder below `base`; the folder name only when the pack sits flat in the source. */
 const packFolder = (base: string, flat: boolean | undefined, folderName: string | undefined) =>
@@ -57,6 +68,27 @@ function gameSkinPackFolder(project: Project): string | null {
 }
 
 /**
+ * The folder of a game-form skin pack that sits beside other parts the
+ * analysis found (packs, a world, art): it is staged by a copy of its own, and
+ * the rest of the source as it would be without it. Null otherwise.
+ */
+function skinPackFolderBeside(project: Project): string | null {
+  const folder = gameSkinPackFolder(project);
+  const analysis = project.packAnalysis;
+  if (!folder || !analysis) return null;
+  const others =
+    analysis.isAddonPack ||
+    analysis.hasBehaviorPack ||
+    analysis.hasResourcePack ||
+    analysis.isTexturePack ||
+    analysis.isWorldPack ||
+    analysis.isDynamicWorldPack ||
+    analysis.hasMarketingArts ||
+    analysis.hasStoreArts;
+  return others ? folder : null;
+}
+
+/**
  * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
  * by the project's type, its analysis and the dialog the import came from.
  * An add-on's packs, and a lone pack taken for the project's world or
@@ -71,7 +103,8 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
   const container = packsContainer(project);
   const inWorld = container === "WORLD" || container === "DYNAMIC_WORLD";
   let target = "";
-  if (gameSkinPackFolder(project) !== null) return "Content/skin_pack/";
+  // A game-form skin pack alone is the whole source; beside other parts it is staged on its own.
+  if (gameSkinPackFolder(project) !== null && skinPackFolderBeside(project) === null) return SKIN_PACK_TARGET;
 
   if (
     (!initial?.hasMcWorldFormat &&
@@ -168,7 +201,6 @@ export async function copyIntoStaging(
     throw new RunError(`Target folder outside the staging folder: ${relative}`);
   }
   const call: CommandInvoker = (command, args) => shell.invoke(command, args);
-  let deleteFile = false;
   let answer: unknown;
   try {
     if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
@@ -176,37 +208,14 @@ export async function copyIntoStaging(
       // The analysis read the nested packs as folders: extract that form, not the file as chosen.
       source = joinPath(project.paths.basePath, UNPACKED_ARCHIVE);
       await shell.files.writeFile(source, unpacked);
-      deleteFile = true;
     }
-    // A skin pack deeper in the source: its own folder is what is staged.
-    const skinFolder = gameSkinPackFolder(project);
-    let pathToReplace = analysis.pathToReplace ?? null;
-    if (skinFolder && kind === "clone") [source, pathToReplace] = [joinPath(source, skinFolder), null];
-    else if (skinFolder) pathToReplace = `${skinFolder}/`;
-    const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
-    const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
-    // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
-    const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
-    const names = mapped ? { bpFolderName, rpFolderName } : {};
-    if (kind === "clone") {
-      answer = await copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names }, call);
-    } else if (mapped) {
-      answer = await decompressAddonZipFile(
-        {
-          filePath: source,
-          fileTargetPath: target,
-          deleteFile,
-          pathToReplace,
-          bpFolderName,
-          rpFolderName,
-        },
-        call,
-      );
-    } else {
-      answer = await decompressZipFile(
-        { filePath: source, fileTargetPath: target, deleteFile, pathToReplace },
-        call,
-      );
+    const beside = skinPackFolderBeside(project);
+    if (beside) answer = await copySkinPackBeside(project, kind, source, beside, shell, call);
+    if (answer !== false) {
+      answer = await copySource(project, kind, source, target, call, {
+        deleteFile: kind === "unzip" && unpacked !== null,
+        excludedFolders: beside ? [beside] : [],
+      });
     }
   } catch (error) {
     void LogManager.debug(
@@ -218,4 +227,78 @@ export async function copyIntoStaging(
     });
   }
   if (answer === false) throw new RunError(`The ${kind === "clone" ? "folder copy" : "extraction"} failed`);
+}
+
+/** The native command that copies the source, less `excludedFolders`, into `target`. */
+async function copySource(
+  project: Project,
+  kind: CopyKind,
+  source: string,
+  target: string,
+  call: CommandInvoker,
+  { deleteFile, excludedFolders }: { deleteFile: boolean; excludedFolders: string[] },
+): Promise<unknown> {
+  const analysis = project.packAnalysis;
+  // A skin pack deeper in the source that is all of it: its own folder is what is staged.
+  const alone = excludedFolders.length > 0 ? null : gameSkinPackFolder(project);
+  let pathToReplace = analysis?.pathToReplace ?? null;
+  if (alone && kind === "clone") [source, pathToReplace] = [joinPath(source, alone), null];
+  else if (alone) pathToReplace = `${alone}/`;
+  const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
+  const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
+  // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
+  const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
+  const names = mapped ? { bpFolderName, rpFolderName } : {};
+  const excluded = excludedFolders.length > 0 ? { excludedFolders } : {};
+  if (kind === "clone") {
+    return copyFolder({ sourcePath: source, targetPath: target, pathToReplace, ...names, ...excluded }, call);
+  }
+  if (mapped) {
+    return decompressAddonZipFile(
+      {
+        filePath: source,
+        fileTargetPath: target,
+        deleteFile,
+        pathToReplace,
+        bpFolderName,
+        rpFolderName,
+        ...excluded,
+      },
+      call,
+    );
+  }
+  return decompressZipFile(
+    { filePath: source, fileTargetPath: target, deleteFile, pathToReplace, ...excluded },
+    call,
+  );
+}
+
+/**
+ * Stages a game-form skin pack that sits beside other parts in
+ * "Content/skin_pack/": its folder alone, copied, or packed out of the archive
+ * and extracted. The command's answer.
+ */
+async function copySkinPackBeside(
+  project: Project,
+  kind: CopyKind,
+  source: string,
+  folder: string,
+  shell: Pick<StoreShell, "files">,
+  call: CommandInvoker,
+): Promise<unknown> {
+  const target = stagingSubfolder(project.paths.basePath, SKIN_PACK_TARGET);
+  if (!target) throw new RunError(`Target folder outside the staging folder: ${SKIN_PACK_TARGET}`);
+  if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
+  if (kind === "clone") {
+    return copyFolder(
+      { sourcePath: joinPath(source, folder), targetPath: target, pathToReplace: null },
+      call,
+    );
+  }
+  const part = joinPath(project.paths.basePath, SKIN_PACK_ARCHIVE);
+  await packArchivePart(source, `${folder}/`, [], part, call);
+  return decompressZipFile(
+    { filePath: part, fileTargetPath: target, deleteFile: true, pathToReplace: null },
+    call,
+  );
 }

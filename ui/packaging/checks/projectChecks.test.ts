@@ -21,6 +21,12 @@ function unnamedSkin() {
   return pack;
 }
 
+function freeSkins(count: number) {
+  const pack = namedSkinPack(count);
+  for (const skin of pack.skinList) skin.price = "free";
+  return pack;
+}
+
 function moduleless() {
   const pack = namedTexturePack();
   pack.manifest.modules = [];
@@ -74,6 +80,24 @@ describe("checkProjectParts", () => {
     ["a texture pack", PackType.TEXTURE_PACK, { texturePack }, undefined],
     ["an add-on", PackType.ADD_ON, { addonPack: namedAddonPack() }, undefined],
     ["an add-on without its part", PackType.ADD_ON, {}, "You Have to start an Add-on Project first"],
+    [
+      "an add-on with the three free skins its import brought",
+      PackType.ADD_ON,
+      { addonPack: namedAddonPack(), skinPack: freeSkins(3) },
+      "You can only have 2 free skins in a Pack.",
+    ],
+    [
+      "an add-on with two skins, free",
+      PackType.ADD_ON,
+      { addonPack: namedAddonPack(), skinPack: freeSkins(2) },
+      undefined,
+    ],
+    [
+      "an add-on whose skins pass and whose add-on does not",
+      PackType.ADD_ON,
+      { skinPack: freeSkins(2) },
+      "You Have to start an Add-on Project first",
+    ],
     [
       "a texture skin with one skin",
       PackType.TEXTURE_SKIN,
@@ -180,6 +204,7 @@ describe("checkWizardStep", () => {
     ["project.dynamicWorld", projectOf(PackType.DYNAMIC_WORLD, { dynamicWorldPack: namedWorldPack() }), true],
     ["project.texturePack", projectOf(PackType.TEXTURE_PACK, { texturePack: moduleless() }), false],
     ["project.addOn", projectOf(PackType.ADD_ON, { addonPack: namedAddonPack() }), true],
+    ["project.skinPack", projectOf(PackType.ADD_ON, { skinPack: freeSkins(3) }), false],
     ["project.package", projectOf(PackType.SKIN, { skinPack: namedSkinPack() }), false],
     ["packType", projectOf(PackType.SKIN), false],
   ])("%s on %#", (title, project, expected) => {

@@ -24,6 +24,9 @@ const anyWorld: PartCheck = (project) =>
   checkMapFilesAndForms(project.worldPack !== null ? project.worldPack : project.dynamicWorldPack);
 const texture: PartCheck = (project) => checkTextureFilesAndForms(project.texturePack);
 const addon: PartCheck = (project) => checkAddonPack(project.addonPack);
+// An add-on's skin pack is there only when its import brought one beside it.
+const addonSkins: PartCheck = (project) =>
+  project.skinPack == null ? { success: true } : checkSkinFilesAndForms(project.skinPack, PackType.ADD_ON);
 
 interface PartChecks {
   /** What the driver logs before running them; the plain skin pack logs nothing. */
@@ -39,7 +42,7 @@ const PART_CHECKS: Readonly<Record<Exclude<PackType, "none">, PartChecks>> = {
   world_skin: { info: "Checking World Skin Files", checks: [world] },
   dynamic_world_skin: { info: "Checking Dynamic World Skin Files", checks: [dynamicWorld] },
   texture: { info: "Checking Texture Pack Files", checks: [texture] },
-  add_on: { info: "Checking Addon Pack Files", checks: [addon] },
+  add_on: { info: "Checking Addon Pack Files", checks: [addonSkins, addon] },
   texture_skin: { info: "Checking Texture Skin Files", checks: [skin(PackType.TEXTURE_SKIN), texture] },
   world_texture: { info: "Checking World Texture Files", checks: [world, texture] },
   dynamic_world_texture: { info: "Checking Dynamic World Texture Files", checks: [dynamicWorld, texture] },

@@ -58,6 +58,14 @@ describe("writerPlan", () => {
     expect(steps(project(type))).toEqual(expected);
   });
 
+  it("writes the skin pack an add-on's import brought beside it, then the add-on", () => {
+    const addon = combined(PackType.ADD_ON, PackType.ADD_ON, PackType.SKIN);
+    expect(steps(addon)).toEqual([
+      ["Skin Pack", "skin-pack-error", true],
+      ["Addon Pack", "addOn-pack-error", true],
+    ]);
+  });
+
   it("lets the skin writer of a dynamic world go on, leaving the stop to the last result", () => {
     expect(steps(combined(PackType.DYNAMIC_WORLD_SKIN, PackType.DYNAMIC_WORLD, PackType.SKIN))).toEqual([
       ["Dynamic World Pack", "dynamic-world-skin-pack-error", true],

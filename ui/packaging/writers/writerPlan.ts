@@ -201,7 +201,8 @@ export function writerPlan(project: Project, name: string): WriterStep[] | null 
     case PackType.TEXTURE_PACK:
       return [texture(name, "texture-pack-error")];
     case PackType.ADD_ON:
-      return [addon("addOn-pack-error")];
+      // An add-on imported with a skin pack beside it packages that pack too.
+      return project.skinPack == null ? [addon("addOn-pack-error")] : [skin(name), addon("addOn-pack-error")];
     case PackType.TEXTURE_SKIN:
       return [
         skin(name),
