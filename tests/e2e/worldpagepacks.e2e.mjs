@@ -609,6 +609,11 @@ async function dynamicWorldOwnPackWalk() {
     await stepTo(session, "prev", "/project/dynamic/");
     await loadFromCard(session, "bp-card-load", ["behaviorPack"]);
     await waitForCard(session, "DYNAMIC_WORLD", "behaviorPack", true);
+    const reloaded = await waitUntil(
+      () => savedProject(session, (project) => project.dynamicWorldPack?.behaviorPack?.importType === "FILE"),
+      { what: "project.json with the pack again", timeoutMs: 30000 },
+    );
+    checkStaged(reloaded.out, reloaded.project.dynamicWorldPack.behaviorPack, "behaviorPack");
     await packageInto(session, zips[1]);
     const again = await zipEntries(zips[1]);
     for (const [name, content] of Object.entries(PACK_FILES[BP_NAME])) {
