@@ -1,6 +1,7 @@
 // The pack buttons of the world and dynamic-world pages in every composition
 // that shows them: an add-on loaded as one .mcaddon, its packs deleted, then
-// loaded again as two .mcpack files, and the package written each time.
+// loaded again as two .mcpack files, and the package written each time; and a
+// dynamic world's own pack deleted and loaded again.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -263,9 +264,37 @@ async function checkPackage(zip, contentFolders, dynamic) {
     assert.deepEqual([icon.readUInt32BE(16), icon.readUInt32BE(20)], [256, 256], `${pack} icon`);
   }
   // The world attaches both packs by their own uuids.
-  const attached = (file) => JSON.parse(file).map((entry) => entry.pack_id);
-  assert.deepEqual(attached(await unzipText(zip, `${template}world_behavior_packs.json`)), [BP_UUIDS[0]]);
-  assert.deepEqual(attached(await unzipText(zip, `${template}world_resource_packs.json`)), [RP_UUIDS[0]]);
+  const attached = await attachedPacks(zip);
+  assert.deepEqual(
+    [attached.behavior, attached.resource].map((list) => list.map((entry) => entry.pack_id)),
+    [[BP_UUIDS[0]], [RP_UUIDS[0]]],
+  );
+}
+
+/**
+ * The uuids each of the template's list files attaches, after checking that
+ * every one names a pack the package holds in that kind's folder.
+ */
+async function attachedPacks(zip) {
+  const template = "Content/world_template/";
+  const entries = await zipEntries(zip);
+  const attached = {};
+  for (const kind of ["behavior", "resource"]) {
+    const folder = `${template}${kind}_packs/`;
+    const held = [];
+    for (const entry of entries.filter((e) => e.startsWith(folder) && e.endsWith("/manifest.json"))) {
+      // A pack's folder, not a file deeper in it.
+      if (entry.slice(folder.length).split("/").length > 2) continue;
+      held.push(JSON.parse(await unzipText(zip, entry)).header.uuid);
+    }
+    const list = `${template}world_${kind}_packs.json`;
+    const named = entries.includes(list) ? JSON.parse(await unzipText(zip, list)) : [];
+    for (const entry of named) {
+      assert.ok(held.includes(entry.pack_id), `${list} names ${entry.pack_id}, held: ${held.join(", ")}`);
+    }
+    attached[kind] = named;
+  }
+  return attached;
 }
 
 /** Moves by the wizard's side arrows until the page of `path` is shown. */
@@ -313,7 +342,7 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
   const textureSource = join(home, "Old Glow.zip");
   if (texture) writeTexturePackZip(home, textureSource, flatPng(256, 256, [230, 180, 60]), "Old Glow");
   const skinFiles = skins ? writeSkinPictures(home, ["Red Knight", "Blue Mage"]) : [];
-  const zips = [join(home, "downloads", `${name} 1.zip`), join(home, "downloads", `${name} 2.zip`)];
+  const zips = [1, 2, 3].map((run) => join(home, "downloads", `${name} ${run}.zip`));
   const artSlots = ["keyArt", "partnerArt", "packIcon"];
   const answers = [
     ...artPageAnswers(pictures, artSlots),
@@ -322,9 +351,10 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     { dialog: "open", answer: addon.mcaddon },
     ...(texture ? [{ dialog: "open", answer: textureSource }] : []),
     { dialog: "save", answer: zips[0] },
+    { dialog: "save", answer: zips[1] },
     { dialog: "open", answer: addon.bpPack },
     { dialog: "open", answer: addon.rpPack },
-    { dialog: "save", answer: zips[1] },
+    { dialog: "save", answer: zips[2] },
   ];
   const kind = dynamic ? "DYNAMIC_WORLD" : "WORLD";
   const worldPath = dynamic ? "/project/dynamic/" : "/project/world/";
@@ -414,6 +444,16 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     for (const slot of ["behaviorPack", "resourcePack"]) {
       assert.ok(!existsSync(join(emptied.out, "Content/world_template", packsFolder(slot), packName(slot))));
     }
+    // The package follows: no folder of the deleted packs, and no list naming them.
+    await packageInto(session, zips[1]);
+    const withoutPacks = await zipEntries(zips[1]);
+    assert.deepEqual(
+      withoutPacks.filter((entry) => entry.includes(BP_NAME) || entry.includes(RP_NAME)),
+      [],
+      "the deleted packs' files",
+    );
+    assert.deepEqual(await attachedPacks(zips[1]), { behavior: [], resource: [] });
+    await stepTo(session, "prev", worldPath);
 
     // 2. Each pack from its own card as an .mcpack: a lone resource pack is offered as the world's.
     await loadFromCard(session, "bp-card-load", ["behaviorPack"]);
@@ -434,11 +474,169 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     for (const slot of ["behaviorPack", "resourcePack"]) {
       checkStaged(reloaded.out, container(reloaded.project, dynamic)[slot], slot);
     }
-    await packageInto(session, zips[1]);
-    await checkPackage(zips[1], contentFolders, dynamic);
+    await packageInto(session, zips[2]);
+    await checkPackage(zips[2], contentFolders, dynamic);
   } catch (error) {
     await session
       .screenshot(join(screenshots, `world-page-packs-${name}-failure.png`))
+      .catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
+/** The files of a pack placed under `folder/` of a world. */
+const packBelow = (folder, pack) =>
+  Object.fromEntries(
+    Object.entries(PACK_FILES[pack]).map(([name, content]) => [`${folder}/${name}`, content]),
+  );
+
+/**
+ * A dynamic world's .mctemplate that carries its own two packs in its
+ * packed part, attached by its lists (one entry with a member the program
+ * does not know), and whose name holds a line break.
+ */
+function writeDynamicWorldWithPacks(home) {
+  const root = join(home, "world-with-packs");
+  writeFiles(root, {
+    "levelname.txt": "Signal Keep",
+    "world_icon.jpeg": flatJpeg(800, 450, [90, 60, 140]),
+    ...WORLD_BINARIES,
+    "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
+      lock_template_options: true,
+      allow_random_seed: true,
+      base_game_version: [1, 21, 0],
+    }),
+    "texts/en_US.lang": langFile("Signal~LINEBREAK~Keep", "A keep of signals."),
+    "texts/languages.json": JSON.stringify(["en_US"]),
+    "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
+    "world_resource_packs.json": JSON.stringify([
+      { pack_id: RP_UUIDS[0], version: [1, 0, 0], subpack: "lamps" },
+    ]),
+    ...packBelow(`behavior_packs/${BP_NAME}`, BP_NAME),
+    ...packBelow(`resource_packs/${RP_NAME}`, RP_NAME),
+  });
+  const path = join(home, "Signal Keep Packs.mctemplate");
+  zipFolder(root, path);
+  return path;
+}
+
+/**
+ * A dynamic world whose own behaviour pack is deleted on its page stays
+ * without it in the package, though each packaging unpacks the world's packed
+ * part again; loaded again from its card, the pack is back.
+ */
+async function dynamicWorldOwnPackWalk() {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const world = writeDynamicWorldWithPacks(home);
+  const addon = writeAddon(home);
+  const pictures = writeArtPictures(home, [150, 70, 40]);
+  const zips = [1, 2].map((run) => join(home, "downloads", `dynamic-own-${run}.zip`));
+  const artSlots = ["keyArt", "partnerArt", "packIcon"];
+  const answers = [
+    ...artPageAnswers(pictures, artSlots),
+    { dialog: "open", answer: world },
+    { dialog: "save", answer: zips[0] },
+    { dialog: "open", answer: addon.bpPack },
+    { dialog: "save", answer: zips[1] },
+  ];
+  const template = "Content/world_template/";
+  const bpFolder = `${template}behavior_packs/${BP_NAME}/`;
+  const session = await startSession({ home, dialogAnswers: answers });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    await session.click("[data-testid=tile-dynamic_world]");
+    await session.click("[data-testid=home-start]");
+    await session.waitForPath("/project/art/", "the art page");
+    await session.fillArtPage(artSlots);
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/dynamic/", "the dynamic-world page");
+    await loadFromCard(session, "world-card-load", ["dynamicWorldPack", "behaviorPack", "resourcePack"]);
+    for (const slot of ["behaviorPack", "resourcePack"])
+      await waitForCard(session, "DYNAMIC_WORLD", slot, true);
+    const imported = await waitUntil(
+      () => savedProject(session, (project) => project.dynamicWorldPack?.behaviorPack?.importType === "FILE"),
+      { what: "project.json with the world's own packs", timeoutMs: 30000 },
+    );
+    await waitUntil(() => existsSync(join(imported.out, bpFolder, "manifest.json")), {
+      what: "the world's own behaviour pack staged",
+      timeoutMs: 30000,
+    });
+
+    await session.press("[data-testid=bp-card-load]");
+    await waitForCard(session, "DYNAMIC_WORLD", "behaviorPack", false);
+    await session.click("[data-testid=menu-file]");
+    await session.click("[data-testid=menu-item-save]");
+    const emptied = await waitUntil(
+      () =>
+        savedProject(
+          session,
+          (project) => project.dynamicWorldPack?.world && !project.dynamicWorldPack.behaviorPack,
+        ),
+      { what: "project.json without the deleted pack", timeoutMs: 30000 },
+    );
+    assert.ok(!existsSync(join(emptied.out, bpFolder)), "the deleted pack's staged folder");
+    await new Promise((done) => setTimeout(done, 800));
+    await session.screenshot(join(screenshots, "world-page-packs-dynamic-own-deleted.png"));
+
+    // The world's packed part still holds the pack: the package leaves it out, and its list entry too.
+    await packageInto(session, zips[0]);
+    const entries = await zipEntries(zips[0]);
+    assert.deepEqual(
+      entries.filter((entry) => entry.includes(BP_NAME)),
+      [],
+      "the deleted pack's files",
+    );
+    assert.ok(entries.includes(`${template}resource_packs/${RP_NAME}/textures/items/signal_post.png`));
+    const attached = await attachedPacks(zips[0]);
+    assert.deepEqual(attached.behavior, []);
+    assert.equal(attached.resource.length, 1);
+    assert.deepEqual(
+      { pack_id: attached.resource[0].pack_id, subpack: attached.resource[0].subpack },
+      { pack_id: RP_UUIDS[0], subpack: "lamps" },
+      "the kept pack's entry with all its members",
+    );
+    // The game reads the level name as one line; the texts keep the break in the game's own form.
+    assert.equal(await unzipText(zips[0], `${template}levelname.txt`), "Signal Keep");
+    assert.match(
+      await unzipText(zips[0], `${template}texts/en_US.lang`),
+      /^pack\.name=Signal~LINEBREAK~Keep$/m,
+    );
+
+    // Loaded again from its card, the pack is in the package again, whole, and attached.
+    await stepTo(session, "prev", "/project/dynamic/");
+    await loadFromCard(session, "bp-card-load", ["behaviorPack"]);
+    await waitForCard(session, "DYNAMIC_WORLD", "behaviorPack", true);
+    const reloaded = await waitUntil(
+      () => savedProject(session, (project) => project.dynamicWorldPack?.behaviorPack?.importType === "FILE"),
+      { what: "project.json with the pack again", timeoutMs: 30000 },
+    );
+    checkStaged(reloaded.out, reloaded.project.dynamicWorldPack.behaviorPack, "behaviorPack");
+    await packageInto(session, zips[1]);
+    const again = await zipEntries(zips[1]);
+    for (const [name, content] of Object.entries(PACK_FILES[BP_NAME])) {
+      assert.ok(again.includes(bpFolder + name), `${bpFolder}${name} in the package`);
+      if (!REWRITTEN.has(name)) {
+        assert.ok(
+          Buffer.from(content).equals(await unzipBytes(zips[1], bpFolder + name)),
+          `${name} unchanged`,
+        );
+      }
+    }
+    const reattached = await attachedPacks(zips[1]);
+    assert.deepEqual(
+      reattached.behavior.map((entry) => entry.pack_id),
+      [BP_UUIDS[0]],
+    );
+    assert.deepEqual(
+      reattached.resource.map((entry) => entry.pack_id),
+      [RP_UUIDS[0]],
+    );
+  } catch (error) {
+    await session
+      .screenshot(join(screenshots, "world-page-packs-dynamic-own-failure.png"))
       .catch(() => undefined);
     throw error;
   } finally {
@@ -468,5 +666,9 @@ export const tests = [
         }
       }
     },
+  },
+  {
+    name: "a dynamic world's own pack deleted on its page stays out of the package until it is loaded again",
+    run: dynamicWorldOwnPackWalk,
   },
 ];

@@ -106,6 +106,20 @@ export function packKindFolder(container: PackCardKind, slot: PackKindSlot): str
     : `Content/world_template/${KIND_FOLDERS[slot]}`;
 }
 
+/**
+ * Where a world keeps one of its packs, relative to its template folder:
+ * the kind folder and the pack's folder name, as the writers place it (the
+ * kind folder itself for a pack without a name). A name recorded with a
+ * trailing "/", or as the path it sat at in the source, counts by its last part.
+ */
+export function templatePackFolder(slot: PackKindSlot, folderName: string | undefined): string {
+  const name = (folderName ?? "")
+    .split("/")
+    .filter((part) => part !== "")
+    .pop();
+  return name ? `${KIND_FOLDERS[slot]}/${name}` : KIND_FOLDERS[slot];
+}
+
 /** The part of the kind's container in that slot, when there is one. */
 export function packOf(project: Project | null, kind: PackCardKind, slot: PackSlot): PackPart | undefined {
   const container = project?.[CONTAINER_OF[kind]] as (Partial<WorldPack> & Partial<AddonPack>) | null;

@@ -142,6 +142,11 @@ export interface PackPart {
   folderName?: string;
   /** Resource packs read by the import only. */
   packName?: string;
+  /**
+   * Folders of the packed part (paths from its top) left out when it is
+   * unpacked: a world's own packs that the creator deleted.
+   */
+  excludedFolders?: string[];
 }
 
 export interface WorldPack {

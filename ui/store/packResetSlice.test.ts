@@ -104,7 +104,10 @@ describe("resetWorld", () => {
   );
 
   it("takes the behaviour pack out of a world, from its default folder, and keeps the rest", async () => {
-    const { state, exists, project } = setup(worldProject());
+    const start = worldProject();
+    // A pack without a folder name sits straight in the kind folder.
+    delete must(must(start.worldPack).behaviorPack).folderName;
+    const { state, exists, project } = setup(start);
     expect(await state().resetWorld("BEHAVIOR_PACK")).toBe(true);
     const pack = must(project().worldPack);
     expect(pack.behaviorPack).toBeUndefined();
@@ -115,6 +118,47 @@ describe("resetWorld", () => {
     expect(project().arts.behaviorPackIcon).toBeNull();
     expect(project().arts.resourcePackIcon).not.toBeNull();
   });
+
+  it.each([
+    ["WORLD", PackType.WORLD, "worldPack"],
+    ["DYNAMIC_WORLD", PackType.DYNAMIC_WORLD, "dynamicWorldPack"],
+  ] as const)(
+    "takes a %s's own pack out of its template folder and out of the world's packed part",
+    async (_kind, type, key) => {
+      const project = worldProject(type);
+      const container = must(project[key]);
+      // A world's own packs are recorded by where they sat in the source, not where they are staged.
+      container.behaviorPack = {
+        ...imported(must(container.behaviorPack), "behavior_packs/bp/manifest.json"),
+        importType: ImportType.FILE,
+        folderName: "bp",
+      };
+      container.world = {
+        ...container.world,
+        importType: ImportType.FILE,
+        file: { archivePath: "/parts/world.zip", partPath: "", exclusions: [] },
+        excludedFolders: ["resource_packs/gone"],
+      };
+      const test = setup(project);
+      test.shell.files.dir(`${OUT}/Content/world_template/behavior_packs/other`);
+
+      expect(await test.state().resetWorld("BEHAVIOR_PACK")).toBe(true);
+      expect(test.exists("Content/world_template/behavior_packs/bp")).toBe(false);
+      expect(test.exists("Content/world_template/behavior_packs/other")).toBe(true);
+      const after = must(test.project()[key]);
+      expect(after.behaviorPack).toBeUndefined();
+      expect(after.world.excludedFolders).toEqual(["resource_packs/gone", "behavior_packs/bp"]);
+
+      // A pack made here is kept by its folder name.
+      await test.state().resetWorld("RESOURCE_PACK");
+      expect(must(test.project()[key]).world.excludedFolders?.at(-1)).toBe("resource_packs/Default_Pack");
+
+      // A world copied from a folder has no packed part to leave anything out of.
+      const again = setup(worldProject(type));
+      await again.state().resetWorld("RESOURCE_PACK");
+      expect(must(again.project()[key]).world.excludedFolders).toBeUndefined();
+    },
+  );
 
   it("takes an add-on pack out from its own folder, and never a folder outside the staging folder", async () => {
     const project = buildNewProject({ type: PackType.ADD_ON, uuid: UUID, now: 0, partnerArt: null });

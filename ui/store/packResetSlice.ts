@@ -7,7 +7,13 @@ import {
   createDefaultTexturePack,
   createDefaultWorldPack,
 } from "@/model/defaults";
-import { packKindFolder, packOf, packsContainer, type PackKindSlot } from "@/model/packForms";
+import {
+  packKindFolder,
+  packOf,
+  packsContainer,
+  templatePackFolder,
+  type PackKindSlot,
+} from "@/model/packForms";
 import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
 import { storeLog } from "@/lib/log/storeLog";
 import { projectDir, stagingSubfolder } from "@/model/paths";
@@ -32,23 +38,65 @@ function withoutPack<T extends WorldPack | AddonPack>(defaults: T, current: T | 
 }
 
 /**
+ * The world container with the pack's folder left out of the world's packed
+ * part: a world read from an archive carries its own packs in it, and each
+ * packaging unpacks it again.
+ */
+function leavingOut(container: WorldPack, folder: string): WorldPack {
+  const { world } = container;
+  if (!world?.file) return container;
+  const excluded = world.excludedFolders ?? [];
+  if (excluded.includes(folder)) return container;
+  return { ...container, world: { ...world, excludedFolders: [...excluded, folder] } };
+}
+
+/**
  * The project with one pack taken out of the container that holds its packs,
  * whatever the composition (a mash-up's world included), so that the card
  * offers Load again and no record names files that are gone.
  */
-function removePack(project: Project, container: PackCardKind | null, slot: PackKindSlot): Partial<Project> {
+function removePack(
+  project: Project,
+  container: PackCardKind | null,
+  slot: PackKindSlot,
+  staged: string,
+): Partial<Project> {
+  const inTemplate = staged.slice(WORLD_TEMPLATE.length);
   switch (container) {
     case "ADDON":
       return { addonPack: withoutPack(createDefaultAddonPack(), project.addonPack, slot) };
     case "WORLD":
-      return { worldPack: withoutPack(createDefaultWorldPack(), project.worldPack, slot) };
+      return {
+        worldPack: leavingOut(withoutPack(createDefaultWorldPack(), project.worldPack, slot), inTemplate),
+      };
     case "DYNAMIC_WORLD":
       return {
-        dynamicWorldPack: withoutPack(createDefaultDynamicWorldPack(), project.dynamicWorldPack, slot),
+        dynamicWorldPack: leavingOut(
+          withoutPack(createDefaultDynamicWorldPack(), project.dynamicWorldPack, slot),
+          inTemplate,
+        ),
       };
     default:
       return {};
   }
+}
+
+const WORLD_TEMPLATE = "Content/world_template/";
+
+/**
+ * The staging folder of a pack, relative to `out/`: an add-on's where the
+ * import recorded it; a world's too when that lies in the template's kind
+ * folder (a pack loaded onto the world), else where the template keeps it
+ * by its folder name, since a world's own packs are recorded by where they
+ * sat in the world's source.
+ */
+function stagedPackFolder(project: Project, container: PackCardKind | null, slot: PackKindSlot): string {
+  const pack = container ? packOf(project, container, slot) : undefined;
+  if (container === "ADDON") return pack?.filePath || packKindFolder(container, slot);
+  const kindFolder = packKindFolder("WORLD", slot);
+  const recorded = (pack?.filePath ?? "").replace(/\/+$/, "");
+  if (recorded === kindFolder || recorded.startsWith(`${kindFolder}/`)) return recorded;
+  return WORLD_TEMPLATE + templatePackFolder(slot, pack?.folderName);
 }
 
 /** Whether a world container holds a world or one of its packs. */
@@ -108,8 +156,9 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
     const container = packsContainer(project);
     const filePath = container ? packOf(project, container, slot)?.filePath : undefined;
     if (slot === "behaviorPack" && container !== "ADDON") void LogManager.info("WORLD BP PATH", filePath);
-    await removeStaged(project, filePath || packKindFolder(container ?? "WORLD", slot));
-    return finish(project, removePack(project, container, slot), [icon]);
+    const staged = stagedPackFolder(project, container, slot);
+    await removeStaged(project, staged);
+    return finish(project, removePack(project, container, slot, staged), [icon]);
   };
 
   const resetWorldPart = async (project: Project, dynamic: boolean): Promise<boolean> => {

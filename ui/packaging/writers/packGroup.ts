@@ -66,13 +66,15 @@ async function writePartArchive(
 
 /**
  * Writes the imported archive into the folder and lets the shell extract it
- * there (and delete it); false when either failed, which is logged and flagged.
+ * there (and delete it), less `excludedFolders` (paths from the archive's
+ * top); false when either failed, which is logged and flagged.
  */
 export async function savePackedPart(
   file: File | ArchivePart,
   folder: string,
   messages: PackedPartMessages,
   context: WriterContext,
+  excludedFolders: readonly string[] = [],
 ): Promise<boolean> {
   const { shell, addError, addInfo, setPackagingError } = context;
   addInfo(messages.saving);
@@ -99,6 +101,7 @@ export async function savePackedPart(
         filePath: archive,
         fileTargetPath: folder,
         deleteFile: true,
+        ...(excludedFolders.length > 0 ? { excludedFolders: [...excludedFolders] } : {}),
       })) === true;
   } catch (error) {
     failure = error;

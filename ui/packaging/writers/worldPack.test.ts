@@ -75,15 +75,27 @@ function run(kind: Kind, test: WriterRun, target: Project | null, unfinished = f
   );
 }
 
-/** A shell whose extraction drops `entries` (name → text) into the target folder and deletes the archive. */
+/**
+ * A shell whose extraction drops `entries` (name → text) into the target
+ * folder, less those at or below its `excludedFolders`, and deletes the archive.
+ */
 function extractingRun(entries: Record<string, Record<string, string>> = {}) {
   const calls: unknown[] = [];
   const test = writerRun({
     decompress_zip_file: (args) => {
       calls.push(args);
-      const { filePath, fileTargetPath } = args as { filePath: string; fileTargetPath: string };
+      const {
+        filePath,
+        fileTargetPath,
+        excludedFolders = [],
+      } = args as {
+        filePath: string;
+        fileTargetPath: string;
+        excludedFolders?: string[];
+      };
       test.shell.files.nodes.delete(filePath);
       for (const [name, content] of Object.entries(entries[fileTargetPath] ?? {})) {
+        if (excludedFolders.some((folder) => name.startsWith(`${folder}/`))) continue;
         test.shell.files.file(`${fileTargetPath}${name}`, content);
       }
       return true;
@@ -91,6 +103,8 @@ function extractingRun(entries: Record<string, Record<string, string>> = {}) {
   });
   return { test, calls };
 }
+
+const manifestOf = (uuid: string) => JSON.stringify({ header: { uuid } });
 
 const worldOf = (target: Project) => (target.worldPack ?? target.dynamicWorldPack) as WorldPack;
 
@@ -211,6 +225,8 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
 [{"pack_id":"other-bp","version":[3,0,0]},{"pack_id":"bp-uuid","version":[1,0,0]}]`,
       "world_resource_packs.json":
         '[{"pack_id":"rp-uuid","version":[1,0,0]},{"pack_id":"other-rp","version":[4,1,0]}]',
+      "behavior_packs/other/manifest.json": manifestOf("other-bp"),
+      "resource_packs/other/manifest.json": manifestOf("other-rp"),
     };
     const { test } = extractingRun({ [`${TEMPLATE}/`]: lists });
     const worldGroup = group(kind);
@@ -228,8 +244,44 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     ]);
   });
 
+  it("leaves a deleted pack of the world's own out of its files and its list", async () => {
+    const { test, calls } = extractingRun({
+      [`${TEMPLATE}/`]: {
+        "world_behavior_packs.json": '[{"pack_id":"deleted-bp","version":[1,0,0]}]',
+        "world_resource_packs.json":
+          '[{"pack_id":"deleted-rp"},{"pack_id":"own-rp","version":[1,0,0],"subpack":"low"}]',
+        "behavior_packs/Deleted BP/manifest.json": manifestOf("deleted-bp"),
+        "behavior_packs/Deleted BP/entities/a.json": "{}",
+        "resource_packs/deleted/manifest.json": manifestOf("deleted-rp"),
+        "resource_packs/own/manifest.json": manifestOf("own-rp"),
+        // Only the folder itself goes, not one whose name begins the same.
+        "resource_packs/deleted too/manifest.json": manifestOf("other-rp"),
+      },
+    });
+    const worldGroup = group(kind);
+    delete worldGroup.behaviorPack;
+    delete worldGroup.resourcePack;
+    worldGroup.world.excludedFolders = ["behavior_packs/Deleted BP", "resource_packs/deleted"];
+
+    expect(await run(kind, test, project(kind, worldGroup))).toEqual({ success: true });
+
+    expect(calls[0]).toMatchObject({ excludedFolders: worldGroup.world.excludedFolders });
+    const files = test.shell.files;
+    expect(files.paths().filter((path) => /deleted|Deleted/.test(path))).toEqual([
+      `${TEMPLATE}/resource_packs/deleted too`,
+      `${TEMPLATE}/resource_packs/deleted too/manifest.json`,
+    ]);
+    expect(test.json(`${TEMPLATE}/world_behavior_packs.json`)).toEqual([]);
+    expect(test.json(`${TEMPLATE}/world_resource_packs.json`)).toEqual([
+      { pack_id: "own-rp", version: [1, 0, 0], subpack: "low" },
+    ]);
+  });
+
   it("writes a lone resource pack without a folder name straight into resource_packs/", async () => {
-    const lists = { "world_behavior_packs.json": '[{"pack_id":"from-archive"}]' };
+    const lists = {
+      "world_behavior_packs.json": '[{"pack_id":"from-archive"}]',
+      "behavior_packs/theirs/manifest.json": manifestOf("from-archive"),
+    };
     const { test } = extractingRun({ [`${TEMPLATE}/`]: lists });
     const worldGroup = group(kind);
     delete worldGroup.behaviorPack;
@@ -246,7 +298,7 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(test.shell.files.text(`${TEMPLATE}/world_behavior_packs.json`)).toBe(
       lists["world_behavior_packs.json"],
     );
-    expect(test.shell.files.nodes.has(`${TEMPLATE}/behavior_packs`)).toBe(false);
+    expect(test.shell.files.nodes.has(`${TEMPLATE}/behavior_packs/manifest.json`)).toBe(false);
     expect(worldGroup.resourcePack.manifest.dependencies).toEqual([]);
   });
 
@@ -314,6 +366,23 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(test.errors[0][0]).toMatch(
       /^\[saveFile\] \[package\w+\] → Failed to save the Resource Pack World File$/,
     );
+  });
+
+  it.each([
+    ["Signal\nKeep", "Signal Keep"],
+    ["Signal\r\nKeep", "Signal Keep"],
+    ["Signal\rKeep", "Signal Keep"],
+    ["Two\n\nBreaks\n", "Two  Breaks "],
+    [" Mon Monde ", " Mon Monde "],
+  ])("writes the level name %j on the one line the game reads", async (name, line) => {
+    const { test } = extractingRun();
+    const worldGroup = group(kind);
+    worldGroup.world.texts = [text("en_US", name)];
+
+    expect(await run(kind, test, project(kind, worldGroup))).toEqual({ success: true });
+    expect(test.shell.files.text(`${TEMPLATE}/levelname.txt`)).toBe(line);
+    // Only the file is on one line: the record keeps the name as it was.
+    expect(worldGroup.world.texts[0].packName).toBe(name);
   });
 
   it("reports an empty level name when the checks are on", async () => {

@@ -1,5 +1,5 @@
-import type { Art, CheckResult, Manifest, PackPart, Project, WorldPack } from "@/model/types";
-import { ports, type FileStore } from "@/lib/ports";
+import type { Art, CheckResult, PackPart, Project, WorldPack } from "@/model/types";
+import { ports } from "@/lib/ports";
 import { clearUnnecesaryDirectories } from "./clearUnnecesaryDirectories";
 import {
   fillEmptyPackTexts,
@@ -24,7 +24,6 @@ import {
   worldTemplatePackFolderPath,
 } from "@/packaging/layout";
 import { normalizeMapPackManifests } from "./mapPackManifests";
-import { normalizeVersionNumbers } from "./manifestVersions";
 import {
   ensureTextsFolder,
   packedPartMessages,
@@ -35,8 +34,8 @@ import {
   type PackGroupKind,
   type PackLabel,
 } from "./packGroup";
-import { parseGameJson } from "@/lib/gameJson";
 import { toPackageJson } from "./packageJson";
+import { saveWorldPackLists } from "./worldPackLists";
 import { keepsInputIcon, saveIcon, WORLD_ICON_FILE } from "./saveIcon";
 import {
   progress,
@@ -49,8 +48,15 @@ import {
 } from "./writerResult";
 
 export const LEVEL_NAME_FILE = "levelname.txt";
-export const WORLD_RESOURCE_PACKS_FILE = "world_resource_packs.json";
-export const WORLD_BEHAVIOR_PACKS_FILE = "world_behavior_packs.json";
+
+/**
+ * The world's name as "levelname.txt" holds it: the game reads the file as
+ * one line, so each line break of a name (a ".lang" value may hold some)
+ * becomes a space, which shows the whole name; nothing else changes.
+ */
+export function levelNameLine(name: string): string {
+  return name.replace(/\r\n|\r|\n/g, " ");
+}
 
 /** What tells the world writer and the dynamic-world writer apart. */
 interface WorldVariant {
@@ -109,42 +115,6 @@ function templatePackKind(variant: WorldVariant, label: PackLabel): PackGroupKin
     fileSuffix: behavior && dynamic ? "" : " | ",
     textsWithParents: true,
   };
-}
-
-/** The project's pack's entry of "world_resource_packs.json" or "world_behavior_packs.json". */
-export function worldPackListEntry(manifest: Manifest): { version: number[]; pack_id: string } {
-  return {
-    version: normalizeVersionNumbers(manifest.header.version, "header.version"),
-    pack_id: manifest.header.uuid,
-  };
-}
-
-/**
- * The world's list of attached packs with the project's pack in it: every
- * pack the world already attached stays, in the world's order and with its
- * own version; the project's pack takes its entry's place (and its version
- * from the form), or is added at the end.
- */
-export function mergeWorldPackList(existing: unknown, manifest: Manifest): unknown[] {
-  const entry = worldPackListEntry(manifest);
-  const list = Array.isArray(existing) ? [...(existing as unknown[])] : [];
-  const at = list.findIndex(
-    (item) =>
-      typeof item === "object" && item !== null && (item as { pack_id?: unknown }).pack_id === entry.pack_id,
-  );
-  if (at < 0) list.push(entry);
-  else list[at] = { ...(list[at] as object), ...entry };
-  return list;
-}
-
-/** The list file the world brought, parsed; null when there is none or it is no JSON the game reads. */
-async function readWorldPackList(files: FileStore, path: string): Promise<unknown> {
-  try {
-    if (!(await files.exists(path))) return null;
-    return parseGameJson(await files.readTextFile(path));
-  } catch {
-    return null;
-  }
 }
 
 /** The arguments both world writers take, in the order the driver hands them over. */
@@ -293,11 +263,19 @@ async function packageWorldGroup(
   addInfo(step("Saving the Behavior Pack Files [START] "));
   const behaviorSaved = await behaviorGroup;
   addInfo(step("Saved Behavior Pack Files"));
+  // Last, so that the lists attach exactly the packs the template holds once all are written.
+  const listsSaved = await saveWorldPackLists(shell.files, template, group).then(
+    () => true,
+    (reason: unknown) => {
+      addError(step("Unexpected error while saving the World Files | "), reason);
+      return false;
+    },
+  );
 
-  if (!dynamic || (worldSaved && resourceSaved && behaviorSaved)) {
+  if (!dynamic || (worldSaved && listsSaved && resourceSaved && behaviorSaved)) {
     await clearUnnecesaryDirectories(out, setPackagingError, addError, addInfo, shell.files);
   }
-  const failure = !worldSaved
+  const failure = !(worldSaved && listsSaved)
     ? "pack.errors.packaging.failedToSaveWorldFile"
     : !resourceSaved
       ? "pack.errors.packaging.failedToSaveResourcePackFile"
@@ -314,7 +292,7 @@ async function saveWorldFiles({ variant, context, world, template }: WorldRun): 
   const messages = packedPartMessages(variant.writer, "Map Pack", "Map Pack File");
   context.addInfo(messages.saving);
   // A world read from a folder has no packed part: the import copied its files already.
-  return world.file ? savePackedPart(world.file, template, messages, context) : true;
+  return world.file ? savePackedPart(world.file, template, messages, context, world.excludedFolders) : true;
 }
 
 /** The world's icon, manifest and texts at once, over its extracted files. */
@@ -358,7 +336,7 @@ async function saveWorldIcon(run: WorldRun, icon: Art | null): Promise<boolean> 
 }
 
 async function saveWorldManifest(run: WorldRun): Promise<boolean> {
-  const { variant, context, group, world, template } = run;
+  const { variant, context, world, template } = run;
   const { writer } = variant;
   const files = context.shell.files;
   context.addInfo(progress(writer, "Saving Map Pack Manifest [START] "));
@@ -370,17 +348,6 @@ async function saveWorldManifest(run: WorldRun): Promise<boolean> {
     context.setPackagingError(true);
   }
   context.addInfo(progress(writer, "Map Pack Manifest saved"));
-  // Without the pack its list is left as the world's packed part brought it.
-  const lists: [PackPart | undefined | null, string][] = [
-    [group.resourcePack, WORLD_RESOURCE_PACKS_FILE],
-    [group.behaviorPack, WORLD_BEHAVIOR_PACKS_FILE],
-  ];
-  for (const [pack, name] of lists) {
-    if (!pack) continue;
-    const path = filePath(template, name);
-    const list = mergeWorldPackList(await readWorldPackList(files, path), pack.manifest);
-    await files.writeTextFile(path, toPackageJson(list));
-  }
   return true;
 }
 
@@ -415,9 +382,9 @@ async function saveWorldTexts(run: WorldRun): Promise<boolean> {
     addError(tagged("saveLevel", writer, "Failed to save the Map Pack levelname.txt file"));
     setPackagingError(true);
   };
-  // The first text in the list, which need not be the default one; kept exactly as stored.
+  // The first text in the list, which need not be the default one, kept as stored but on one line.
   const first = world.texts[0];
-  const levelName = first?.packName ?? "";
+  const levelName = levelNameLine(first?.packName ?? "");
   if (levelName === "" && !unfinished) {
     levelNameFailed();
     return false;
