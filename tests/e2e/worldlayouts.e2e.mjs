@@ -20,16 +20,18 @@ const screenshots = join(repoRoot, "build/e2e-screenshots");
 
 const TEMPLATE = "Content/world_template/";
 
+/** The first segments of `names`, each once, sorted. */
+const topNames = (names) => [...new Set(names.map((name) => name.split("/")[0]))].filter(Boolean).sort();
+
 /** The top folders of the package below "Content/", and those of its world template. */
 function layoutOf(entries) {
   const below = (prefix) =>
-    [
-      ...new Set(
-        entries.filter((e) => e.startsWith(prefix)).map((e) => e.slice(prefix.length).split("/")[0]),
-      ),
-    ].filter((name) => name !== "");
-  return { content: below("Content/").sort(), template: below(TEMPLATE).sort() };
+    topNames(entries.filter((e) => e.startsWith(prefix)).map((e) => e.slice(prefix.length)));
+  return { content: below("Content/"), template: below(TEMPLATE) };
 }
+
+/** What the package's world template holds at its top: the world's own, less the game's backup. */
+const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name !== "level.dat_old");
 
 /**
  * A world laid out as a creator's repository keeps it, a `world_template/`
@@ -93,9 +95,10 @@ export const tests = [
   {
     name: "a zipped world template folder beside a skin pack packages its world once, at the template",
     run: async () => {
+      const world = castleKeepWorldFiles();
       await worldRoad({
         label: "world-template-zip",
-        world: castleKeepWorldFiles(),
+        world,
         skins: SKINS,
         folder: false,
         check: async ({ items, page, zip, entries }) => {
@@ -106,18 +109,7 @@ export const tests = [
           await checkWorldTemplate(zip);
           assert.deepEqual(layoutOf(entries), {
             content: ["skin_pack", "world_template"],
-            template: [
-              "behavior_packs",
-              "db",
-              "level.dat",
-              "levelname.txt",
-              "manifest.json",
-              "resource_packs",
-              "texts",
-              "world_behavior_packs.json",
-              "world_icon.jpeg",
-              "world_resource_packs.json",
-            ],
+            template: templateOf(world),
           });
           assert.ok(entries.includes("Content/skin_pack/skins.json"), entries.join(", "));
           assert.ok(!entries.some((entry) => entry.includes("README")), "no repository file");
@@ -147,16 +139,7 @@ export const tests = [
           ]);
           assert.deepEqual(layoutOf(entries), {
             content: ["world_template"],
-            template: [
-              "db",
-              "level.dat",
-              "levelname.txt",
-              "manifest.json",
-              "resource_packs",
-              "texts",
-              "world_icon.jpeg",
-              "world_resource_packs.json",
-            ],
+            template: templateOf(world),
           });
           // The world's binary files and the pack's texture come through byte for byte.
           for (const name of [
