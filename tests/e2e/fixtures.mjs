@@ -277,12 +277,11 @@ export const WORLD_FILES = {
 };
 
 /**
- * Writes to `zipPath` the world "Castle Keep" with its behaviour and resource
- * packs, laid out as a Marketplace package, with `extraFiles` beside its own;
- * `work` holds the unzipped copy.
+ * The files of the world "Castle Keep" with its behaviour and resource packs,
+ * named below the world's own folder, with `extraFiles` beside its own.
  */
-export function writeWorldZip(work, zipPath, extraFiles = {}) {
-  writeWorldTemplateZip(work, zipPath, {
+export function castleKeepWorldFiles(extraFiles = {}) {
+  return {
     "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
       lock_template_options: true,
       base_game_version: [1, 21, 0],
@@ -309,7 +308,16 @@ export function writeWorldZip(work, zipPath, extraFiles = {}) {
     // The game's backup of level.dat: a package leaves it out.
     "level.dat_old": fakeBinary(2, 900),
     ...extraFiles,
-  });
+  };
+}
+
+/**
+ * Writes to `zipPath` the world "Castle Keep" with its behaviour and resource
+ * packs, laid out as a Marketplace package, with `extraFiles` beside its own;
+ * `work` holds the unzipped copy.
+ */
+export function writeWorldZip(work, zipPath, extraFiles = {}) {
+  writeWorldTemplateZip(work, zipPath, castleKeepWorldFiles(extraFiles));
 }
 
 /**

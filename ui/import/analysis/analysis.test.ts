@@ -433,25 +433,36 @@ describe("worlds", () => {
     ...extra,
   ];
 
-  it("takes a world template with only a resource pack for a texture pack", async () => {
-    const { packAnalysis, type, stored } = await analyzeZip(template(WORLD));
-    expect(packAnalysis).toMatchObject({ isWorldPack: true, isTexturePack: true, hasResourcePack: true });
-    expect(packAnalysis.worldPackFilePaths).toMatchObject({
-      manifest: "Content/world_template/manifest.json",
-      path: "Content/world_template/",
-      world_icon: { path: "Content/world_template/world_icon.jpeg" },
-    });
-    expect(packAnalysis.resourcePack.path).toBe("Content/world_template/resource_packs/R");
-    expect(packAnalysis.arts.textureIcon).toEqual({
-      path: "Content/world_template/resource_packs/R/pack_icon.png",
-    });
-    expect(type).toBe("texture");
-    expect(stored.importFlags).toMatchObject({
-      worldPack: true,
-      texturePack: true,
-      worldResourcePack: false,
-    });
-  });
+  // The package's own layout, a template folder as repositories keep it, a world file's top.
+  it.each(["Content/world_template/", "world_template/", ""])(
+    "takes a world under %j whose only pack is a resource pack for a world carrying it",
+    async (root) => {
+      const { packAnalysis, type, stored } = await analyzeZip(
+        [
+          [`${root}manifest.json`, WORLD],
+          [`${root}levelname.txt`],
+          [`${root}level.dat`],
+          [`${root}world_icon.jpeg`],
+          [`${root}resource_packs/R/manifest.json`, RP],
+          [`${root}resource_packs/R/pack_icon.png`],
+        ],
+        "Keep.zip",
+      );
+      expect(type).toBe("world");
+      expect(packAnalysis).toMatchObject({ isWorldPack: true, isTexturePack: false, hasResourcePack: true });
+      // The world's part is its own folder, whatever lies beside it.
+      expect(packAnalysis.worldPackFilePaths).toMatchObject({
+        manifest: `${root}manifest.json`,
+        path: root,
+        world_icon: { path: "Content/world_template/world_icon.jpeg" },
+      });
+      expect(packAnalysis.resourcePack.packIcon?.path).toBe(
+        "Content/world_template/resource_packs/R/pack_icon.png",
+      );
+      expect(packAnalysis.arts.textureIcon).toBeNull();
+      expect(stored.importFlags).toMatchObject({ worldPack: true, worldResourcePack: true });
+    },
+  );
 
   it("takes a world that allows a random seed for a dynamic world", async () => {
     const { packAnalysis, stored } = await analyzeZip(template(DYNAMIC_WORLD));
@@ -459,11 +470,18 @@ describe("worlds", () => {
     expect(stored.importFlags).toMatchObject({ dynamicWorldPack: true, worldPack: false });
   });
 
-  it("takes a dynamic world with a skin pack and a texture pack for a texture skin pack", async () => {
-    const { type } = await analyzeZip(
-      template(DYNAMIC_WORLD, [["Content/skin_pack/manifest.json", manifest("skin_pack")]]),
+  it.each([
+    [WORLD, "mashup"],
+    [DYNAMIC_WORLD, "texture_skin"],
+  ])("keeps a texture pack beside a world with a skin pack a texture pack", async (world, expected) => {
+    const { type, packAnalysis } = await analyzeZip(
+      template(world, [
+        ["Content/skin_pack/manifest.json", manifest("skin_pack")],
+        ["Content/resource_packs/T/manifest.json", RP],
+      ]),
     );
-    expect(type).toBe("texture_skin");
+    expect(packAnalysis.isTexturePack).toBe(true);
+    expect(type).toBe(expected);
   });
 
   it("reads a world template with its packs as a world whatever the entry order", async () => {

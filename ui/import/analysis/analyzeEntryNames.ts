@@ -8,6 +8,24 @@ const MANIFEST = "manifest.json";
 const SKINS_JSON = "skins.json";
 const WORLD_FILES = ["levelname.txt", "world_icon.jpeg", "level.dat"] as const;
 
+/** A world's level data: the folder holding it is the world's own. */
+const isLevelFile = (name: string): boolean => {
+  const file = lastSegment(name);
+  return file === "levelname.txt" || file.startsWith("level.dat");
+};
+
+/**
+ * Whether a name lies outside the packs of every world: a resource pack there
+ * is one of its own (a texture pack), while one in a world's "resource_packs/"
+ * belongs to that world.
+ */
+function outsideWorldPacks(name: string, worldFolders: ReadonlySet<string>): boolean {
+  for (const folder of worldFolders) {
+    if (name.startsWith(folder === "" ? "resource_packs/" : `${folder}/resource_packs/`)) return false;
+  }
+  return true;
+}
+
 /** The pack folder's name: the last segment of the folder holding the manifest. */
 const packFolderName = (name: string): string => lastSegment(folderOf(name));
 
@@ -32,6 +50,9 @@ export async function analyzeEntryNames(
   // Tens of thousands of names: the window keeps drawing meanwhile.
   const slice = taskSlicer();
   const skinsFiles = new Set(names.filter((name) => endsWithSegment(name, SKINS_JSON)).map(folderOf));
+  const worldFolders = new Set(names.filter(isLevelFile).map(folderOf));
+  // A resource pack that no world holds: only such a pack makes the source a texture pack.
+  let ownResourcePack = false;
 
   for (const name of names) {
     const pause = slice();
@@ -51,6 +72,7 @@ export async function analyzeEntryNames(
     if (name.includes("resource_packs/")) {
       result.hasResourcePackFormat = true;
       result.isResourcePack = true;
+      if (!ownResourcePack && outsideWorldPacks(name, worldFolders)) ownResourcePack = true;
     }
     if (name.includes("behavior_packs/")) {
       result.hasBehaviorPackFormat = true;
@@ -98,6 +120,7 @@ export async function analyzeEntryNames(
       if (!name.includes("resource_packs/")) {
         // A loose resource pack alone is a texture pack, never an add-on.
         result.isResourcePack = true;
+        ownResourcePack = true;
         if (!name.includes("/")) {
           result.mcAddonRPManifestPath = name;
           result.isFlatAddonRp = true;
@@ -111,7 +134,8 @@ export async function analyzeEntryNames(
   }
 
   if (result.isResourcePack && result.isBehaviorPack) result.isMcAddon = !result.hasWorldFiles;
-  if (result.isResourcePack && !result.isBehaviorPack) result.isTexturePack = true;
+  // A world whose only pack is a resource pack stays a world that carries it.
+  if (result.isResourcePack && !result.isBehaviorPack && ownResourcePack) result.isTexturePack = true;
   if (!result.isMcAddon && !result.hasWorldFiles && !result.isBehaviorPack && result.hasResourcePackFormat) {
     result.isResourcePack = true;
     result.isTexturePack = true;

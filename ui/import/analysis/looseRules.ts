@@ -1,5 +1,5 @@
 import { checkForDynamicWorld } from "./manifestChecks";
-import { lastSegment, segmentAfter } from "./names";
+import { folderOf, lastSegment, segmentAfter } from "./names";
 import { MANIFEST, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";
 
 const BP_FOLDER = "Content/behavior_packs/";
@@ -254,7 +254,10 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
   }
   if (rebased.includes("levelname.txt")) {
     analysis.isWorldPack = true;
-    worldPackFilePaths.path = "";
+    // The world's files are those of its own folder: a template inside the archive
+    // ("world_template/") is packed from there, not with everything beside it.
+    const folder = folderOf(rebased);
+    worldPackFilePaths.path = folder ? `${folder}/` : "";
     return;
   }
   if (rebased.includes("world_icon.jpeg")) {

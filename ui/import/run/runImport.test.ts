@@ -1,18 +1,20 @@
 // @vitest-environment jsdom
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge } from "@/ipc/fakeBridge";
 import { RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { connectImages, connectStoreShell } from "@/lib/ports";
 import { fakeImages } from "@/lib/testing/fakeImages";
-import { fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
+import { ZipArchive } from "@/lib/zip";
 import * as uuidService from "@/lib/uuid";
 import { buildNewProject } from "@/model/composition";
 import { ImportStatus, PackType } from "@/model/enums";
-import type { Art, Project } from "@/model/types";
+import type { ArchivePart, Art, Project } from "@/model/types";
 import { defaultImportState } from "@/store/importSlice";
 import { must } from "@/test/must";
 import { analyzePackFile, type StoredAnalysis } from "../analysis/analyzePackFile";
-import { openArchive, zipOf } from "../testArchive";
+import { answerArchiveCommand, openArchive, zipOf } from "../testArchive";
 import type { ImportHost } from "./host";
 import type { ImportInput } from "./importRun";
 import { runImport } from "./runImport";
@@ -20,6 +22,7 @@ import { runImport } from "./runImport";
 const NEW_UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const OPEN_UUID = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
 const ZIP_PATH = "/home/user/Cats.zip";
+const FOLDER_PATH = "/home/user/Cats";
 
 const SKIN_PACK = {
   "Content/skin_pack/manifest.json": JSON.stringify({
@@ -55,14 +58,44 @@ function recordingHost(shell: FakeShell) {
   return { host, calls, statuses };
 }
 
-/** The input of a run over the analysed archive, as the dialog hands it over. */
-async function inputFor(entries: Record<string, string>, project: Project | null): Promise<ImportInput> {
-  const archive = await openArchive(zipOf(entries), ZIP_PATH);
+/** Where the source lies on the fake disk: a zip, or a folder of the same entries. */
+type SourceKind = "archive" | "folder";
+
+let uninstallBridge = () => {};
+
+/** The source of `entries` on the fake disk, opened as the dialog opens it. */
+async function sourceOn(kind: SourceKind, entries: Record<string, string>) {
+  if (kind === "archive") {
+    shell.files.dir(ZIP_PATH.slice(0, ZIP_PATH.lastIndexOf("/")));
+    await shell.files.writeFile(ZIP_PATH, zipOf(entries));
+    return {
+      isFolder: false as const,
+      archive: await openArchive(zipOf(entries), ZIP_PATH),
+      filePath: ZIP_PATH,
+    };
+  }
+  for (const [name, text] of Object.entries(entries)) shell.files.file(`${FOLDER_PATH}/${name}`, text);
+  // The analysis reads the manifests through the bridge, the readers through the shell: one disk for both.
+  uninstallBridge = installFakeBridge(async (command, args) => {
+    if (command === "plugin:path|join") return (args.paths as string[]).join("/");
+    if (command === "plugin:fs|read_text_file") return shell.files.readTextFile(args.path as string);
+    throw new Error(`unexpected ${command}`);
+  }).uninstall;
+  const folder = Object.keys(entries).map((name) => ({ name, isFile: true }));
+  return { isFolder: true as const, folder, folderPath: FOLDER_PATH };
+}
+
+/** The input of a run over the analysed source, as the dialog hands it over. */
+async function inputFor(
+  entries: Record<string, string>,
+  project: Project | null,
+  kind: SourceKind = "archive",
+): Promise<ImportInput> {
   let stored: StoredAnalysis | undefined;
-  await analyzePackFile({ isFolder: false, archive, filePath: ZIP_PATH }, "NORMAL", {
+  await analyzePackFile(await sourceOn(kind, entries), "NORMAL", {
     storeAnalysis: (analysis) => void (stored = analysis),
   });
-  const { packAnalysis, initialAnalyzeResult, importFlags } = must(stored);
+  const { packAnalysis, initialAnalyzeResult, importFlags, importedZipFile } = must(stored);
   return {
     type: "NORMAL",
     packAnalysis,
@@ -70,7 +103,7 @@ async function inputFor(entries: Record<string, string>, project: Project | null
     flags: importFlags,
     statuses: defaultImportState().importStatus,
     project,
-    archive,
+    archive: importedZipFile,
     defaultPartnerArt: null,
   };
 }
@@ -85,6 +118,7 @@ beforeEach(() => {
     vi.spyOn(LogManager, level).mockResolvedValue(undefined);
   }
 });
+afterEach(() => uninstallBridge());
 
 describe("runImport", () => {
   it("stops at a part it cannot read: the part's status, its text with the file and why, nothing installed, saved or copied", async () => {
@@ -137,4 +171,126 @@ describe("runImport", () => {
     expect(calls).toContain(`install ${NEW_UUID}`);
     expect(Object.values(outcome.statuses)).not.toContain(ImportStatus.IMPORTED);
   });
+});
+
+describe("a world wherever it lies in the source", () => {
+  const manifestOf = (type: string, name: string) =>
+    JSON.stringify({
+      header: { name, uuid: `${name}-h`, version: [1, 0, 0] },
+      modules: [{ type, uuid: `${name}-m` }],
+    });
+  /** The world's own files and packs, named below the world's folder. */
+  const WORLD = {
+    "manifest.json": manifestOf("world_template", "Keep"),
+    "levelname.txt": "Keep",
+    "level.dat": "level",
+    "db/CURRENT": "MANIFEST-000001",
+    "texts/en_US.lang": "pack.name=Keep\n",
+  };
+  const RP = {
+    "resource_packs/R/manifest.json": manifestOf("resources", "R"),
+    "resource_packs/R/textures/stone.png": "png",
+  };
+  const BP = { "behavior_packs/B/manifest.json": manifestOf("data", "B") };
+  const SKINS = {
+    "skin_pack/manifest.json": manifestOf("skin_pack", "Skins"),
+    "skin_pack/skins.json": JSON.stringify({
+      skins: [{ localization_name: "A", geometry: "", texture: "a.png", type: "paid" }],
+    }),
+    "skin_pack/a.png": "png",
+  };
+  const LAYOUTS: [string, string, Record<string, string>, Record<string, string>][] = [
+    ["a world template folder with both its packs", "world_template/", { ...WORLD, ...BP, ...RP }, {}],
+    ["a world template folder beside a skin pack", "world_template/", { ...WORLD, ...BP, ...RP }, SKINS],
+    [
+      "a world template folder whose only pack is a resource pack",
+      "world_template/",
+      { ...WORLD, ...RP },
+      {},
+    ],
+    ["a world at the top whose only pack is a resource pack", "", { ...WORLD, ...RP }, {}],
+  ];
+  const out = `${APP_DATA}/Projects/${NEW_UUID}/out`;
+
+  /** Every file of the fake disk below `folder`, named relative to it. */
+  const filesBelow = (folder: string) =>
+    shell.files
+      .paths()
+      .filter((path) => path.startsWith(`${folder}/`) && shell.files.bytes(path) !== undefined)
+      .map((path) => path.slice(folder.length + 1))
+      .sort();
+
+  /** What the native copy, extraction and part packing do on the fake disk. */
+  function nativeCommands() {
+    const place = (files: [string, Uint8Array][], args: Record<string, unknown>, target: string) => {
+      const prefix = typeof args.pathToReplace === "string" ? args.pathToReplace : "";
+      const excluded = (args.excludedFolders as string[] | undefined) ?? [];
+      for (const [name, bytes] of files) {
+        if (excluded.some((folder) => name.startsWith(`${folder}/`))) continue;
+        const placed = prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name;
+        shell.files.dir(`${target}/${placed}`.replace(/\/[^/]*$/, ""));
+        shell.files.nodes.set(`${target}/${placed}`, { kind: "file", bytes, mtime: 0 });
+      }
+      return true;
+    };
+    const diskBytes = (path: string) => must(shell.files.bytes(path));
+    shell.commands.decompress_zip_file = (args = {}) => {
+      const zip = ZipArchive.open(diskBytes(String(args.filePath)));
+      const files = [...zip.readWhere((name) => !name.endsWith("/"))];
+      if (args.deleteFile) shell.files.nodes.delete(String(args.filePath));
+      return place(files, args, String(args.fileTargetPath));
+    };
+    shell.commands.copy_folder_command = (args = {}) => {
+      const source = String(args.sourcePath);
+      const files = filesBelow(source).map((name): [string, Uint8Array] => [
+        name,
+        diskBytes(`${source}/${name}`),
+      ]);
+      return place(files, args, String(args.targetPath));
+    };
+    shell.commands.pack_archive_part = async (args = {}) => {
+      const packed = answerArchiveCommand("pack_archive_part", args, diskBytes) as Uint8Array;
+      await shell.files.writeFile(String(args.targetPath), packed);
+      return true;
+    };
+  }
+
+  const cases = LAYOUTS.flatMap(([layout, root, world, beside]) =>
+    (["archive", "folder"] as const).map((kind) => [layout, kind, root, world, beside] as const),
+  );
+  it.each(cases)(
+    "%s (%s): a world carrying its packs, each file once at Content/world_template/",
+    async (_layout, kind, root, world, beside) => {
+      nativeCommands();
+      const entries = {
+        ...beside,
+        ...Object.fromEntries(Object.entries(world).map(([n, t]) => [root + n, t])),
+      };
+      const { host } = recordingHost(shell);
+
+      const outcome = await runImport(await inputFor(entries, null, kind), host);
+
+      expect(outcome.error).toBeNull();
+      const project = must(outcome.project);
+      expect(project.packType).toBe(Object.keys(beside).length > 0 ? "world_skin" : "world");
+      expect(project.texturePack).toBeNull();
+      expect(project.worldPack?.world.texts[0]?.packName).toBe("Keep");
+      expect(project.worldPack?.resourcePack?.folderName).toBe("R");
+      // What the package holds: the staged copy, and the world's own part unpacked over it.
+      const part = project.worldPack?.world.file;
+      if (kind === "archive") {
+        const packed = ZipArchive.open(must(shell.files.bytes((part as ArchivePart).archivePath)));
+        expect([...packed.names].filter((name) => !name.endsWith("/")).sort()).toEqual(
+          Object.keys(WORLD).sort(),
+        );
+      } else {
+        expect(part).toBeNull();
+      }
+      expect(filesBelow(`${out}/Content/world_template`)).toEqual(Object.keys(world).sort());
+      // Beside it only the skin pack, in the package's own place for it.
+      expect(filesBelow(`${out}/Content`).filter((name) => !name.startsWith("world_template/"))).toEqual(
+        Object.keys(beside).sort(),
+      );
+    },
+  );
 });

@@ -1,0 +1,171 @@
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import {
+  castleKeepWorldFiles,
+  skinPng,
+  unzipBytes,
+  unzipText,
+  writeArtPictures,
+  writeFiles,
+  writeSkinPackFolder,
+  zipEntries,
+  zipFolder,
+} from "./fixtures.mjs";
+import { checkWorldTemplate } from "./worldpack.e2e.mjs";
+import { repoRoot, roadAnswers, startSession, waitUntil } from "./webdriver.mjs";
+
+const screenshots = join(repoRoot, "build/e2e-screenshots");
+
+const TEMPLATE = "Content/world_template/";
+
+/** The first segments of `names`, each once, sorted. */
+const topNames = (names) => [...new Set(names.map((name) => name.split("/")[0]))].filter(Boolean).sort();
+
+/** The top folders of the package below "Content/", and those of its world template. */
+function layoutOf(entries) {
+  const below = (prefix) =>
+    topNames(entries.filter((e) => e.startsWith(prefix)).map((e) => e.slice(prefix.length)));
+  return { content: below("Content/"), template: below(TEMPLATE) };
+}
+
+/** What the package's world template holds at its top: the world's own, less the game's backup. */
+const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name !== "level.dat_old");
+
+/**
+ * A world laid out as a creator's repository keeps it, a `world_template/`
+ * folder with `skins` beside it in `skin_pack/`, imported from the home page
+ * (as a folder, or zipped), filled in and packaged; `check` is handed the
+ * import rows, the world page, the package and its entries while the
+ * session's home still holds them.
+ */
+async function worldRoad({ label, world, skins, folder, check }) {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const repository = join(home, "castle-keep");
+  writeFiles(join(repository, "world_template"), world);
+  writeFiles(repository, { "README.md": "# Castle Keep\n" });
+  if (skins) writeSkinPackFolder(join(repository, "skin_pack"), skins);
+  const source = folder ? repository : join(home, "castle-keep.zip");
+  if (!folder) zipFolder(repository, source);
+  const zip = join(home, "downloads", "Castle Keep.zip");
+  const pictures = writeArtPictures(home, [70, 110, 40]);
+
+  const session = await startSession({ home, dialogAnswers: roadAnswers(source, pictures, [zip]) });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    const items = await session.importFromHome("worldPack", { folder });
+    await session.fillArtPage();
+    if (skins) {
+      await session.click("[data-testid=wizard-next]");
+      await session.waitForPath("/project/skin-pack/", "the skin page");
+      await waitUntil(
+        async () =>
+          (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) ===
+          skins.length,
+        { what: "the skin pack's skins listed", timeoutMs: 20000 },
+      );
+    }
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/world/", "the world page");
+    const page = await session.readWorldPage("WORLD");
+    await new Promise((done) => setTimeout(done, 800));
+    await session.screenshot(join(screenshots, `${label}-world.png`));
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/package/", "the package page");
+    await session.packageProject();
+    await new Promise((done) => setTimeout(done, 800));
+    await session.screenshot(join(screenshots, `${label}-packaged.png`));
+    await check({ items, page, zip, entries: await zipEntries(zip) });
+  } catch (error) {
+    await session.screenshot(join(screenshots, `${label}-failure.png`)).catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
+const SKINS = [
+  ["archer", "Archer", skinPng([160, 40, 40])],
+  ["warden", "Warden", skinPng([40, 40, 160])],
+];
+
+export const tests = [
+  {
+    name: "a zipped world template folder beside a skin pack packages its world once, at the template",
+    run: async () => {
+      const world = castleKeepWorldFiles();
+      await worldRoad({
+        label: "world-template-zip",
+        world,
+        skins: SKINS,
+        folder: false,
+        check: async ({ items, page, zip, entries }) => {
+          for (const item of ["skinPack", "worldPack", "behaviorPack", "resourcePack"])
+            assert.ok(items.includes(`import-item-${item}`), items.join(", "));
+          assert.equal(page.name, "Castle Keep");
+          // The world's own files at the template, its packs inside it, nothing of the source again below it.
+          await checkWorldTemplate(zip);
+          assert.deepEqual(layoutOf(entries), {
+            content: ["skin_pack", "world_template"],
+            template: templateOf(world),
+          });
+          assert.ok(entries.includes("Content/skin_pack/skins.json"), entries.join(", "));
+          assert.ok(!entries.some((entry) => entry.includes("README")), "no repository file");
+        },
+      });
+    },
+  },
+  {
+    name: "a world folder whose only pack is a resource pack packages as a world carrying that pack",
+    run: async () => {
+      const world = Object.fromEntries(
+        Object.entries(castleKeepWorldFiles()).filter(
+          ([name]) => !name.startsWith("behavior_packs/") && name !== "world_behavior_packs.json",
+        ),
+      );
+      await worldRoad({
+        label: "world-resource-pack-folder",
+        world,
+        folder: true,
+        check: async ({ items, page, zip, entries }) => {
+          assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
+          assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
+          assert.deepEqual(page.cards, [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "false"],
+            ["rp-card-WORLD", "true"],
+          ]);
+          assert.deepEqual(layoutOf(entries), {
+            content: ["world_template"],
+            template: templateOf(world),
+          });
+          // The world's binary files and the pack's texture come through byte for byte.
+          for (const name of [
+            "level.dat",
+            "db/CURRENT",
+            "db/000005.ldb",
+            "resource_packs/CastleKeepRP/textures/blocks/keep_stone.png",
+          ]) {
+            assert.ok(
+              Buffer.from(world[name]).equals(await unzipBytes(zip, TEMPLATE + name)),
+              `${name} unchanged`,
+            );
+          }
+          const rpManifest = JSON.parse(
+            await unzipText(zip, `${TEMPLATE}resource_packs/CastleKeepRP/manifest.json`),
+          );
+          assert.equal(rpManifest.modules[0].type, "resources");
+          assert.deepEqual(JSON.parse(await unzipText(zip, `${TEMPLATE}world_resource_packs.json`)), [
+            { version: rpManifest.header.version, pack_id: rpManifest.header.uuid },
+          ]);
+          assert.match(
+            await unzipText(zip, `${TEMPLATE}resource_packs/CastleKeepRP/texts/en_US.lang`),
+            /^pack\.name=Castle Keep Resources$/m,
+          );
+        },
+      });
+    },
+  },
+];
