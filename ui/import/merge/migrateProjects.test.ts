@@ -8,7 +8,7 @@ import type { Art, PackPart, Project } from "@/model/types";
 import { must } from "@/test/must";
 import { fixProjectTexts } from "./fixProjectTexts";
 import { mergeArts } from "./mergeArts";
-import { migrateProjects } from "./migrateProjects";
+import { MERGE_REFUSALS, migrateProjects } from "./migrateProjects";
 import type { ImportModalType } from "../types";
 
 const OPEN_UUID = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
@@ -77,7 +77,8 @@ describe("migrateProjects", () => {
     ["skin", PackType.TEXTURE_PACK, "texture_skin", [null, "N", "E", null]],
     ["world_skin", PackType.TEXTURE_PACK, "mashup", ["E", "N", "E", null]],
     ["texture_skin", PackType.WORLD, "mashup", ["N", "E", "E", null]],
-    ["dynamic_world", PackType.WORLD, "world", ["N", null, null, "E"]],
+    ["dynamic_world", PackType.TEXTURE_PACK, "dynamic_world_texture", [null, "N", null, "E"]],
+    ["dynamic_world", PackType.TEXTURE_SKIN, "mashup", [null, "N", "N", "E"]],
     ["texture", PackType.WORLD, "world_texture", ["N", "E", null, null]],
   ] as const)("merges a %s import into an open %s project as %s", async (kind, openType, merged, from) => {
     const { migrate, steps } = setup(projectOf(openType, "N"));
@@ -105,6 +106,44 @@ describe("migrateProjects", () => {
     expect(result).toMatchObject({ packType: "world", creationType: "import", addonPack: null });
     expect(steps).toEqual([]);
   });
+
+  const pack = (tag: string): PackPart => ({ ...createDefaultTexturePack(), filePath: tag });
+
+  it.each([
+    ["a mash-up", PackType.MASHUP, "worldPack", PackType.WORLD, FLAGS.world],
+    ["a world with skins", PackType.WORLD_SKIN, "worldPack", PackType.WORLD, FLAGS.world],
+    [
+      "a world with skins, by a world-with-skins import",
+      PackType.MASHUP,
+      "worldPack",
+      PackType.WORLD_SKIN,
+      FLAGS.world_skin,
+    ],
+    [
+      "a dynamic world",
+      PackType.DYNAMIC_WORLD_SKIN,
+      "dynamicWorldPack",
+      PackType.DYNAMIC_WORLD,
+      FLAGS.dynamic_world,
+    ],
+  ] as const)(
+    "keeps the packs loaded before the world in %s whole when the world comes without its own",
+    async (_, openType, key, importType, flags) => {
+      const open = projectOf(openType, "N");
+      const openBp = pack("N-bp");
+      must(open[key]).behaviorPack = openBp;
+      const imported = importOf(importType, flags);
+      const importedRp = pack("E-rp");
+      imported[key] = { world: must(imported[key]).world, resourcePack: importedRp } as Project[typeof key];
+      const { migrate } = setup(open);
+      const result = await migrate(imported, "WORLD");
+      expect(tagOf(result[key]?.world)).toBe("E");
+      // The same record, so its staged folder counts as kept and is not cleared.
+      expect(result[key]?.behaviorPack).toBe(openBp);
+      expect(result[key]?.resourcePack).toBe(importedRp);
+      expect(must(open[key]).world.filePath).toBe("N");
+    },
+  );
 
   it("keeps the open world's resource pack when the imported world has none", async () => {
     const open = projectOf(PackType.WORLD, "N");
@@ -181,14 +220,113 @@ describe("migrateProjects", () => {
     },
   );
 
-  it("leaves an open skin project as it was apart from analysis, art and creation type on an add-on import", async () => {
-    const open = projectOf(PackType.SKIN, "N");
-    const { migrate } = setup(open);
-    const imported = importOf(PackType.ADD_ON, { isAddonPack: true, hasBehaviorPack: true });
-    const result = await migrate(imported);
-    expect(result).toMatchObject({ packType: "skin", creationType: "migration", skinPack: open.skinPack });
-    expect(result.packAnalysis).toBe(imported.packAnalysis);
-    expect([result.addonPack, result.worldPack]).toEqual([null, null]);
+  const addonImport = (packs: ("behaviorPack" | "resourcePack")[]) => {
+    const imported = importOf(PackType.ADD_ON, {
+      isAddonPack: true,
+      hasBehaviorPack: packs.includes("behaviorPack"),
+      hasResourcePack: packs.includes("resourcePack"),
+    });
+    imported.addonPack = Object.fromEntries(
+      packs.map((slot) => [slot, pack(`E-${slot}`)]),
+    ) as unknown as Project["addonPack"];
+    return imported;
+  };
+  const textureForWorld = () => {
+    const imported = importOf(PackType.TEXTURE_PACK, { isTexturePack: true, isWorldPack: true });
+    imported.worldPack = { resourcePack: pack("E-rp") } as Project["worldPack"];
+    imported.texturePack = null;
+    return imported;
+  };
+
+  it.each([
+    ["a world", PackType.ADD_ON, () => importOf(PackType.WORLD, FLAGS.world), "ADDON", "addonWithWorld"],
+    [
+      "a dynamic world",
+      PackType.ADD_ON,
+      () => importOf(PackType.DYNAMIC_WORLD, FLAGS.dynamic_world),
+      "ADDON",
+      "addonWithWorld",
+    ],
+    [
+      "a world with skins",
+      PackType.ADD_ON,
+      () => importOf(PackType.WORLD_SKIN, FLAGS.world_skin),
+      "NORMAL",
+      "addonWithWorld",
+    ],
+    [
+      "a world",
+      PackType.DYNAMIC_WORLD_SKIN,
+      () => importOf(PackType.WORLD, FLAGS.world),
+      "WORLD",
+      "worldBesideDynamicWorld",
+    ],
+    [
+      "a world",
+      PackType.DYNAMIC_WORLD_TEXTURE,
+      () => importOf(PackType.WORLD, FLAGS.world),
+      "TEXTURE",
+      "worldBesideDynamicWorld",
+    ],
+    [
+      "a dynamic world",
+      PackType.WORLD,
+      () => importOf(PackType.DYNAMIC_WORLD, FLAGS.dynamic_world),
+      "WORLD",
+      "dynamicWorldBesideWorld",
+    ],
+    [
+      "a dynamic world",
+      PackType.MASHUP,
+      () => importOf(PackType.DYNAMIC_WORLD, FLAGS.dynamic_world),
+      "TEXTURE",
+      "dynamicWorldBesideWorld",
+    ],
+    [
+      "a behaviour pack",
+      PackType.TEXTURE_PACK,
+      () => addonImport(["behaviorPack"]),
+      "TEXTURE",
+      "noPlaceForPacks",
+    ],
+    [
+      "an add-on",
+      PackType.SKIN,
+      () => addonImport(["behaviorPack", "resourcePack"]),
+      "NORMAL",
+      "noPlaceForPacks",
+    ],
+    ["a lone resource pack for a world", PackType.TEXTURE_SKIN, textureForWorld, "WORLD", "noPlaceForPacks"],
+  ] as const)(
+    "refuses %s in an open %s project through the %s dialog",
+    async (_, openType, imported, dialog, key) => {
+      const open = projectOf(openType, "N");
+      const before = structuredClone(open);
+      const migration = migrateProjects(open, imported(), dialog);
+      expect(migration.refused).toBe(MERGE_REFUSALS[key]);
+      expect(migration).toMatchObject({ project: open, replacedArts: [], stepsFor: null });
+      expect(open).toEqual(before);
+    },
+  );
+
+  it.each([
+    [
+      "a behaviour pack into a mash-up's world",
+      PackType.MASHUP,
+      () => addonImport(["behaviorPack"]),
+      "TEXTURE",
+    ],
+    [
+      "a world into a texture project",
+      PackType.TEXTURE_PACK,
+      () => importOf(PackType.WORLD, FLAGS.world),
+      "TEXTURE",
+    ],
+    ["a world into a mash-up", PackType.MASHUP, () => importOf(PackType.WORLD, FLAGS.world), "TEXTURE"],
+    ["a resource pack into an add-on", PackType.ADD_ON, () => addonImport(["resourcePack"]), "ADDON"],
+    ["a skin pack into an add-on", PackType.ADD_ON, () => importOf(PackType.SKIN, FLAGS.skin), "NORMAL"],
+  ] as const)("takes %s", async (_, openType, imported, dialog) => {
+    expect(migrateProjects(projectOf(openType, "N"), imported(), dialog).refused).toBeNull();
   });
 
   it("replaces the open add-on's packs the analysis names", async () => {

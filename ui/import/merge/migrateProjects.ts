@@ -17,7 +17,23 @@ export interface Migration {
   replacedArts: SingleArtSlot[];
   /** The type whose wizard steps the merged project shows; null when nothing was merged. */
   stepsFor: PackType | null;
+  /**
+   * Why the import must not be merged at all, as the dictionary key of what
+   * the user is told; null when it may. A refused import leaves the open
+   * project as it was: nothing is to be installed, deleted, saved or copied.
+   */
+  refused: MergeRefusal | null;
 }
+
+/** The compositions a merge never makes, each with the text that says why. */
+export const MERGE_REFUSALS = {
+  addonWithWorld: "pack.errors.import.refused.addonWithWorld",
+  worldBesideDynamicWorld: "pack.errors.import.refused.worldBesideDynamicWorld",
+  dynamicWorldBesideWorld: "pack.errors.import.refused.dynamicWorldBesideWorld",
+  noPlaceForPacks: "pack.errors.import.refused.noPlaceForPacks",
+} as const;
+
+export type MergeRefusal = (typeof MERGE_REFUSALS)[keyof typeof MERGE_REFUSALS];
 
 type PartKey = "worldPack" | "dynamicWorldPack" | "texturePack" | "skinPack";
 
@@ -80,7 +96,9 @@ const RULES: Partial<Record<PackType, MergeRule>> = {
   },
   [DYNAMIC_WORLD]: {
     types: {
-      ...into(MASHUP, MASHUP, TEXTURE_PACK, TEXTURE_SKIN),
+      ...into(MASHUP, MASHUP, TEXTURE_SKIN),
+      // A dynamic world beside a texture pack alone has no skin pack: no mash-up.
+      ...into(DYNAMIC_WORLD_TEXTURE, TEXTURE_PACK, DYNAMIC_WORLD_TEXTURE),
       ...into(DYNAMIC_WORLD, DYNAMIC_WORLD),
       ...into(DYNAMIC_WORLD_SKIN, SKIN, DYNAMIC_WORLD_SKIN),
     },
@@ -119,14 +137,22 @@ function applyRule(rule: MergeRule, imported: Project, merged: Project, open: Pr
   }
 }
 
-/** A world import keeps the open world's pieces that the imported world lacks. */
-function fillWorldFromOpen(merged: Project, open: Project): void {
-  if (!merged.worldPack || !open.worldPack) return;
-  const world: Partial<WorldPack> = { ...merged.worldPack };
-  for (const piece of WORLD_PARTS) {
-    if (!world[piece] && open.worldPack[piece]) world[piece] = open.worldPack[piece];
+/**
+ * An imported world (or dynamic world) that takes the place of the open one
+ * keeps the open one's pieces it lacks: a pack loaded before the world stays
+ * recorded with its staged files, its card and its icon, and the world's
+ * pack lists name it.
+ */
+function fillWorldFromOpen(imported: Project, merged: Project, open: Project): void {
+  for (const key of ["worldPack", "dynamicWorldPack"] as const) {
+    const from = open[key];
+    if (!from || !imported[key] || merged[key] !== imported[key]) continue;
+    const world: Partial<WorldPack> = { ...imported[key] };
+    for (const piece of WORLD_PARTS) {
+      if (!world[piece] && from[piece]) world[piece] = from[piece];
+    }
+    merged[key] = world as WorldPack;
   }
-  merged.worldPack = world as WorldPack;
 }
 
 /** A pack recorded where the world holds it: inside the template. */
@@ -202,6 +228,36 @@ function mergeAddon(imported: Project, merged: Project, open: Project): void {
   merged.addonPack = null;
 }
 
+/** The behaviour or resource pack an add-on import (or a lone pack read for a world) brings. */
+function bringsLonePack(imported: Project): boolean {
+  const type = imported.packType;
+  if (type === PackType.ADD_ON)
+    return !!imported.addonPack?.behaviorPack || !!imported.addonPack?.resourcePack;
+  // A lone resource pack read through a world's dialog: a world record with only that pack.
+  if (type !== TEXTURE_PACK) return false;
+  return [imported.worldPack, imported.dynamicWorldPack].some(
+    (container) => !!container?.resourcePack && !container.world,
+  );
+}
+
+/**
+ * Why the import may not be merged into the open project: it would make a
+ * composition the program never makes (an add-on with a world, a world beside
+ * a dynamic world), or bring packs the project has no place for. Null when
+ * it may.
+ */
+function refusal(open: Project, imported: Project): MergeRefusal | null {
+  const world = !!imported.worldPack?.world;
+  const dynamicWorld = !!imported.dynamicWorldPack?.world;
+  if (open.packType === PackType.ADD_ON) {
+    return world || dynamicWorld ? MERGE_REFUSALS.addonWithWorld : null;
+  }
+  if (world && open.dynamicWorldPack && !open.worldPack) return MERGE_REFUSALS.worldBesideDynamicWorld;
+  if (dynamicWorld && open.worldPack && !open.dynamicWorldPack) return MERGE_REFUSALS.dynamicWorldBesideWorld;
+  if (bringsLonePack(imported) && packsContainer(open) === null) return MERGE_REFUSALS.noPlaceForPacks;
+  return null;
+}
+
 /**
  * The project of an import: the import's own record when no project with
  * parts is open, else the open project with the imported parts, art, type and
@@ -212,7 +268,7 @@ export function migrateProjects(open: Project | null, imported: Project, type: I
     imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
     imported.creationType = CreationType.IMPORT;
     if (imported.worldPack != null || imported.dynamicWorldPack != null) imported.addonPack = null;
-    return { project: fixProjectTexts(imported), replacedArts: [], stepsFor: null };
+    return { project: fixProjectTexts(imported), replacedArts: [], stepsFor: null, refused: null };
   }
 
   const merged: Project = { ...open };
@@ -222,12 +278,16 @@ export function migrateProjects(open: Project | null, imported: Project, type: I
   merged.initialAnalyzeResult = imported.initialAnalyzeResult;
   imported.packType = getPackTypeFromAnalysis(imported.packAnalysis);
 
+  const refused = refusal(open, imported);
+  if (refused) {
+    void LogManager.info("|MIGRATE_PROJECTS| Refused", imported.packType, open.packType, refused);
+    return { project: open, replacedArts: [], stepsFor: null, refused };
+  }
+
   const rule = RULES[imported.packType];
   if (rule) {
     applyRule(rule, imported, merged, open);
-    if (imported.packType === WORLD && (open.packType === WORLD || open.packType === TEXTURE_PACK)) {
-      fillWorldFromOpen(merged, open);
-    }
+    fillWorldFromOpen(imported, merged, open);
   } else if (imported.packType === TEXTURE_PACK) {
     mergeTexture(imported, merged, open, type);
   } else if (imported.packType === PackType.ADD_ON) {
@@ -239,5 +299,10 @@ export function migrateProjects(open: Project | null, imported: Project, type: I
   merged.arts = arts;
   merged.paths = imported.paths;
   // The wizard follows the page shown into the steps of the merged type.
-  return { project: fixProjectTexts(merged), replacedArts: replaced, stepsFor: merged.packType };
+  return {
+    project: fixProjectTexts(merged),
+    replacedArts: replaced,
+    stepsFor: merged.packType,
+    refused: null,
+  };
 }

@@ -7,7 +7,7 @@ import { createDefaultProject } from "../merge/createDefaultProject";
 import { migrateProjects } from "../merge/migrateProjects";
 import { keepPartsInProject } from "../readers/packFile";
 import type { ImportedParts } from "../types";
-import type { ImportRun } from "./importRun";
+import { ImportRefused, type ImportRun } from "./importRun";
 import { IMPORT_MESSAGES } from "./messages";
 
 /** The eleven art slots of an import's project, by the arts flag (on: the import's, off: the open project's). */
@@ -59,7 +59,8 @@ function withoutFlaggedArts(arts: Arts): Arts {
 /**
  * Builds the project of the import (new, or merged into the open one),
  * installs it with its art and saves it. Stops with "finishFailed" without an
- * archive for a file source, or when the imported parts cannot be kept.
+ * archive for a file source, or when the imported parts cannot be kept; with
+ * `ImportRefused`, before anything changes, when the merge may not be made.
  */
 export async function finishImport(run: ImportRun, parts: ImportedParts): Promise<Project> {
   const { analysis, host, log } = run;
@@ -74,6 +75,11 @@ export async function finishImport(run: ImportRun, parts: ImportedParts): Promis
   if (!withArts) imported.arts = withoutFlaggedArts(imported.arts);
 
   const migration = migrateProjects(open, imported, run.type);
+  if (migration.refused) {
+    // Nothing of the import is taken: the open project, its files and the wizard stay as they were.
+    log.warn("[import] [finishImportPackFile] → Import refused | ", migration.refused);
+    throw new ImportRefused(run.host.t(migration.refused));
+  }
   // The open project's replaced art goes, files and all, before the merged project takes its place.
   for (const slot of migration.replacedArts) {
     try {

@@ -7,6 +7,14 @@ import type { NativeArchive } from "../nativeArchive";
 import type { ImportModalType, ImportStatusRecord } from "../types";
 import type { ImportHost } from "./host";
 
+/** A merge the open project may not take: nothing of the import was installed, saved or copied. */
+export class ImportRefused extends RunError {
+  override name = "ImportRefused";
+  constructor(userMessage: string) {
+    super("Import refused", { userMessage });
+  }
+}
+
 /** The values an import starts from. */
 export interface ImportInput {
   /** The dialog the import was started from. */

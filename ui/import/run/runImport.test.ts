@@ -173,6 +173,35 @@ describe("runImport", () => {
   });
 });
 
+describe("an import the open project may not take", () => {
+  const WORLD_ONLY = { "levelname.txt": "Keep", "level.dat": "level", "db/CURRENT": "MANIFEST-000001" };
+
+  it.each([
+    ["an add-on", PackType.ADD_ON, "addonWithWorld"],
+    ["a dynamic world", PackType.DYNAMIC_WORLD_SKIN, "worldBesideDynamicWorld"],
+  ])(
+    "refuses a world for %s project: nothing installed, saved, deleted or copied, the statuses as they were",
+    async (_, type, key) => {
+      const { host, calls, statuses } = recordingHost(shell);
+      const open = buildNewProject({ type, uuid: OPEN_UUID, now: 0, partnerArt: null });
+      const basePath = `${APP_DATA}/Projects/${OPEN_UUID}`;
+      open.paths = { basePath, outPath: `${basePath}/out`, fileOrFolderPath: "" };
+      const before = structuredClone(open);
+      const input = await inputFor(WORLD_ONLY, open);
+
+      const outcome = await runImport(input, host);
+
+      expect(outcome).toMatchObject({ reached: "refused", project: null });
+      expect(outcome.error?.userMessage).toBe(`t:pack.errors.import.refused.${key}`);
+      expect(outcome.statuses).toEqual(input.statuses);
+      expect(statuses.at(-1)).toBe(input.statuses.skinPack);
+      expect(calls).toEqual([]);
+      expect(shell.invoked.filter((command) => command !== "read_archive_texts")).toEqual([]);
+      expect(open).toEqual(before);
+    },
+  );
+});
+
 describe("a world wherever it lies in the source", () => {
   const manifestOf = (type: string, name: string) =>
     JSON.stringify({

@@ -10,7 +10,7 @@ import type { ImportStatusRecord } from "../types";
 import { copySource } from "./copySource";
 import { finishImport } from "./finishImport";
 import type { ImportHost } from "./host";
-import { ImportRun, type ImportInput } from "./importRun";
+import { ImportRefused, ImportRun, type ImportInput } from "./importRun";
 import { IMPORT_MESSAGES } from "./messages";
 import { readParts } from "./readParts";
 
@@ -24,7 +24,9 @@ export interface ImportOutcome {
   /** Null on success; else what stopped the run, carrying what the user is told. */
   error: RunError | null;
   /**
-   * How far it got: "refused" without an analysis; "stopped" at a part that
+   * How far it got: "refused" without an analysis, or when the open project
+   * may not take the import (nothing changed; the statuses are as they were
+   * when it started); "stopped" at a part that
    * could not be read (nothing merged, saved or copied); "finished" once the
    * project was built, even when its copy or art loading failed; "failed"
    * when something the run does not know of went wrong on the way.
@@ -104,6 +106,11 @@ export async function runImport(input: ImportInput, host: ImportHost): Promise<I
     await clearReplacedParts(run.open, run.project, parts, host.log.error, host.shell);
     if (run.project) await copySource(run, run.project);
   } catch (error) {
+    if (error instanceof ImportRefused) {
+      run.statuses = { ...input.statuses };
+      host.report({ statuses: run.statuses });
+      return outcome(error, "refused");
+    }
     if (!isTold(error)) return ended(error, "failed");
     stopped = error;
   }

@@ -175,6 +175,9 @@ describe("stagingTarget", () => {
     [PackType.MASHUP, flatBp, "WORLD", "Content/world_template/behavior_packs/MyBP/"],
     [PackType.WORLD_SKIN, flatBp, "NORMAL", "Content/world_template/behavior_packs/MyBP/"],
     [PackType.DYNAMIC_WORLD_SKIN, flatRp, "WORLD", "Content/world_template/resource_packs/MyRP/"],
+    // A behaviour pack taken through the texture dialog is the world's: never the template's root.
+    [PackType.MASHUP, flatBp, "TEXTURE", "Content/world_template/behavior_packs/MyBP/"],
+    [PackType.DYNAMIC_WORLD_TEXTURE, flatBp, "TEXTURE", "Content/world_template/behavior_packs/MyBP/"],
     // Through the general dialog a lone resource pack is the project's texture pack.
     [PackType.MASHUP, flatRp, "NORMAL", "Content/resource_packs/MyRP/"],
   ])(

@@ -135,15 +135,20 @@ export function stagingTarget(project: Project, type: ImportModalType, kind: Cop
     isNested(initial?.mcAddonRPFolderName)
       ? nestedBase
       : packFolder(folder, initial?.isFlatAddonRp, analysis.resourcePack?.folderName);
+  const intoWorld = () => {
+    if (!inWorld) return;
+    if (bpOnly) target = bp();
+    else if (rpOnly) target = rp(packKindFolder(container, "resourcePack"));
+  };
   switch (type) {
     case "WORLD":
     case "DYNAMIC_WORLD":
-      if (!inWorld) break;
-      if (bpOnly) target = bp();
-      else if (rpOnly) target = rp(packKindFolder(container, "resourcePack"));
+      intoWorld();
       break;
     case "TEXTURE":
-      target = textureTarget(project, kind) ?? target;
+      // A behaviour pack taken through the texture dialog is the world's, as the merge recorded it.
+      if (analysis.isAddonPack && !analysis.isTexturePack) intoWorld();
+      else target = textureTarget(project, kind) ?? target;
       break;
     case "NORMAL":
     case "ADDON":
