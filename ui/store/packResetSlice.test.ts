@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { toast } from "sonner";
+import { describe, expect, it, vi } from "vitest";
 import { ImportType, PackType } from "@/model/enums";
 import { buildNewProject } from "@/model/composition";
 import { createDefaultAddonPack, createDefaultTexturePack } from "@/model/defaults";
@@ -7,6 +8,7 @@ import { connectImages } from "@/lib/ports";
 import { fakeImages } from "@/lib/testing/fakeImages";
 import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { must } from "@/test/must";
+import { DELETE_FAILED_TOAST_ID } from "./packResetSlice";
 import { createTestStore } from "./testing/testStore";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -56,6 +58,13 @@ function worldProject(type: PackType = PackType.WORLD): Project {
     behaviorPack: imported(behaviorPack),
     resourcePack: imported(resourcePack),
   };
+  return project;
+}
+
+/** A world whose behaviour pack sits in `behavior_packs/bp` of the template. */
+function worldWithBp(): Project {
+  const project = worldProject();
+  must(must(project.worldPack).behaviorPack).folderName = "bp";
   return project;
 }
 
@@ -182,13 +191,18 @@ describe("resetWorld", () => {
     expect(test.project().arts.resourcePackIcon).toBeNull();
   });
 
-  it("goes on when the folder cannot be removed", async () => {
-    const test = setup(worldProject());
-    test.shell.files.failing.add(`${OUT}/Content/world_template`);
-    expect(await test.state().resetWorld("WORLD")).toBe(true);
-    expect(test.project().worldPack?.world).toBeUndefined();
+  it("takes a folder out of out/ whole even when the folder set aside cannot be removed", async () => {
+    const test = setup(worldWithBp());
+    test.shell.files.file(`${OUT}/Content/world_template/behavior_packs/bp/manifest.json`, "{}");
+    const remove = test.shell.files.remove.bind(test.shell.files);
+    vi.spyOn(test.shell.files, "remove").mockImplementation(async (path, options) => {
+      if (path.includes("/removed/")) throw new Error("remove failed: Permission denied");
+      return remove(path, options);
+    });
+    expect(await test.state().resetWorld("BEHAVIOR_PACK")).toBe(true);
+    expect(test.exists("Content/world_template/behavior_packs/bp")).toBe(false);
+    expect(test.project().worldPack?.behaviorPack).toBeUndefined();
   });
-
   it.each([
     [PackType.MASHUP, "worldPack"],
     [PackType.WORLD_SKIN, "worldPack"],
@@ -210,6 +224,61 @@ describe("resetWorld", () => {
       // Another pack the world attached stays.
       expect(test.exists("Content/world_template/resource_packs/other")).toBe(true);
       expect(test.project().arts.resourcePackIcon).toBeNull();
+    },
+  );
+});
+
+describe("a Delete whose files cannot be taken out", () => {
+  const texture = () => {
+    const project = buildNewProject({ type: PackType.TEXTURE_PACK, uuid: UUID, now: 0, partnerArt: null });
+    project.texturePack = { ...createDefaultTexturePack(), importType: ImportType.FILE };
+    return project;
+  };
+  it.each([
+    [
+      "a world's behaviour pack",
+      worldWithBp,
+      "BEHAVIOR_PACK",
+      "Content/world_template/behavior_packs/bp",
+      "behaviorPackIcon",
+      "common.bp",
+    ],
+    ["a world", worldProject, "WORLD", "Content/world_template", "worldIcon", "project.world"],
+    ["a texture pack", texture, "TEXTURE", "Content/resource_packs", "textureIcon", "project.texturePack"],
+  ] as const)(
+    "%s: answers false, says why, and keeps record, files and icon; the next try deletes it",
+    async (_, make, kind, folder, iconSlot, label) => {
+      const test = setup(make());
+      test.store.setState({
+        t: (key: string, values?: Record<string, unknown>) => `${key} ${JSON.stringify(values ?? {})}`,
+      });
+      test.shell.files.dir(`${OUT}/${folder}`);
+      const before = test.project();
+      const shown = vi.spyOn(toast, "error").mockClear().mockReturnValue("");
+      const rename = vi
+        .spyOn(test.shell.files, "rename")
+        .mockRejectedValueOnce(
+          new Error(`cannot rename ${OUT}/${folder} to ${APP_DATA}/x: Permission denied`),
+        );
+      const reset = () => (kind === "TEXTURE" ? test.state().resetTexture() : test.state().resetWorld(kind));
+
+      expect(await reset()).toBe(false);
+      expect(test.project()).toBe(before);
+      expect(test.project().arts[iconSlot]).not.toBeNull();
+      expect(test.exists(folder)).toBe(true);
+      const [message, options] = must(shown.mock.calls[0]);
+      expect(options).toMatchObject({ id: DELETE_FAILED_TOAST_ID });
+      expect(JSON.parse(String(message).slice("pack.errors.deleteFailed ".length))).toEqual({
+        pack: `${label} {}`,
+        folder,
+        reason: "Permission denied",
+      });
+      expect(String(message)).not.toContain(APP_DATA);
+
+      rename.mockRestore();
+      expect(await reset()).toBe(true);
+      expect(test.exists(folder)).toBe(false);
+      expect(test.project().arts[iconSlot]).toBeNull();
     },
   );
 });

@@ -1,3 +1,4 @@
+import { toast } from "sonner";
 import { LogManager } from "@/lib/log/LogManager";
 import type { PackCardKind } from "@/model/enums";
 import type { SingleArtSlot } from "@/model/artRules";
@@ -16,7 +17,7 @@ import {
 } from "@/model/packForms";
 import type { AddonPack, Arts, Project, WorldPack } from "@/model/types";
 import { storeLog } from "@/lib/log/storeLog";
-import { projectDir, stagingSubfolder } from "@/model/paths";
+import { joinPath, projectDir, stagingSubfolder } from "@/model/paths";
 import { ports } from "@/lib/ports";
 import type { SliceCreator } from "./state/appState";
 import type { PackResetSlice } from "./state/packResetState";
@@ -28,6 +29,20 @@ const PACK_ICONS: Record<PackKindSlot, SingleArtSlot> = {
 };
 
 const WORLD_ICONS: readonly SingleArtSlot[] = ["worldIcon", "resourcePackIcon", "behaviorPackIcon"];
+
+const PACK_LABELS: Record<PackKindSlot, string> = { behaviorPack: "common.bp", resourcePack: "common.rp" };
+
+/** A Delete that could not take its files out; shown again, it replaces its toast. */
+export const DELETE_FAILED_TOAST_ID = "delete-failed";
+
+/** Beside `out/`: where a deleted folder is moved before it is removed. */
+const REMOVED_DIR = "removed";
+
+/** The system's own reason at the end of a file call's error ("…: Permission denied"), without its paths. */
+function systemReason(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  return text.split(": ").pop()?.trim() || text;
+}
 
 /** The container without one pack, over the container's defaults. */
 function withoutPack<T extends WorldPack | AddonPack>(defaults: T, current: T | null, slot: PackKindSlot): T {
@@ -115,30 +130,55 @@ function emptyContainer(defaults: WorldPack): WorldPack {
 export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => {
   const log = storeLog(get);
 
-  /** Removes a folder below the project's staging folder; a missing folder or failed removal is skipped. */
-  const removeStaged = async (project: Project, relative: string): Promise<void> => {
+  /**
+   * Takes a folder out of the project's staging folder: moved aside out of
+   * `out/` in one rename, then removed, so that it is either wholly staged or
+   * not staged at all. Gives why it could not be moved, or null once it is
+   * out of `out/` (or was never there).
+   */
+  const removeStaged = async (project: Project, relative: string): Promise<string | null> => {
     const shell = ports.shell();
-    if (!shell.isDesktopShell()) return;
+    if (!shell.isDesktopShell()) return null;
     const folder = projectDir(await shell.appDataDir(), project.uuid);
     // Pack paths come from imported data: only folders inside the staging folder are removed.
     const staged = folder ? stagingSubfolder(folder, relative) : null;
-    if (!staged) {
+    if (!folder || !staged) {
       log.warn("[reset] → Staging folder outside the project, not removed", relative);
-      return;
+      return null;
     }
-    const path = `${staged}/`;
     let found = false;
     try {
-      found = await shell.files.exists(path);
+      found = await shell.files.exists(staged);
     } catch {
       found = false;
     }
-    if (!found) return;
+    if (!found) return null;
+    const aside = joinPath(folder, REMOVED_DIR, `${Date.now()}-${Math.random().toString(36).slice(2, 10)}`);
     try {
-      await shell.files.remove(path, { recursive: true });
+      await shell.files.mkdir(joinPath(folder, REMOVED_DIR), { recursive: true });
+      await shell.files.rename(staged, aside);
     } catch (error) {
-      log.warn("[reset] → Couldn't remove the staging folder", path, error);
+      log.error("[reset] → Couldn't remove the staging folder", staged, error);
+      return systemReason(error);
     }
+    try {
+      await shell.files.remove(aside, { recursive: true });
+    } catch (error) {
+      // Out of `out/` it no longer reaches a package; the project's folder goes with the project.
+      log.warn("[reset] → Couldn't remove the folder set aside", aside, error);
+    }
+    return null;
+  };
+
+  /** Tells the creator that a Delete changed nothing, and why. */
+  const refuseDelete = (label: string, relative: string, reason: string): false => {
+    const message = get().t("pack.errors.deleteFailed", {
+      pack: get().t(label),
+      folder: relative.replace(/\/+$/, ""),
+      reason,
+    });
+    toast.error(message, { id: DELETE_FAILED_TOAST_ID });
+    return false;
   };
 
   /** Lays the change over the project as it is now, when it is still the project the reset began on. */
@@ -152,12 +192,14 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
 
   const resetPack = async (project: Project, slot: PackKindSlot): Promise<boolean> => {
     const icon = PACK_ICONS[slot];
-    await get().deleteArt(icon);
     const container = packsContainer(project);
     const filePath = container ? packOf(project, container, slot)?.filePath : undefined;
     if (slot === "behaviorPack" && container !== "ADDON") void LogManager.info("WORLD BP PATH", filePath);
     const staged = stagedPackFolder(project, container, slot);
-    await removeStaged(project, staged);
+    // Files that stay staged keep their record, icon and card: the package would carry them.
+    const failed = await removeStaged(project, staged);
+    if (failed !== null) return refuseDelete(PACK_LABELS[slot], staged, failed);
+    await get().deleteArt(icon);
     return finish(project, removePack(project, container, slot, staged), [icon]);
   };
 
@@ -171,6 +213,9 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
       log.info("[reset] → The world template is shared, only the card's part is removed");
       return finish(project, change, []);
     }
+    const failed = await removeStaged(project, WORLD_TEMPLATE);
+    if (failed !== null)
+      return refuseDelete(dynamic ? "home.dynamic_world" : "project.world", WORLD_TEMPLATE, failed);
     // The reset goes on once any icon is gone; the others finish on their own.
     const deletions = WORLD_ICONS.map((slot) =>
       get()
@@ -178,7 +223,6 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
         .catch((error: unknown) => log.warn("[reset] → Couldn't delete an icon", slot, error)),
     );
     await Promise.race(deletions);
-    await removeStaged(project, "Content/world_template");
     return finish(project, change, WORLD_ICONS);
   };
 
@@ -201,7 +245,9 @@ export const createPackResetSlice: SliceCreator<PackResetSlice> = (set, get) => 
     resetTexture: async () => {
       const project = get().project;
       if (!project) return false;
-      await removeStaged(project, project.texturePack?.filePath || "Content/resource_packs");
+      const staged = project.texturePack?.filePath || "Content/resource_packs";
+      const failed = await removeStaged(project, staged);
+      if (failed !== null) return refuseDelete("project.texturePack", staged, failed);
       const texturePack = createDefaultTexturePack();
       texturePack.manifest.header.version = [];
       return finish(project, { texturePack }, ["textureIcon"]);
