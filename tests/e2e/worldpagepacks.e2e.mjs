@@ -25,14 +25,14 @@ import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.m
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 
-const BP_NAME = "Signal Posts BP";
-const RP_NAME = "Signal Posts RP";
-const BP_UUIDS = ["1d2c3b4a-5f6e-4d7c-8b9a-0f1e2d3c4b5a", "2e3d4c5b-6a7f-4e8d-9c0b-1a2f3e4d5c6b"];
-const RP_UUIDS = ["3f4e5d6c-7b8a-4f9e-8d1c-2b3a4f5e6d7c", "4a5f6e7d-8c9b-4a0f-9e2d-3c4b5a6f7e8d"];
+export const BP_NAME = "Signal Posts BP";
+export const RP_NAME = "Signal Posts RP";
+export const BP_UUIDS = ["1d2c3b4a-5f6e-4d7c-8b9a-0f1e2d3c4b5a", "2e3d4c5b-6a7f-4e8d-9c0b-1a2f3e4d5c6b"];
+export const RP_UUIDS = ["3f4e5d6c-7b8a-4f9e-8d1c-2b3a4f5e6d7c", "4a5f6e7d-8c9b-4a0f-9e2d-3c4b5a6f7e8d"];
 const WORLD_UUIDS = ["5b6a7f8e-9d0c-4b1a-8f3e-4d5c6b7a8f9e", "6c7b8a9f-0e1d-4c2b-9a4f-5e6d7c8b9a0f"];
 
 /** The files of the add-on's two packs, each folder's names relative to it. */
-const PACK_FILES = {
+export const PACK_FILES = {
   [BP_NAME]: {
     "manifest.json": packManifest(BP_UUIDS, "data", { min_engine_version: [1, 21, 0] }),
     "pack_icon.png": flatPng(256, 256, [200, 140, 30]),
@@ -55,7 +55,12 @@ const PACK_FILES = {
 };
 
 /** Files the writers rewrite by name (manifest, texts) or draw anew from the pack's icon art. */
-const REWRITTEN = new Set(["manifest.json", "pack_icon.png", "texts/en_US.lang", "texts/languages.json"]);
+export const REWRITTEN = new Set([
+  "manifest.json",
+  "pack_icon.png",
+  "texts/en_US.lang",
+  "texts/languages.json",
+]);
 
 const writeFiles = (root, files) => {
   for (const [name, content] of Object.entries(files)) {
@@ -68,7 +73,7 @@ const writeFiles = (root, files) => {
  * The add-on as one .mcaddon (both pack folders at its top) and as one
  * .mcpack per pack (the pack's files at its top).
  */
-function writeAddon(home) {
+export function writeAddon(home) {
   const addonRoot = join(home, "addon");
   for (const [pack, files] of Object.entries(PACK_FILES)) {
     writeFiles(join(addonRoot, pack), files);
@@ -83,7 +88,7 @@ function writeAddon(home) {
   };
 }
 
-const WORLD_BINARIES = {
+export const WORLD_BINARIES = {
   "level.dat": fakeBinary(21, 700),
   "db/CURRENT": "MANIFEST-000002\n",
   "db/MANIFEST-000002": fakeBinary(22, 90),
@@ -95,7 +100,7 @@ const WORLD_BINARIES = {
  * 400 × 225, smaller than a Marketplace world icon: a .mcworld without a
  * manifest, or a dynamic world's .mctemplate whose manifest lets the seed vary.
  */
-function writeWorld(home, dynamic) {
+export function writeWorld(home, dynamic) {
   const root = join(home, "world");
   writeFiles(root, {
     "levelname.txt": "Signal Keep",
@@ -118,7 +123,7 @@ function writeWorld(home, dynamic) {
 }
 
 /** Width and height of a JPEG, from its first frame header. */
-function jpegSize(bytes) {
+export function jpegSize(bytes) {
   assert.deepEqual([bytes[0], bytes[1]], [0xff, 0xd8], "a JPEG");
   let at = 2;
   while (at + 9 < bytes.length && bytes[at] === 0xff) {
@@ -132,7 +137,7 @@ function jpegSize(bytes) {
 }
 
 /** The project.json of the session, once `ready` holds for it. */
-function savedProject(session, ready) {
+export function savedProject(session, ready) {
   const projects = join(session.dataDir, "Projects");
   for (const folder of existsSync(projects) ? readdirSync(projects) : []) {
     const file = join(projects, folder, "project.json");
@@ -143,15 +148,15 @@ function savedProject(session, ready) {
   return null;
 }
 
-const container = (project, dynamic) => project[dynamic ? "dynamicWorldPack" : "worldPack"];
+export const container = (project, dynamic) => project[dynamic ? "dynamicWorldPack" : "worldPack"];
 
-const card = (slot) => (slot === "behaviorPack" ? "bp-card" : "rp-card");
-const packName = (slot) => (slot === "behaviorPack" ? BP_NAME : RP_NAME);
-const packsFolder = (slot) => (slot === "behaviorPack" ? "behavior_packs" : "resource_packs");
-const iconSlot = (slot) => (slot === "behaviorPack" ? "behaviorPackIcon" : "resourcePackIcon");
+export const card = (slot) => (slot === "behaviorPack" ? "bp-card" : "rp-card");
+export const packName = (slot) => (slot === "behaviorPack" ? BP_NAME : RP_NAME);
+export const packsFolder = (slot) => (slot === "behaviorPack" ? "behavior_packs" : "resource_packs");
+export const iconSlot = (slot) => (slot === "behaviorPack" ? "behaviorPackIcon" : "resourcePackIcon");
 
 /** Waits until a pack card shows the pack loaded (or not) with its button reading so. */
-async function waitForCard(session, kind, slot, loaded) {
+export async function waitForCard(session, kind, slot, loaded) {
   const selector = `[data-testid=${card(slot)}-${kind}]`;
   await waitUntil(
     async () =>
@@ -164,7 +169,7 @@ async function waitForCard(session, kind, slot, loaded) {
 }
 
 /** Waits until a pack card shows its icon as a decoded picture; answers its size. */
-function waitForIcon(session, slot) {
+export function waitForIcon(session, slot) {
   return waitUntil(
     () =>
       session.execute(`
@@ -175,7 +180,7 @@ function waitForIcon(session, slot) {
 }
 
 /** Opens the import dialog from a card's Load button, picks the next answer, checks the rows and imports. */
-async function loadFromCard(session, cardId, rows) {
+export async function loadFromCard(session, cardId, rows) {
   await session.press(`[data-testid=${cardId}]`);
   await session.waitFor("[data-testid=import-dialog]");
   await session.click("[data-testid=open-file-button]");
@@ -193,7 +198,7 @@ async function loadFromCard(session, cardId, rows) {
 }
 
 /** Every file of the pack staged where the record says, and nothing of it at the add-on's own place. */
-function checkStaged(out, record, slot) {
+export function checkStaged(out, record, slot) {
   const relative = `Content/world_template/${packsFolder(slot)}/${packName(slot)}`;
   assert.equal(record.filePath.replace(/\/$/, ""), relative, `the ${slot}'s recorded folder`);
   for (const [name, content] of Object.entries(PACK_FILES[packName(slot)])) {
@@ -275,7 +280,7 @@ async function checkPackage(zip, contentFolders, dynamic) {
  * The uuids each of the template's list files attaches, after checking that
  * every one names a pack the package holds in that kind's folder.
  */
-async function attachedPacks(zip) {
+export async function attachedPacks(zip) {
   const template = "Content/world_template/";
   const entries = await zipEntries(zip);
   const attached = {};
@@ -298,7 +303,7 @@ async function attachedPacks(zip) {
 }
 
 /** Moves by the wizard's side arrows until the page of `path` is shown. */
-async function stepTo(session, arrow, path) {
+export async function stepTo(session, arrow, path) {
   for (let steps = 0; !(await session.url()).endsWith(path); steps++) {
     assert.ok(steps < 6, `${path} reached by the ${arrow} arrow`);
     await session.click(`[data-testid=wizard-${arrow}]`);
@@ -308,7 +313,7 @@ async function stepTo(session, arrow, path) {
 }
 
 /** Packages into `zip` from wherever the walk is; the failure view's errors, when it shows, fail the test. */
-async function packageInto(session, zip) {
+export async function packageInto(session, zip) {
   await stepTo(session, "next", "/project/package/");
   const again = await session.execute(
     "return Boolean(document.querySelector('[data-testid=package-again]'));",
