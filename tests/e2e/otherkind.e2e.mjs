@@ -13,7 +13,9 @@ import { dirname, join } from "node:path";
 import {
   filesBelow,
   flatPng,
+  TEXTURE_UUIDS,
   unzipBytes,
+  unzipText,
   writeArtPictures,
   writeFiles,
   writeSkinPictures,
@@ -302,10 +304,17 @@ async function checkNoStrayFiles(zip) {
   assert.deepEqual(stray, [], "pack files at the root of Content/ or of the template");
 }
 
-const TEXTURE_FILES = [
-  "Content/resource_packs/textures/blocks/stone.png",
-  "Content/resource_packs/manifest.json",
-];
+/** The texture pack, whole, in one folder of `Content/resource_packs/` (named after the package). */
+async function checkTexturePack(zip) {
+  const entries = await zipEntries(zip);
+  const textures = entries.filter((e) =>
+    /^Content\/resource_packs\/[^/]+\/textures\/blocks\/stone\.png$/.test(e),
+  );
+  assert.equal(textures.length, 1, `one texture pack in ${entries.join(", ")}`);
+  const root = textures[0].slice(0, -"textures/blocks/stone.png".length);
+  const manifest = JSON.parse(await unzipText(zip, `${root}manifest.json`));
+  assert.equal(manifest.header.uuid, TEXTURE_UUIDS.header);
+}
 
 async function loadTexture(session) {
   await loadFromCard(session, "texture-load", ["texturePack"]);
@@ -386,7 +395,7 @@ const textureWalk = () =>
       await packageInto(session, zip);
       assert.deepEqual(await contentFolders(zip), ["resource_packs", "world_template"]);
       await checkWorldFiles(zip, false);
-      for (const entry of TEXTURE_FILES) assert.ok((await zipEntries(zip)).includes(entry), entry);
+      await checkTexturePack(zip);
     },
   );
 
@@ -412,6 +421,7 @@ const textureDynamicWalk = () =>
       await packageInto(session, zip);
       assert.deepEqual(await contentFolders(zip), ["resource_packs", "world_template"]);
       await checkWorldFiles(zip, true);
+      await checkTexturePack(zip);
     },
   );
 
