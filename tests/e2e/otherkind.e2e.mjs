@@ -136,7 +136,7 @@ async function importFrom(session, button) {
  * import flags), pressing it shows why, the dialog stays open, and once it is
  * closed nothing of the project has changed.
  */
-async function refusedFrom(session, button, refusal) {
+async function refusedFrom(session, button, refusal, { twice = false } = {}) {
   const before = await projectState(session);
   await openFrom(session, button);
   await waitUntil(
@@ -144,15 +144,19 @@ async function refusedFrom(session, button, refusal) {
       session.execute("return document.querySelector('[data-testid=import-button]')?.disabled === false;"),
     { what: "Import enabled by the analysed flags", timeoutMs: 20000 },
   );
-  await session.click("[data-testid=import-button]");
-  await waitUntil(
-    async () => (await session.execute(toastTexts())).some((text) => text.includes(REFUSED[refusal])),
-    {
-      what: `"${REFUSED[refusal]}" shown`,
-      timeoutMs: 30000,
-    },
-  );
-  assert.ok(await session.execute("return Boolean(document.querySelector('[data-testid=import-dialog]'));"));
+  const shown = async () =>
+    (await session.execute(toastTexts())).some((text) => text.includes(REFUSED[refusal]));
+  for (const press of twice ? [1, 2] : [1]) {
+    // The second press meets the same truth: the first toast is let go first, so a new one tells.
+    if (press === 2)
+      await waitUntil(async () => !(await shown()), { what: "the first toast gone", timeoutMs: 30000 });
+    await session.click("[data-testid=import-button]");
+    await waitUntil(shown, { what: `"${REFUSED[refusal]}" shown (press ${press})`, timeoutMs: 30000 });
+    assert.ok(
+      await session.execute("return Boolean(document.querySelector('[data-testid=import-dialog]'));"),
+      "the dialog stays open",
+    );
+  }
   await session.screenshot(join(screenshots, `other-kind-refused-${refusal}.png`));
   await closeDialog(session);
   assert.deepEqual(
@@ -336,7 +340,7 @@ const addonWalk = () =>
     async (session, zip) => {
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/addon/", "the add-on page");
-      await refusedFrom(session, "bp-card-load", "addonWithWorld");
+      await refusedFrom(session, "bp-card-load", "addonWithWorld", { twice: true });
       await refusedFrom(session, "rp-card-load", "addonWithWorld");
       await nothingFrom(session, "bp-card-load");
       await loadFromCard(session, "bp-card-load", ["behaviorPack", "resourcePack"]);
@@ -511,7 +515,7 @@ const dynamicWorldSkinWalk = () =>
     (inputs, zip) => [open(inputs.world), open(inputs.dynamicWorld), save(zip)],
     async (session, zip) => {
       await stepTo(session, "next", "/project/dynamic/");
-      await refusedFrom(session, "world-card-load", "worldBesideDynamicWorld");
+      await refusedFrom(session, "world-card-load", "worldBesideDynamicWorld", { twice: true });
       const refused = savedProject(session, () => true).project;
       assert.equal(refused.worldPack, null, "no world part");
       assert.equal(refused.packType, "dynamic_world_skin");
