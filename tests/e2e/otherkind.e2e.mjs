@@ -35,6 +35,7 @@ import {
   attachedPacks,
   card,
   checkStaged,
+  composeProject,
   container,
   jpegSize,
   loadFromCard,
@@ -195,34 +196,6 @@ async function nothingFrom(session, button) {
   );
 }
 
-/** Starts a project of the tiles, fills the art page and, with `skins`, the skin page. */
-async function compose(session, tiles, skins) {
-  await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-  for (const tile of tiles) {
-    await session.click(`[data-testid=tile-${tile}]`);
-    await waitUntil(
-      async () =>
-        (await session.execute(
-          `return document.querySelector('[data-testid=tile-${tile}]')?.dataset.active;`,
-        )) === "true",
-      { what: `the ${tile} tile active` },
-    );
-  }
-  await session.click("[data-testid=home-start]");
-  await session.waitForPath("/project/art/", "the art page");
-  await session.fillArtPage(ART_SLOTS);
-  if (!skins) return;
-  await session.click("[data-testid=wizard-next]");
-  await session.waitForPath("/project/skin-pack/", "the skin page");
-  await session.click("[data-testid=skin-import]");
-  await waitUntil(
-    async () =>
-      (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) === 2,
-    { what: "two skin rows", timeoutMs: 30000 },
-  );
-  await session.type("input[name=skinPackName]", "Signal Crew");
-}
-
 /** The open-dialog answers before a walk's own: the art page's pictures and, with skins, the skin files. */
 function startAnswers(home, skins) {
   const pictures = writeArtPictures(home, [150, 70, 40]);
@@ -243,7 +216,7 @@ async function walk(name, { tiles, skins = false }, answers, steps) {
     dialogAnswers: [...startAnswers(home, skins), ...answers(inputs, zip)],
   });
   try {
-    await compose(session, tiles, skins);
+    await composeProject(session, tiles, ART_SLOTS, skins);
     await steps(session, zip);
   } catch (error) {
     await session.screenshot(join(screenshots, `other-kind-${name}-failure.png`)).catch(() => undefined);

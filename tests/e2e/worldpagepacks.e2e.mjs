@@ -334,6 +334,37 @@ export async function packageInto(session, zip) {
 }
 
 /**
+ * On the home page: starts a project of the tiles, fills the art page's
+ * `artSlots` and, with `skins`, imports the two skins on the skin page.
+ */
+export async function composeProject(session, tiles, artSlots, skins) {
+  await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+  for (const tile of tiles) {
+    await session.click(`[data-testid=tile-${tile}]`);
+    await waitUntil(
+      async () =>
+        (await session.execute(
+          `return document.querySelector('[data-testid=tile-${tile}]')?.dataset.active;`,
+        )) === "true",
+      { what: `the ${tile} tile active` },
+    );
+  }
+  await session.click("[data-testid=home-start]");
+  await session.waitForPath("/project/art/", "the art page");
+  await session.fillArtPage(artSlots);
+  if (!skins) return;
+  await session.click("[data-testid=wizard-next]");
+  await session.waitForPath("/project/skin-pack/", "the skin page");
+  await session.click("[data-testid=skin-import]");
+  await waitUntil(
+    async () =>
+      (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) === 2,
+    { what: "two skin rows", timeoutMs: 30000 },
+  );
+  await session.type("input[name=skinPackName]", "Signal Crew");
+}
+
+/**
  * One composition's walk on its world page: the world loaded on its card,
  * the add-on loaded from the behaviour pack's card as one .mcaddon, both
  * packs deleted, then each loaded again from its own card as an .mcpack.
@@ -371,33 +402,8 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
 
   const session = await startSession({ home, dialogAnswers: answers });
   try {
-    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-    for (const tile of tiles) {
-      await session.click(`[data-testid=tile-${tile}]`);
-      await waitUntil(
-        async () =>
-          (await session.execute(
-            `return document.querySelector('[data-testid=tile-${tile}]')?.dataset.active;`,
-          )) === "true",
-        { what: `the ${tile} tile active` },
-      );
-    }
-    await session.click("[data-testid=home-start]");
-    await session.waitForPath("/project/art/", "the art page");
     // The key art comes first: a world icon made from it is there before the world's own.
-    await session.fillArtPage(artSlots);
-
-    if (skins) {
-      await session.click("[data-testid=wizard-next]");
-      await session.waitForPath("/project/skin-pack/", "the skin page");
-      await session.click("[data-testid=skin-import]");
-      await waitUntil(
-        async () =>
-          (await session.execute("return document.querySelectorAll('[data-testid=skin-row]').length;")) === 2,
-        { what: "two skin rows", timeoutMs: 30000 },
-      );
-      await session.type("input[name=skinPackName]", "Signal Crew");
-    }
+    await composeProject(session, tiles, artSlots, skins);
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath(worldPath, "the world page");
     await loadFromCard(session, "world-card-load", [dynamic ? "dynamicWorldPack" : "worldPack"]);
