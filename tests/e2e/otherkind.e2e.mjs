@@ -477,6 +477,80 @@ const worldWalk = () =>
   );
 
 /**
+ * The other compositions, one fresh program each: what their typed dialogs
+ * refuse changes nothing, and a world on the texture page of a
+ * texture-and-skin project makes a mash-up that packages whole.
+ */
+const otherCompositionWalks = [
+  () =>
+    walk(
+      "world-skin",
+      { tiles: ["world", "skin"] },
+      (inputs) => [open(inputs.dynamicWorld), open(inputs.noPack)],
+      async (session) => {
+        await stepTo(session, "next", "/project/world/");
+        await refusedFrom(session, "world-card-load", "dynamicWorldBesideWorld");
+        await nothingFrom(session, "rp-card-load");
+      },
+    ),
+  () =>
+    walk(
+      "dynamic-world",
+      { tiles: ["dynamic_world"] },
+      (inputs) => [open(inputs.world), open(inputs.noPack)],
+      async (session) => {
+        await stepTo(session, "next", "/project/dynamic/");
+        await refusedFrom(session, "bp-card-load", "worldBesideDynamicWorld");
+        await nothingFrom(session, "world-card-load");
+      },
+    ),
+  () =>
+    walk(
+      "world-texture",
+      { tiles: ["world", "texture"] },
+      (inputs) => [open(inputs.dynamicWorld), open(inputs.noPack)],
+      async (session) => {
+        await stepTo(session, "next", "/project/texture-pack/");
+        await refusedFrom(session, "texture-load", "dynamicWorldBesideWorld");
+        await nothingFrom(session, "texture-load");
+      },
+    ),
+  () =>
+    walk(
+      "dynamic-world-texture",
+      { tiles: ["dynamic_world", "texture"] },
+      (inputs) => [open(inputs.world)],
+      async (session) => {
+        await stepTo(session, "next", "/project/texture-pack/");
+        await refusedFrom(session, "texture-load", "worldBesideDynamicWorld");
+      },
+    ),
+  () =>
+    walk(
+      "texture-skin",
+      { tiles: ["texture", "skin"], skins: true },
+      (inputs, zip) => [open(inputs.bpPack), open(inputs.world), open(inputs.texture), save(zip)],
+      async (session, zip) => {
+        await stepTo(session, "next", "/project/texture-pack/");
+        await refusedFrom(session, "texture-load", "noPlaceForPacks");
+        await importFrom(session, "texture-load");
+        const landed = await waitUntil(
+          () => savedProject(session, (project) => project.worldPack?.world?.importType === "FILE"),
+          { what: "project.json with the world", timeoutMs: 30000 },
+        );
+        assert.equal(landed.project.packType, "mashup");
+        await loadTexture(session);
+        await stepTo(session, "prev", "/project/world/");
+        await session.waitForWorldCard("WORLD", 30000);
+        await packageInto(session, zip);
+        assert.deepEqual(await contentFolders(zip), ["resource_packs", "skin_pack", "world_template"]);
+        await checkWorldFiles(zip, false);
+        await checkTexturePack(zip);
+      },
+    ),
+];
+
+/**
  * Dynamic world with skins: a plain world on the dynamic world's LOAD WORLD
  * PACK is refused (never a second world part); the dynamic world then loads
  * and the project packages.
@@ -574,6 +648,12 @@ export const tests = [
     run: async () => {
       for (const road of [addonWalk, textureWalk, textureDynamicWalk, mashupTextureWalk, worldWalk])
         await road();
+    },
+  },
+  {
+    name: "the same in the other compositions whose pages have a typed dialog",
+    run: async () => {
+      for (const road of otherCompositionWalks) await road();
     },
   },
   {
