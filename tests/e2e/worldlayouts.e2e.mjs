@@ -35,20 +35,22 @@ const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name
 
 /**
  * A world laid out as a creator's repository keeps it, a `world_template/`
- * folder with `skins` beside it in `skin_pack/`, imported from the home page
- * (as a folder, or zipped), filled in and packaged; `check` is handed the
- * import rows, the world page, the package and its entries while the
- * session's home still holds them.
+ * folder with `skins` beside it in `skin_pack/` (or, `wrapped`, the world
+ * itself below the `castle-keep-main/` folder of a repository's download
+ * zip), imported from the home page (as a folder, or zipped), filled in and
+ * packaged; `check` is handed the import rows, the world page, the package
+ * and its entries while the session's home still holds them.
  */
-async function worldRoad({ label, world, skins, folder, check }) {
+async function worldRoad({ label, world, skins, folder, wrapped = false, check }) {
   mkdirSync(screenshots, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-  const repository = join(home, "castle-keep");
-  writeFiles(join(repository, "world_template"), world);
+  const top = join(home, "castle-keep");
+  const repository = wrapped ? join(top, "castle-keep-main") : top;
+  writeFiles(wrapped ? repository : join(repository, "world_template"), world);
   writeFiles(repository, { "README.md": "# Castle Keep\n" });
   if (skins) writeSkinPackFolder(join(repository, "skin_pack"), skins);
-  const source = folder ? repository : join(home, "castle-keep.zip");
-  if (!folder) zipFolder(repository, source);
+  const source = folder ? top : join(home, "castle-keep.zip");
+  if (!folder) zipFolder(top, source);
   const zip = join(home, "downloads", "Castle Keep.zip");
   const pictures = writeArtPictures(home, [70, 110, 40]);
 
@@ -92,6 +94,32 @@ const SKINS = [
 ];
 
 export const tests = [
+  ...[false, true].map((folder) => ({
+    name: `a world below the wrapper folder of a repository's download ${folder ? "unzipped" : "zip"} packages whole, once, at the template`,
+    run: async () => {
+      const world = castleKeepWorldFiles();
+      await worldRoad({
+        label: `world-wrapper-${folder ? "folder" : "zip"}`,
+        world,
+        folder,
+        wrapped: true,
+        check: async ({ items, page, zip, entries }) => {
+          for (const item of ["worldPack", "behaviorPack", "resourcePack"])
+            assert.ok(items.includes(`import-item-${item}`), items.join(", "));
+          assert.equal(page.name, "Castle Keep");
+          assert.deepEqual(page.cards, [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "true"],
+            ["rp-card-WORLD", "true"],
+          ]);
+          await checkWorldTemplate(zip);
+          assert.deepEqual(layoutOf(entries), { content: ["world_template"], template: templateOf(world) });
+          assert.ok(!entries.some((entry) => entry.includes("castle-keep-main")), entries.join(", "));
+          assert.ok(!entries.some((entry) => entry.includes("README")), "no repository file");
+        },
+      });
+    },
+  })),
   {
     name: "a zipped world template folder beside a skin pack packages its world once, at the template",
     run: async () => {

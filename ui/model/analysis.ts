@@ -27,6 +27,13 @@ export interface InitialAnalyzeResult {
    * top, null when there is none. Absent from analyses stored before.
    */
   skinPackFolder?: string | null;
+  /**
+   * The folder a world outside the package layout lies below, ending in "/"
+   * ("castle-main/" for "castle-main/level.dat" or
+   * "castle-main/world_template/level.dat"); "" when the world lies at the top
+   * or in "world_template/" there. Absent from analyses stored before.
+   */
+  worldWrapper?: string;
 }
 
 export interface ArtReference {
@@ -135,6 +142,7 @@ export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
     isResourcePack: false,
     isTexturePack: false,
     skinPackFolder: null,
+    worldWrapper: "",
   };
 }
 

@@ -519,28 +519,36 @@ describe("worlds", () => {
     });
   });
 
-  it("places the files of a world archive without Content below the world template", async () => {
+  // A world file's top, a repository's download zip of a world, and of its template folder.
+  it.each([
+    ["", "Content/world_template/"],
+    ["battle-main/", "battle-main/"],
+    ["battle-main/world_template/", "battle-main/"],
+  ])("places the files of a world below %j without Content below the world template", async (root, cut) => {
     const { packAnalysis, initialAnalyzeResult, type } = await analyzeZip(
       [
-        ["levelname.txt"],
-        ["level.dat"],
-        ["world_icon.jpeg"],
-        ["db/CURRENT"],
-        ["behavior_packs/b/manifest.json", BP],
-        ["behavior_packs/b/pack_icon.png"],
-        ["texts/en_US.lang"],
+        [`${root}levelname.txt`],
+        [`${root}level.dat`],
+        [`${root}world_icon.jpeg`],
+        [`${root}db/CURRENT`],
+        [`${root}behavior_packs/b/manifest.json`, BP],
+        [`${root}behavior_packs/b/pack_icon.png`],
+        [`${root}texts/en_US.lang`],
       ],
       "My World.mcworld",
     );
-    expect(initialAnalyzeResult).toMatchObject({ hasMcTemplateFormat: true, hasMcWorldFormat: false });
+    expect(initialAnalyzeResult.hasMcTemplateFormat).toBe(!root.includes("world_template/"));
     expect(packAnalysis.defaultPackName).toBe("My World");
-    expect(packAnalysis.pathToReplace).toBe("Content/world_template/");
+    // The staging copy cuts this from every name.
+    expect(packAnalysis.pathToReplace).toBe(cut);
+    // The readers read the source's own names; the icons are where the copy stages them.
     expect(packAnalysis.worldPackFilePaths).toMatchObject({
+      path: root,
       world_icon: { path: "Content/world_template/world_icon.jpeg" },
-      textFiles: ["texts/en_US.lang"],
+      textFiles: [`${root}texts/en_US.lang`],
     });
     expect(packAnalysis.behaviorPack).toMatchObject({
-      manifest: "behavior_packs/b/manifest.json",
+      manifest: `${root}behavior_packs/b/manifest.json`,
       folderName: "b",
       packIcon: { path: "Content/world_template/behavior_packs/b/pack_icon.png" },
     });

@@ -26,6 +26,19 @@ function outsideWorldPacks(name: string, worldFolders: ReadonlySet<string>): boo
   return true;
 }
 
+/**
+ * The folder above the top-most world's own (see `worldWrapper`): a world's
+ * own folder is the one holding its level files, and a "world_template"
+ * folder is itself the template.
+ */
+function worldWrapperOf(worldFolders: ReadonlySet<string>): string {
+  let world: string | null = null;
+  for (const folder of worldFolders) if (world === null || folder.length < world.length) world = folder;
+  if (!world) return "";
+  const above = lastSegment(world) === "world_template" ? folderOf(world) : world;
+  return above ? `${above}/` : "";
+}
+
 /** The pack folder's name: the last segment of the folder holding the manifest. */
 const packFolderName = (name: string): string => lastSegment(folderOf(name));
 
@@ -133,6 +146,7 @@ export async function analyzeEntryNames(
     }
   }
 
+  if (result.hasWorldFiles && !result.hasContent) result.worldWrapper = worldWrapperOf(worldFolders);
   if (result.isResourcePack && result.isBehaviorPack) result.isMcAddon = !result.hasWorldFiles;
   // A world whose only pack is a resource pack stays a world that carries it.
   if (result.isResourcePack && !result.isBehaviorPack && ownResourcePack) result.isTexturePack = true;

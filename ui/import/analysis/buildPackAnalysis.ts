@@ -90,6 +90,8 @@ export async function buildPackAnalysis(
   if (initial.hasWorldFiles && !initial.hasContent) {
     if (initial.hasMcTemplateFormat) analysis.pathToReplace = "Content/world_template/";
     if (initial.hasMcWorldFormat) analysis.pathToReplace = "";
+    // A world below a wrapper folder is staged from its own folder, as one at the top is.
+    if (initial.worldWrapper) analysis.pathToReplace = initial.worldWrapper;
   }
   return analysis;
 }

@@ -183,9 +183,16 @@ export function applyLoosePackRules(input: NameInput): void {
   else if (rebased.includes("texts/") && rebased.endsWith(".lang")) looseLangFile(input);
 }
 
+/** A loose world's name as the copy stages it: without the folder the world lies below. */
+function stagedWorldName({ initial, rebased }: NameInput): string {
+  const wrapper = initial.worldWrapper ?? "";
+  return wrapper && rebased.startsWith(wrapper) ? rebased.slice(wrapper.length) : rebased;
+}
+
 /** Where a loose world's file goes below "Content/": the prefix of the first folder the name lacks. */
 function worldPrefix(input: NameInput, missing: readonly [string, string][]): string {
-  for (const [folder, prefix] of missing) if (!input.rebased.includes(folder)) return prefix;
+  const staged = stagedWorldName(input);
+  for (const [folder, prefix] of missing) if (!staged.includes(folder)) return prefix;
   return input.analysis.fileOrFolderPath.endsWith("Content/") ? "" : "Content/";
 }
 
@@ -194,7 +201,7 @@ function worldPackIcon(input: NameInput, kind: "resource_packs" | "behavior_pack
     [`${kind}/`, `Content/world_template/${kind}/`],
     ["world_template/", "Content/world_template/"],
   ]);
-  const path = `${prefix}${input.rebased}`;
+  const path = `${prefix}${stagedWorldName(input)}`;
   if (kind === "resource_packs") setResourcePackIcon(input, path);
   else input.analysis.behaviorPack.packIcon = iconReference(path);
 }
@@ -262,7 +269,7 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
   }
   if (rebased.includes("world_icon.jpeg")) {
     const prefix = worldPrefix(input, [["world_template/", "Content/world_template/"]]);
-    worldPackFilePaths.world_icon = iconReference(`${prefix}${rebased}`);
+    worldPackFilePaths.world_icon = iconReference(`${prefix}${stagedWorldName(input)}`);
   }
 }
 

@@ -186,12 +186,17 @@ describe("a world wherever it lies in the source", () => {
     "level.dat": "level",
     "db/CURRENT": "MANIFEST-000001",
     "texts/en_US.lang": "pack.name=Keep\n",
+    "world_icon.jpeg": "jpeg",
   };
   const RP = {
     "resource_packs/R/manifest.json": manifestOf("resources", "R"),
     "resource_packs/R/textures/stone.png": "png",
+    "resource_packs/R/pack_icon.png": "png",
   };
-  const BP = { "behavior_packs/B/manifest.json": manifestOf("data", "B") };
+  const BP = {
+    "behavior_packs/B/manifest.json": manifestOf("data", "B"),
+    "behavior_packs/B/pack_icon.png": "png",
+  };
   const SKINS = {
     "skin_pack/manifest.json": manifestOf("skin_pack", "Skins"),
     "skin_pack/skins.json": JSON.stringify({
@@ -199,7 +204,8 @@ describe("a world wherever it lies in the source", () => {
     }),
     "skin_pack/a.png": "png",
   };
-  const LAYOUTS: [string, string, Record<string, string>, Record<string, string>][] = [
+  // Layout, the world's folder, its files, what lies beside it, the folder above both.
+  const LAYOUTS: [string, string, Record<string, string>, Record<string, string>, string?][] = [
     ["a world template folder with both its packs", "world_template/", { ...WORLD, ...BP, ...RP }, {}],
     ["a world template folder beside a skin pack", "world_template/", { ...WORLD, ...BP, ...RP }, SKINS],
     [
@@ -209,6 +215,15 @@ describe("a world wherever it lies in the source", () => {
       {},
     ],
     ["a world at the top whose only pack is a resource pack", "", { ...WORLD, ...RP }, {}],
+    // A repository's download zip: one folder holding the world, or its template folder.
+    ["a world below a wrapper folder", "", { ...WORLD, ...BP, ...RP }, {}, "Keep-main/"],
+    [
+      "a world template folder below a wrapper folder beside a skin pack",
+      "world_template/",
+      { ...WORLD, ...BP, ...RP },
+      SKINS,
+      "Keep-main/",
+    ],
   ];
   const out = `${APP_DATA}/Projects/${NEW_UUID}/out`;
 
@@ -222,12 +237,19 @@ describe("a world wherever it lies in the source", () => {
 
   /** What the native copy, extraction and part packing do on the fake disk. */
   function nativeCommands() {
-    const place = (files: [string, Uint8Array][], args: Record<string, unknown>, target: string) => {
+    const place = (
+      files: [string, Uint8Array][],
+      args: Record<string, unknown>,
+      target: string,
+      bySegment = false,
+    ) => {
       const prefix = typeof args.pathToReplace === "string" ? args.pathToReplace : "";
       const excluded = (args.excludedFolders as string[] | undefined) ?? [];
+      const cut = (name: string) => (prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name);
       for (const [name, bytes] of files) {
         if (excluded.some((folder) => name.startsWith(`${folder}/`))) continue;
-        const placed = prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name;
+        // The archive cuts the prefix from each entry's name, the folder copy from each file's or folder's own.
+        const placed = bySegment ? name.split("/").map(cut).join("/") : cut(name);
         shell.files.dir(`${target}/${placed}`.replace(/\/[^/]*$/, ""));
         shell.files.nodes.set(`${target}/${placed}`, { kind: "file", bytes, mtime: 0 });
       }
@@ -246,7 +268,7 @@ describe("a world wherever it lies in the source", () => {
         name,
         diskBytes(`${source}/${name}`),
       ]);
-      return place(files, args, String(args.targetPath));
+      return place(files, args, String(args.targetPath), true);
     };
     shell.commands.pack_archive_part = async (args = {}) => {
       const packed = answerArchiveCommand("pack_archive_part", args, diskBytes) as Uint8Array;
@@ -255,17 +277,16 @@ describe("a world wherever it lies in the source", () => {
     };
   }
 
-  const cases = LAYOUTS.flatMap(([layout, root, world, beside]) =>
-    (["archive", "folder"] as const).map((kind) => [layout, kind, root, world, beside] as const),
+  const cases = LAYOUTS.flatMap(([layout, root, world, beside, wrapper = ""]) =>
+    (["archive", "folder"] as const).map((kind) => [layout, kind, root, world, beside, wrapper] as const),
   );
   it.each(cases)(
     "%s (%s): a world carrying its packs, each file once at Content/world_template/",
-    async (_layout, kind, root, world, beside) => {
+    async (_layout, kind, root, world, beside, wrapper) => {
       nativeCommands();
-      const entries = {
-        ...beside,
-        ...Object.fromEntries(Object.entries(world).map(([n, t]) => [root + n, t])),
-      };
+      const below = (folder: string, files: Record<string, string>) =>
+        Object.fromEntries(Object.entries(files).map(([n, t]) => [folder + n, t]));
+      const entries = { ...below(wrapper, beside), ...below(wrapper + root, world) };
       const { host } = recordingHost(shell);
 
       const outcome = await runImport(await inputFor(entries, null, kind), host);
@@ -291,6 +312,15 @@ describe("a world wherever it lies in the source", () => {
       expect(filesBelow(`${out}/Content`).filter((name) => !name.startsWith("world_template/"))).toEqual(
         Object.keys(beside).sort(),
       );
+      // The icons the pages show are the staged ones.
+      const analysis = must(project.packAnalysis);
+      for (const icon of [
+        analysis.worldPackFilePaths.world_icon,
+        analysis.resourcePack.packIcon,
+        ...(analysis.hasBehaviorPack ? [analysis.behaviorPack.packIcon] : []),
+      ]) {
+        expect(shell.files.bytes(`${out}/${must(icon).path}`), must(icon).path).toBeDefined();
+      }
     },
   );
 });

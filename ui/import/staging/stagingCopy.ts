@@ -244,6 +244,14 @@ async function copySource(
   let pathToReplace = analysis?.pathToReplace ?? null;
   if (alone && kind === "clone") [source, pathToReplace] = [joinPath(source, alone), null];
   else if (alone) pathToReplace = `${alone}/`;
+  const wrapper = project.initialAnalyzeResult?.worldWrapper ?? "";
+  if (!alone && kind === "clone" && wrapper && pathToReplace === wrapper) {
+    // The folder copy cuts a prefix from each entry's own name, never a path: copy the world's folder itself.
+    [source, pathToReplace] = [joinPath(source, wrapper), null];
+    excludedFolders = excludedFolders.map((folder) =>
+      folder.startsWith(wrapper) ? folder.slice(wrapper.length) : folder,
+    );
+  }
   const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
   const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
   // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
