@@ -41,13 +41,13 @@ const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name
  * packaged; `check` is handed the import rows, the world page, the package
  * and its entries while the session's home still holds them.
  */
-async function worldRoad({ label, world, skins, folder, wrapped = false, check }) {
+async function worldRoad({ label, world, skins, folder, wrapped = false, beside = {}, check }) {
   mkdirSync(screenshots, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
   const top = join(home, "castle-keep");
   const repository = wrapped ? join(top, "castle-keep-main") : top;
   writeFiles(wrapped ? repository : join(repository, "world_template"), world);
-  writeFiles(repository, { "README.md": "# Castle Keep\n" });
+  writeFiles(repository, { "README.md": "# Castle Keep\n", ...beside });
   if (skins) writeSkinPackFolder(join(repository, "skin_pack"), skins);
   const source = folder ? top : join(home, "castle-keep.zip");
   if (!folder) zipFolder(top, source);
@@ -120,6 +120,63 @@ export const tests = [
       });
     },
   })),
+  {
+    name: "a zipped world template without level name or database, its two packs beside it, packages them inside it",
+    run: async () => {
+      const files = castleKeepWorldFiles();
+      const world = {};
+      const beside = {};
+      for (const [name, content] of Object.entries(files)) {
+        if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
+        if (name.startsWith("behavior_packs/CastleKeepBP/"))
+          beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
+        else if (name.startsWith("resource_packs/CastleKeepRP/"))
+          beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
+        else world[name] = content;
+      }
+      await worldRoad({
+        label: "world-template-packs-beside",
+        world,
+        beside,
+        folder: false,
+        check: async ({ items, page, zip, entries }) => {
+          for (const item of ["worldPack", "behaviorPack", "resourcePack"])
+            assert.ok(items.includes(`import-item-${item}`), items.join(", "));
+          assert.deepEqual(page.cards, [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "true"],
+            ["rp-card-WORLD", "true"],
+          ]);
+          assert.deepEqual(layoutOf(entries), {
+            content: ["world_template"],
+            template: [...templateOf(world), "behavior_packs", "levelname.txt", "resource_packs"].sort(),
+          });
+          // Every file of both packs, inside the template under its own folder name.
+          for (const [name, content] of Object.entries(beside)) {
+            const packed = name
+              .replace(/^behaviors\//, "behavior_packs/behaviors/")
+              .replace(/^resources\//, "resource_packs/resources/");
+            assert.ok(entries.includes(TEMPLATE + packed), `${packed} in ${entries.join(", ")}`);
+            if (name.endsWith("keep_stone.png") || name.endsWith("guard.json"))
+              assert.ok(
+                Buffer.from(content).equals(await unzipBytes(zip, TEMPLATE + packed)),
+                `${name} unchanged`,
+              );
+          }
+          const header = async (path) => JSON.parse(await unzipText(zip, TEMPLATE + path)).header;
+          const bp = await header("behavior_packs/behaviors/manifest.json");
+          const rp = await header("resource_packs/resources/manifest.json");
+          assert.deepEqual(JSON.parse(await unzipText(zip, `${TEMPLATE}world_behavior_packs.json`)), [
+            { pack_id: bp.uuid, version: bp.version },
+          ]);
+          assert.deepEqual(JSON.parse(await unzipText(zip, `${TEMPLATE}world_resource_packs.json`)), [
+            { pack_id: rp.uuid, version: rp.version },
+          ]);
+          assert.ok(Buffer.from(world["level.dat"]).equals(await unzipBytes(zip, `${TEMPLATE}level.dat`)));
+        },
+      });
+    },
+  },
   {
     name: "a zipped world template folder beside a skin pack packages its world once, at the template",
     run: async () => {

@@ -34,6 +34,13 @@ export interface InitialAnalyzeResult {
    * or in "world_template/" there. Absent from analyses stored before.
    */
   worldWrapper?: string;
+  /**
+   * Packs that lie beside a world outside the package layout (a repository's
+   * "world_template/" with "behaviors/" beside it) and belong to it: the
+   * source folder of each, staged by a copy of its own into the world's
+   * pack folders; null for none. Absent from analyses stored before.
+   */
+  worldBesidePacks?: { behaviorPack: string | null; resourcePack: string | null };
 }
 
 export interface ArtReference {
@@ -143,6 +150,7 @@ export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
     isTexturePack: false,
     skinPackFolder: null,
     worldWrapper: "",
+    worldBesidePacks: { behaviorPack: null, resourcePack: null },
   };
 }
 

@@ -554,4 +554,42 @@ describe("worlds", () => {
     });
     expect(type).toBe("world");
   });
+
+  // A repository's template with no level name, its packs beside it rather than inside.
+  it.each([
+    ["both packs", true],
+    ["only the resource pack", false],
+  ])("reads a world template with %s beside it as a world carrying them", async (_label, withBehavior) => {
+    const { packAnalysis, initialAnalyzeResult, type } = await analyzeZip(
+      [
+        ["world_template/manifest.json", WORLD],
+        ["world_template/level.dat"],
+        ["world_template/world_behavior_packs.json", "[]"],
+        ["world_template/world_resource_packs.json", "[]"],
+        ...(withBehavior ? ([["behaviors/manifest.json", BP], ["behaviors/pack_icon.png"]] as Entries) : []),
+        ["resources/manifest.json", RP],
+        ["resources/pack_icon.png"],
+        ["resources/texts/en_US.lang"],
+      ],
+      "repo.zip",
+    );
+    expect(type).toBe("world");
+    expect(initialAnalyzeResult.worldBesidePacks).toEqual({
+      behaviorPack: withBehavior ? "behaviors" : null,
+      resourcePack: "resources",
+    });
+    expect(packAnalysis).toMatchObject({ isWorldPack: true, isTexturePack: false, isAddonPack: false });
+    expect(packAnalysis.worldPackFilePaths).toMatchObject({
+      manifest: "world_template/manifest.json",
+      path: "world_template/",
+    });
+    expect(packAnalysis.resourcePack).toMatchObject({
+      manifest: "resources/manifest.json",
+      path: "resources/",
+      folderName: "resources",
+      textFiles: ["resources/texts/en_US.lang"],
+      packIcon: { path: "Content/world_template/resource_packs/resources/pack_icon.png" },
+    });
+    expect(packAnalysis.hasBehaviorPack).toBe(withBehavior);
+  });
 });

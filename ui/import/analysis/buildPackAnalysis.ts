@@ -1,9 +1,14 @@
 import { taskSlicer } from "@/lib/taskSlices";
 import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
-import { applyLoosePackRules, applyLooseSkinPackRules, applyLooseWorldRules } from "./looseRules";
+import {
+  applyLoosePackRules,
+  applyLooseSkinPackRules,
+  applyLooseWorldRules,
+  applyPackBesideWorldRules,
+} from "./looseRules";
 import { folderOf, removeAll } from "./names";
-import { artReference, manifestFoldersOf, type NameInput } from "./rules";
+import { artReference, levelFoldersOf, manifestFoldersOf, type NameInput } from "./rules";
 import type { SourceArchive } from "../types";
 
 const PACKAGE_FOLDERS = ["Content/", "Marketing Art/", "Store Art/"] as const;
@@ -61,6 +66,7 @@ export async function buildPackAnalysis(
 ): Promise<PackAnalysis> {
   let contentFiles = false;
   const manifestFolders = manifestFoldersOf(names);
+  const levelFolders = levelFoldersOf(names);
   const slice = taskSlicer();
   const skinFolder = initial.hasContent ? null : (initial.skinPackFolder ?? null);
   for (const name of names) {
@@ -72,7 +78,7 @@ export async function buildPackAnalysis(
     }
     const rebased = analysis.pathToReplace ? removeAll(name, analysis.pathToReplace) : name;
     const lower = name.toLowerCase();
-    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders };
+    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders, levelFolders };
 
     if (rebased.includes("Marketing Art/")) marketingArt(input, lower);
     else if (rebased.includes("Store Art/")) storeArt(input, lower);
@@ -80,6 +86,7 @@ export async function buildPackAnalysis(
       await applyContentRules(input);
       contentFiles = true;
     } else if (skinFolder !== null && applyLooseSkinPackRules(input, skinFolder)) continue;
+    else if (initial.hasWorldFiles && applyPackBesideWorldRules(input)) continue;
     else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
     else applyLoosePackRules(input);
   }

@@ -227,6 +227,68 @@ describe("a world wherever it lies in the source", () => {
   ];
   const out = `${APP_DATA}/Projects/${NEW_UUID}/out`;
 
+  // A repository's template folder with no level name and no level database, and beside it the two
+  // packs its pack lists name: the template and both packs, staged inside it.
+  const TEMPLATE = {
+    "world_template/manifest.json": manifestOf("world_template", "Keep"),
+    "world_template/level.dat": "level",
+    "world_template/world_behavior_packs.json": JSON.stringify([{ pack_id: "B-h", version: [1, 0, 0] }]),
+    "world_template/world_resource_packs.json": JSON.stringify([{ pack_id: "R-h", version: [1, 0, 0] }]),
+    "world_template/texts/en_US.lang": "pack.name=Keep\n",
+    "behaviors/manifest.json": manifestOf("data", "B"),
+    "behaviors/pack_icon.png": "png",
+    "behaviors/texts/en_US.lang": "pack.name=B\n",
+    "behaviors/items/a.json": "{}",
+    "resources/manifest.json": manifestOf("resources", "R"),
+    "resources/pack_icon.png": "png",
+    "resources/textures/stone.png": "png",
+  };
+  const STAGED_TEMPLATE = Object.fromEntries(
+    Object.entries(TEMPLATE).map(([name, text]) => [
+      name
+        .replace(/^world_template\//, "")
+        .replace(/^behaviors\//, "behavior_packs/behaviors/")
+        .replace(/^resources\//, "resource_packs/resources/"),
+      text,
+    ]),
+  );
+  it.each(
+    ["", "Keep-main/"].flatMap((wrapper) =>
+      (["archive", "folder"] as const).map((kind) => [wrapper, kind] as const),
+    ),
+  )(
+    "a world template below %j with its two packs beside it (%s): the template carrying both",
+    async (wrapper, kind) => {
+      nativeCommands();
+      const entries = Object.fromEntries(Object.entries(TEMPLATE).map(([n, t]) => [wrapper + n, t]));
+      const { host } = recordingHost(shell);
+
+      const input = await inputFor(entries, null, kind);
+      expect(input.flags).toMatchObject({
+        worldPack: true,
+        worldBehaviorPack: true,
+        worldResourcePack: true,
+      });
+      const outcome = await runImport(input, host);
+
+      expect(outcome.error).toBeNull();
+      const project = must(outcome.project);
+      expect(project.packType).toBe("world");
+      expect(project.texturePack).toBeNull();
+      expect(project.worldPack?.behaviorPack?.manifest.header.uuid).toBe("B-h");
+      expect(project.worldPack?.resourcePack?.manifest.header.uuid).toBe("R-h");
+      expect(filesBelow(`${out}/Content`)).toEqual(
+        Object.keys(STAGED_TEMPLATE)
+          .map((name) => `world_template/${name}`)
+          .sort(),
+      );
+      const analysis = must(project.packAnalysis);
+      for (const icon of [analysis.behaviorPack.packIcon, analysis.resourcePack.packIcon]) {
+        expect(shell.files.bytes(`${out}/${must(icon).path}`), must(icon).path).toBeDefined();
+      }
+    },
+  );
+
   /** Every file of the fake disk below `folder`, named relative to it. */
   const filesBelow = (folder: string) =>
     shell.files
