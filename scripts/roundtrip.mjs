@@ -69,6 +69,9 @@ async function inputFolder(input, work) {
   if (statSync(input).isDirectory()) return input;
   const folder = join(work, "input");
   await unzip(input, folder);
+  // A repository's download zip holds everything in one folder: that folder is the input.
+  const top = readdirSync(folder, { withFileTypes: true });
+  if (top.length === 1 && top[0].isDirectory()) return join(folder, top[0].name);
   if (extname(input).toLowerCase() === ".mcaddon") {
     for (const name of listFiles(folder)) {
       if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
@@ -697,10 +700,23 @@ async function validate(folder, out) {
     maxBuffer: 1 << 26,
     timeout: 600000,
   }).catch(() => undefined); // failed tests end it non-zero; the report says what
-  const csv = readdirSync(out).find((f) => f.endsWith(".csv"));
-  if (!csv) throw new Error(`the validator wrote no report for ${folder}`);
+  const csvs = readdirSync(out).filter((f) => f.endsWith(".csv"));
+  if (csvs.length === 0) throw new Error(`the validator wrote no report for ${folder}`);
   const rows = [];
-  for (const line of readFileSync(join(out, csv), "utf8").split("\n").slice(1)) {
+  // Pointed at a folder of several packs, it writes one report a pack, named after the pack's
+  // folder in lower case, with paths inside that pack.
+  const tops = readdirSync(folder);
+  for (const csv of csvs) {
+    const own = csvs.length > 1 ? tops.find((top) => `${top.toLowerCase()}.csv` === csv) : undefined;
+    rows.push(...csvRows(readFileSync(join(out, csv), "utf8"), own ? `/${own}` : ""));
+  }
+  return rows;
+}
+
+/** The findings of one validator report, each path below `prefix`. */
+function csvRows(report, prefix) {
+  const rows = [];
+  for (const line of report.split("\n").slice(1)) {
     const cells = [...line.matchAll(/("(?:[^"]|"")*"|[^,]*)(,|$)/g)].map((m) =>
       m[1].replace(/^"|"$/g, "").replace(/""/g, '"'),
     );
@@ -708,7 +724,7 @@ async function validate(folder, out) {
     const [test, id, type, , message, , path] = cells;
     // A test's own summary ("Found 2 errors in ...") counts what its rows already say.
     if (!/error|warning/i.test(type)) continue;
-    rows.push({ test, id, type, message, path });
+    rows.push({ test, id, type, message, path: path && prefix ? `${prefix}${path}` : path });
   }
   return rows;
 }
