@@ -35,9 +35,10 @@ const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name
 
 /**
  * A world laid out as a creator's repository keeps it, a `world_template/`
- * folder with `skins` beside it in `skin_pack/` (or, `wrapped`, the world
- * itself below the `castle-keep-main/` folder of a repository's download
- * zip), imported from the home page (as a folder, or zipped), filled in and
+ * folder with `skins` beside it in `skin_pack/`, all below the
+ * `castle-keep-main/` folder of a repository's download zip when `wrapped`
+ * (and the world itself there, with no `world_template/`, when `wrapped` is
+ * "world"), imported from the home page (as a folder, or zipped), filled in and
  * packaged; `check` is handed the import rows, the world page, the package
  * and its entries while the session's home still holds them.
  */
@@ -46,7 +47,7 @@ async function worldRoad({ label, world, skins, folder, wrapped = false, beside 
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
   const top = join(home, "castle-keep");
   const repository = wrapped ? join(top, "castle-keep-main") : top;
-  writeFiles(wrapped ? repository : join(repository, "world_template"), world);
+  writeFiles(wrapped === "world" ? repository : join(repository, "world_template"), world);
   writeFiles(repository, { "README.md": "# Castle Keep\n", ...beside });
   if (skins) writeSkinPackFolder(join(repository, "skin_pack"), skins);
   const source = folder ? top : join(home, "castle-keep.zip");
@@ -102,7 +103,7 @@ export const tests = [
         label: `world-wrapper-${folder ? "folder" : "zip"}`,
         world,
         folder,
-        wrapped: true,
+        wrapped: "world",
         check: async ({ items, page, zip, entries }) => {
           for (const item of ["worldPack", "behaviorPack", "resourcePack"])
             assert.ok(items.includes(`import-item-${item}`), items.join(", "));
@@ -177,15 +178,16 @@ export const tests = [
       });
     },
   },
-  {
-    name: "a zipped world template folder beside a skin pack packages its world once, at the template",
+  ...[false, true].map((wrapped) => ({
+    name: `a zipped world template folder beside a skin pack${wrapped ? ", below a download's wrapper folder," : ""} packages its world once, at the template`,
     run: async () => {
       const world = castleKeepWorldFiles();
       await worldRoad({
-        label: "world-template-zip",
+        label: wrapped ? "world-template-wrapped-zip" : "world-template-zip",
         world,
         skins: SKINS,
         folder: false,
+        wrapped,
         check: async ({ items, page, zip, entries }) => {
           for (const item of ["skinPack", "worldPack", "behaviorPack", "resourcePack"])
             assert.ok(items.includes(`import-item-${item}`), items.join(", "));
@@ -201,7 +203,7 @@ export const tests = [
         },
       });
     },
-  },
+  })),
   {
     name: "a world folder whose only pack is a resource pack packages as a world carrying that pack",
     run: async () => {
