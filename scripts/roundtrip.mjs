@@ -64,21 +64,26 @@ async function unzip(archive, folder) {
   });
 }
 
+/**
+ * A repository's download holds everything in one folder: that folder is the
+ * input, so the validator's paths and the input's agree.
+ */
+function unwrapped(folder) {
+  const top = readdirSync(folder, { withFileTypes: true });
+  return top.length === 1 && top[0].isDirectory() ? join(folder, top[0].name) : folder;
+}
+
 /** The input as the comparison sees it: a folder, archives unpacked, an add-on's nested packs too. */
 async function inputFolder(input, work) {
-  if (statSync(input).isDirectory()) return input;
+  if (statSync(input).isDirectory()) return unwrapped(input);
   const folder = join(work, "input");
   await unzip(input, folder);
-  // A repository's download zip holds everything in one folder: that folder is the input.
-  const top = readdirSync(folder, { withFileTypes: true });
-  if (top.length === 1 && top[0].isDirectory()) return join(folder, top[0].name);
-  if (extname(input).toLowerCase() === ".mcaddon") {
-    for (const name of listFiles(folder)) {
-      if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
-      const nested = join(folder, name);
-      await unzip(nested, join(folder, dirname(name), basename(name, extname(name))));
-      rmSync(nested);
-    }
+  if (extname(input).toLowerCase() !== ".mcaddon") return unwrapped(folder);
+  for (const name of listFiles(folder)) {
+    if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
+    const nested = join(folder, name);
+    await unzip(nested, join(folder, dirname(name), basename(name, extname(name))));
+    rmSync(nested);
   }
   return folder;
 }
