@@ -154,7 +154,7 @@ export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
   };
 }
 
-function emptyPackPaths(): AnalysisPackPaths {
+export function emptyPackPaths(): AnalysisPackPaths {
   return { textFiles: [], langJson: "", path: "", folderName: "", packIcon: null, manifest: "" };
 }
 

@@ -592,4 +592,22 @@ describe("worlds", () => {
     });
     expect(packAnalysis.hasBehaviorPack).toBe(withBehavior);
   });
+
+  it("records no pack beside a world it does not read (no level name, no world template manifest)", async () => {
+    const { packAnalysis, type } = await analyzeZip(
+      [
+        ["world_template/manifest.json", BP.replace("data", "unknown_module")],
+        ["world_template/level.dat"],
+        ["behaviors/manifest.json", BP],
+        ["resources/manifest.json", RP],
+      ],
+      "repo.zip",
+    );
+    expect(packAnalysis).toMatchObject({
+      isWorldPack: false,
+      hasBehaviorPack: false,
+      hasResourcePack: false,
+    });
+    expect(type).toBe("none");
+  });
 });

@@ -1,5 +1,5 @@
 import { taskSlicer } from "@/lib/taskSlices";
-import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
+import { emptyPackPaths, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
 import {
   applyLoosePackRules,
@@ -54,6 +54,24 @@ function keepOwnTexts(pack: PackAnalysis["behaviorPack"]): void {
 }
 
 /**
+ * The packs beside a world are recorded as that world's; when the world
+ * itself was not read (no level name, no world template manifest), they are
+ * not recorded at all, as before, rather than staged where no record points.
+ */
+function dropPacksOfUnreadWorld(analysis: PackAnalysis, initial: InitialAnalyzeResult): void {
+  if (analysis.isWorldPack || analysis.isDynamicWorldPack) return;
+  const beside = initial.worldBesidePacks;
+  if (beside?.behaviorPack && analysis.behaviorPack.path === `${beside.behaviorPack}/`) {
+    analysis.behaviorPack = emptyPackPaths();
+    analysis.hasBehaviorPack = false;
+  }
+  if (beside?.resourcePack && analysis.resourcePack.path === `${beside.resourcePack}/`) {
+    analysis.resourcePack = emptyPackPaths();
+    analysis.hasResourcePack = false;
+  }
+}
+
+/**
  * Second pass: finds where every part lies and re-bases the paths onto the
  * package layout ("Content/", "Marketing Art/", "Store Art/"). Fills and
  * returns the given record; names are handled strictly in list order.
@@ -91,6 +109,7 @@ export async function buildPackAnalysis(
     else applyLoosePackRules(input);
   }
   if (contentFiles) decideContentKind(analysis);
+  dropPacksOfUnreadWorld(analysis, initial);
   keepOwnTexts(analysis.behaviorPack);
   keepOwnTexts(analysis.resourcePack);
 
