@@ -7,6 +7,9 @@
 // had), left out by a named skip rule, or lost. Exits non-zero on any loss.
 //
 //   scripts/with-display.sh node scripts/roundtrip.mjs <folder or archive> [--json <report.json>]
+//   node scripts/roundtrip.mjs --compare <input folder or archive> <package zip> [--json <report.json>]
+//
+// The second form judges a package made before, without the window.
 //
 // Exit status: 0 nothing lost, 1 something lost, 3 the run failed (a step that
 // did not come within its limit among them), 4 the import stopped at a part it
@@ -61,18 +64,26 @@ async function unzip(archive, folder) {
   });
 }
 
+/**
+ * A repository's download holds everything in one folder: that folder is the
+ * input, so the validator's paths and the input's agree.
+ */
+function unwrapped(folder) {
+  const top = readdirSync(folder, { withFileTypes: true });
+  return top.length === 1 && top[0].isDirectory() ? join(folder, top[0].name) : folder;
+}
+
 /** The input as the comparison sees it: a folder, archives unpacked, an add-on's nested packs too. */
 async function inputFolder(input, work) {
-  if (statSync(input).isDirectory()) return input;
+  if (statSync(input).isDirectory()) return unwrapped(input);
   const folder = join(work, "input");
   await unzip(input, folder);
-  if (extname(input).toLowerCase() === ".mcaddon") {
-    for (const name of listFiles(folder)) {
-      if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
-      const nested = join(folder, name);
-      await unzip(nested, join(folder, dirname(name), basename(name, extname(name))));
-      rmSync(nested);
-    }
+  if (extname(input).toLowerCase() !== ".mcaddon") return unwrapped(folder);
+  for (const name of listFiles(folder)) {
+    if (![".mcpack", ".mcworld", ".mctemplate"].includes(extname(name).toLowerCase())) continue;
+    const nested = join(folder, name);
+    await unzip(nested, join(folder, dirname(name), basename(name, extname(name))));
+    rmSync(nested);
   }
   return folder;
 }
@@ -109,9 +120,9 @@ function withoutComments(bytes) {
   return out;
 }
 
-/** The keys of a .lang file's lines, in order; comments and blank lines have none. */
-function langKeys(bytes) {
-  const keys = [];
+/** The [key, value] of a .lang file's lines, in order; comments and blank lines have none. */
+function langLines(bytes) {
+  const lines = [];
   for (const raw of bytes
     .toString("utf8")
     .replace(/^\uFEFF/, "")
@@ -119,10 +130,140 @@ function langKeys(bytes) {
     const line = raw.trim();
     if (line === "" || line.startsWith("##")) continue;
     const at = line.indexOf("=");
-    keys.push(at < 0 ? line : line.slice(0, at));
+    lines.push(at < 0 ? [line, null] : [line.slice(0, at), line.slice(at + 1)]);
   }
+  return lines;
+}
+
+/** The keys of a .lang file's lines, in order. */
+const langKeys = (bytes) => langLines(bytes).map(([key]) => key);
+
+/**
+ * What a rewritten .lang lost: a key, or the value of a key the form does not
+ * set (`formKeys`: the pack's name and description, a skin pack's name and
+ * skin lines), each under the key the writer names it by (`renamed`).
+ */
+function lostLangLines(before, after, formKeys, renamed = (key) => key) {
+  const kept = new Map();
+  for (const [key, value] of langLines(after)) {
+    if (!kept.has(key)) kept.set(key, new Set());
+    kept.get(key).add(value);
+  }
+  const lost = [];
+  for (const [key, value] of langLines(before)) {
+    const values = kept.get(renamed(key));
+    if (!values) lost.push(key);
+    else if (!formKeys.has(key) && !values.has(value)) lost.push(`${key} (value changed)`);
+  }
+  return lost;
+}
+
+/** The lines a pack's form sets in its language files, by the pack's kind. */
+function formLangKeys(kind, renamedKeys) {
+  const keys = new Set(["pack.name", "pack.description"]);
+  if (kind === "skin") for (const key of renamedKeys.keys()) keys.add(key);
   return keys;
 }
+
+// ---------------------------------------------------------------- level.dat
+
+/**
+ * Bedrock's level.dat: a 4-byte version and a 4-byte length (little-endian)
+ * before one named compound tag of little-endian NBT. Each tag as
+ * { type, value }: a compound's value maps names to tags, a list's is
+ * { of, items }, any other value is its bytes in hex (a string as text).
+ * Null when the bytes are not that.
+ */
+function readLevelDat(bytes) {
+  if (bytes.length < 8 || bytes.readUInt32LE(4) !== bytes.length - 8) return null;
+  let at = 8;
+  const take = (n) => {
+    if (n < 0 || at + n > bytes.length) throw new RangeError("cut short");
+    const start = at;
+    at += n;
+    return bytes.subarray(start, at);
+  };
+  const text = () => take(take(2).readUInt16LE(0)).toString("utf8");
+  const FIXED = { 1: 1, 2: 2, 3: 4, 4: 8, 5: 4, 6: 8 };
+  const ARRAYS = { 7: 1, 11: 4, 12: 8 };
+  const payload = (type, depth) => {
+    if (depth > 512) throw new RangeError("nested too deep");
+    if (FIXED[type]) return { type, value: take(FIXED[type]).toString("hex") };
+    if (ARRAYS[type]) return { type, value: take(take(4).readInt32LE(0) * ARRAYS[type]).toString("hex") };
+    if (type === 8) return { type, value: text() };
+    if (type === 9) {
+      const of = take(1)[0];
+      const count = take(4).readInt32LE(0);
+      const items = [];
+      for (let i = 0; i < count; i += 1) items.push(payload(of, depth + 1));
+      return { type, value: { of, items } };
+    }
+    if (type === 10) {
+      const value = new Map();
+      for (let tag = take(1)[0]; tag !== 0; tag = take(1)[0]) {
+        const name = text();
+        value.set(name, payload(tag, depth + 1));
+      }
+      return { type, value };
+    }
+    throw new RangeError(`no tag type ${type}`);
+  };
+  try {
+    if (take(1)[0] !== 10) return null;
+    text();
+    const root = payload(10, 0);
+    return at === bytes.length ? { version: bytes.readUInt32LE(0), root } : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The tags of `before` that `after` lacks or holds with another value; the world's name may change. */
+function lostTags(before, after, path = "") {
+  if (!after || after.type !== before.type) return [path || "$"];
+  if (before.type === 10) {
+    const lost = [];
+    for (const [name, tag] of before.value) {
+      const inside = `${path}/${name}`;
+      if (path === "" && name === "LevelName") {
+        if (after.value.get(name)?.type !== 8) lost.push(inside);
+      } else lost.push(...lostTags(tag, after.value.get(name), inside));
+    }
+    return lost;
+  }
+  if (before.type === 9) {
+    if (after.value.of !== before.value.of && before.value.items.length > 0) return [`${path} (list type)`];
+    return before.value.items.flatMap((item, index) =>
+      lostTags(item, after.value.items[index], `${path}[${index}]`),
+    );
+  }
+  return before.value === after.value ? [] : [`${path} (value changed)`];
+}
+
+// ---------------------------------------------------------------- pictures
+
+/** A PNG's or JPEG's width and height, or null. */
+function pictureSize(bytes) {
+  if (bytes.length >= 24 && bytes.readUInt32BE(0) === 0x89504e47)
+    return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+  if (bytes.length < 4 || bytes[0] !== 0xff || bytes[1] !== 0xd8) return null;
+  for (let at = 2; at + 9 < bytes.length;) {
+    if (bytes[at] !== 0xff) return null;
+    const marker = bytes[at + 1];
+    const length = bytes.readUInt16BE(at + 2);
+    // Start of frame: every SOFn but the huffman (C4), arithmetic (CC) and JPEG-extension (C8) markers.
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker))
+      return [bytes.readUInt16BE(at + 7), bytes.readUInt16BE(at + 5)];
+    at += 2 + length;
+  }
+  return null;
+}
+
+/** The sizes the art page writes an icon at: a pack icon square, the world icon 800 × 450. */
+const ART_PAGE_ICON = {
+  "pack_icon.png": ([width, height]) => width === height && width > 0,
+  "world_icon.jpeg": ([width, height]) => width === 800 && height === 450,
+};
 
 /** Members of `input` missing from `output`, as JSON paths; values may differ. */
 function lostMembers(input, output, path = "$") {
@@ -157,12 +298,16 @@ const SKIP_RULES = [
   ["Finder junk", (p) => p.includes("__MACOSX/") || p.includes(".DS_Store")],
   ["hidden file or folder", (p) => p.split("/").some((part) => part.startsWith("."))],
   [
+    // Inside a pack (below the folder holding its manifest) "build" and "target" are the creator's own.
     "build or dependency folder",
-    (p) =>
-      p
-        .split("/")
-        .slice(0, -1)
-        .some((part) => ["node_modules", "target", "build"].includes(part)),
+    (p, n, root) => {
+      const folders = p.split("/").slice(0, -1);
+      const outside = root?.fromManifest ? root.folder.split("/").filter(Boolean).length : folders.length;
+      return folders.some(
+        (part, index) =>
+          part === "node_modules" || (index < outside && (part === "target" || part === "build")),
+      );
+    },
   ],
   ["TypeScript source", (p, n) => n.endsWith(".ts")],
   ["archive inside the source", (p, n) => n.endsWith(".zip") || n.endsWith(".rar")],
@@ -207,16 +352,21 @@ function findRoots(root, files) {
     if (name === "manifest.json") {
       const manifest = parseJson(readFileSync(join(root, file)));
       const types = Array.isArray(manifest?.modules) ? manifest.modules.map((m) => m?.type) : [];
-      if (types.length === 0) continue;
-      const kind = types.includes("world_template")
-        ? "world"
-        : types.includes("skin_pack")
-          ? "skin"
-          : types.includes("resources")
-            ? "resources"
-            : "behaviour";
+      // A pack is known by its manifest's header; its modules, when it has any, tell its kind.
+      const header = manifest?.header !== null && typeof manifest?.header === "object";
+      if (types.length === 0 && !header) continue;
+      const kind =
+        types.length === 0
+          ? "pack"
+          : types.includes("world_template")
+            ? "world"
+            : types.includes("skin_pack")
+              ? "skin"
+              : types.includes("resources")
+                ? "resources"
+                : "behaviour";
       if (kind === "world" && roots.some((r) => r.folder === folder)) continue;
-      roots.push({ folder, kind, uuid: manifest?.header?.uuid ?? null });
+      roots.push({ folder, kind, uuid: manifest?.header?.uuid ?? null, fromManifest: true });
     } else if (name === "level.dat" && !roots.some((r) => r.folder === folder)) {
       roots.push({ folder, kind: "world", uuid: null });
     }
@@ -229,15 +379,20 @@ function matchRoots(inputs, outputs) {
   const pairs = new Map();
   const taken = new Set();
   for (const root of inputs) {
+    // A pack of no known kind (no modules) is matched by its uuid alone.
     const match = outputs.find(
-      (o) => !taken.has(o) && o.uuid && o.uuid === root.uuid && o.kind === root.kind,
+      (o) =>
+        !taken.has(o) &&
+        o.uuid &&
+        o.uuid === root.uuid &&
+        (o.kind === root.kind || root.kind === "pack" || o.kind === "pack"),
     );
     if (match) {
       pairs.set(root, match);
       taken.add(match);
     }
   }
-  for (const kind of ["world", "skin", "resources", "behaviour"]) {
+  for (const kind of ["world", "skin", "resources", "behaviour", "pack"]) {
     const left = inputs.filter((r) => r.kind === kind && !pairs.has(r));
     const free = outputs.filter((o) => o.kind === kind && !taken.has(o));
     if (left.length === 1 && free.length === 1) {
@@ -315,6 +470,63 @@ function samePngSize(a, b) {
   );
 }
 
+/** The world's names the package gives: its language files' "pack.name" and its level.dat's LevelName. */
+function worldNames(contentRoot, folder) {
+  const names = new Set();
+  const texts = join(contentRoot, folder, "texts");
+  if (existsSync(texts)) {
+    for (const file of readdirSync(texts).filter((f) => f.endsWith(".lang")))
+      for (const [key, value] of langLines(readFileSync(join(texts, file))))
+        if (key === "pack.name" && value !== null) names.add(value.split("~LINEBREAK~").join(" ").trim());
+  }
+  const level = join(contentRoot, folder, "level.dat");
+  const levelName = existsSync(level) ? readLevelDat(readFileSync(level))?.root.value.get("LevelName") : null;
+  if (levelName?.type === 8) names.add(levelName.value.trim());
+  return names;
+}
+
+/**
+ * A file the package holds changed, judged by what its rule may change: the
+ * reason it is lost (`why`), or the members it lost. An input that does not
+ * parse travels byte for byte, so any change to it is a loss.
+ */
+function judgeRewrite({ name, inside, root, bytes, packaged, renames, contentRoot, target }) {
+  const members = [];
+  if (name.endsWith(".json")) {
+    const [before, after] = [parseJson(bytes), parseJson(packaged)];
+    if (before === null) return { why: "its input is no JSON the tool reads, yet it was changed", members };
+    if (root?.kind === "skin" && inside === "skins.json") renames.alignSkins(before, after);
+    if (after === null) members.push("$ (no longer JSON)");
+    else members.push(...lostMembers(before, after));
+  } else if (name.endsWith(".lang")) {
+    const renamed = (key) => (root?.kind === "skin" ? (renames.keys.get(key) ?? key) : key);
+    members.push(...lostLangLines(bytes, packaged, formLangKeys(root?.kind, renames.keys), renamed));
+  } else if (name === "level.dat") {
+    const [before, after] = [readLevelDat(bytes), readLevelDat(packaged)];
+    if (before === null)
+      return { why: "its input is no level.dat the tool reads, yet it was changed", members };
+    if (after === null) members.push("$ (no longer a level.dat)");
+    else {
+      if (after.version !== before.version) members.push("$version");
+      members.push(...lostTags(before.root, after.root));
+    }
+  } else if (name === "levelname.txt") {
+    const written = packaged
+      .toString("utf8")
+      .replace(/\r?\n$/, "")
+      .trim();
+    if (!worldNames(contentRoot, target.folder).has(written))
+      return { why: `holds ${JSON.stringify(written)}, which is not the world's name`, members };
+  } else if (ART_PAGE_ICON[name]) {
+    const [before, after] = [pictureSize(bytes), pictureSize(packaged)];
+    if (after === null) return { why: "no longer a picture", members };
+    const same = before !== null && before[0] === after[0] && before[1] === after[1];
+    if (!same && !ART_PAGE_ICON[name](after))
+      return { why: `changed size from ${before?.join("×") ?? "?"} to ${after.join("×")}`, members };
+  } else return { why: "changed, and nothing tells what its rule may change", members };
+  return { why: null, members };
+}
+
 function compare(inputRoot, outputRoot) {
   const inFiles = listFiles(inputRoot);
   const outFiles = listFiles(outputRoot);
@@ -368,22 +580,25 @@ function compare(inputRoot, outputRoot) {
         report.lost.push({ file, why: `changed in ${outFile} without a rule` });
         continue;
       }
-      report.rewritten.push({ file, rule, outFile });
-      if (name.endsWith(".json")) {
-        const [before, after] = [parseJson(bytes), parseJson(packaged)];
-        if (root?.kind === "skin" && inside === "skins.json") renames.alignSkins(before, after);
-        if (before !== null && after === null)
-          report.lostMembers.push({ file, member: "$ (no longer JSON)" });
-        else for (const member of lostMembers(before, after)) report.lostMembers.push({ file, member });
-      } else if (name.endsWith(".lang")) {
-        const kept = new Set(langKeys(packaged));
-        const renamed = (key) => (root?.kind === "skin" ? (renames.keys.get(key) ?? key) : key);
-        for (const key of langKeys(bytes))
-          if (!kept.has(renamed(key))) report.lostMembers.push({ file, member: key });
+      const { why, members } = judgeRewrite({
+        name,
+        inside,
+        root,
+        bytes,
+        packaged,
+        renames,
+        contentRoot,
+        target,
+      });
+      if (why) {
+        report.lost.push({ file, why: `${outFile}: ${why}` });
+        continue;
       }
+      report.rewritten.push({ file, rule, outFile });
+      for (const member of members) report.lostMembers.push({ file, member });
       continue;
     }
-    const skip = ruleOf(SKIP_RULES, file, name);
+    const skip = ruleOf(SKIP_RULES, file, name, root);
     if (skip) report.skipped.push({ file, rule: skip });
     else if (root?.kind === "world" && isWorldTooling(inside))
       report.skipped.push({ file, rule: "repository file beside the world (foreign content)" });
@@ -490,10 +705,23 @@ async function validate(folder, out) {
     maxBuffer: 1 << 26,
     timeout: 600000,
   }).catch(() => undefined); // failed tests end it non-zero; the report says what
-  const csv = readdirSync(out).find((f) => f.endsWith(".csv"));
-  if (!csv) throw new Error(`the validator wrote no report for ${folder}`);
+  const csvs = readdirSync(out).filter((f) => f.endsWith(".csv"));
+  if (csvs.length === 0) throw new Error(`the validator wrote no report for ${folder}`);
   const rows = [];
-  for (const line of readFileSync(join(out, csv), "utf8").split("\n").slice(1)) {
+  // Pointed at a folder of several packs, it writes one report a pack, named after the pack's
+  // folder in lower case, with paths inside that pack.
+  const tops = readdirSync(folder);
+  for (const csv of csvs) {
+    const own = csvs.length > 1 ? tops.find((top) => `${top.toLowerCase()}.csv` === csv) : undefined;
+    rows.push(...csvRows(readFileSync(join(out, csv), "utf8"), own ? `/${own}` : ""));
+  }
+  return rows;
+}
+
+/** The findings of one validator report, each path below `prefix`. */
+function csvRows(report, prefix) {
+  const rows = [];
+  for (const line of report.split("\n").slice(1)) {
     const cells = [...line.matchAll(/("(?:[^"]|"")*"|[^,]*)(,|$)/g)].map((m) =>
       m[1].replace(/^"|"$/g, "").replace(/""/g, '"'),
     );
@@ -501,7 +729,7 @@ async function validate(folder, out) {
     const [test, id, type, , message, , path] = cells;
     // A test's own summary ("Found 2 errors in ...") counts what its rows already say.
     if (!/error|warning/i.test(type)) continue;
-    rows.push({ test, id, type, message, path });
+    rows.push({ test, id, type, message, path: path && prefix ? `${prefix}${path}` : path });
   }
   return rows;
 }
@@ -761,8 +989,16 @@ async function main() {
   const args = process.argv.slice(2);
   const jsonAt = args.indexOf("--json");
   const jsonPath = jsonAt >= 0 ? args.splice(jsonAt, 2)[1] : null;
-  if (args.length !== 1) {
-    console.error("usage: roundtrip.mjs <folder or archive> [--json <report.json>]");
+  const compareAt = args.indexOf("--compare");
+  if (compareAt >= 0 && args.length === 3) {
+    const [input, zip] = args.splice(compareAt, 3).slice(1);
+    return comparePackage(input, zip, jsonPath);
+  }
+  if (args.length !== 1 || compareAt >= 0) {
+    console.error(
+      "usage: roundtrip.mjs <folder or archive> [--json <report.json>]\n" +
+        "       roundtrip.mjs --compare <input folder or archive> <package zip> [--json <report.json>]",
+    );
     process.exit(2);
   }
   const input = resolve(args[0]);
@@ -801,7 +1037,14 @@ async function main() {
     process.exit(3);
   }
   await close();
+  process.exit(await judgePackage({ input, work, zip, jsonPath, refusal }));
+}
 
+/**
+ * Compares the package `zip` with the input, prints what it found and writes
+ * the JSON report; the exit status: 0 nothing lost, 1 something lost.
+ */
+async function judgePackage({ input, work, zip, jsonPath, refusal }) {
   const inputRoot = await inputFolder(input, work);
   const outputRoot = join(work, "package");
   await unzip(zip, outputRoot);
@@ -866,7 +1109,16 @@ async function main() {
   // What was lost can be looked at: the package and the validator's reports stay.
   if (losses > 0) console.log(`kept for a look: ${work}`);
   else rmSync(work, { recursive: true, force: true });
-  process.exit(losses > 0 ? 1 : 0);
+  return losses > 0 ? 1 : 0;
+}
+
+/** `--compare <input> <package zip>`: judges a package made before, without the window. */
+async function comparePackage(input, zip, jsonPath) {
+  for (const path of [input, zip]) if (!existsSync(path)) throw new Error(`${path}: no such file or folder`);
+  const work = mkdtempSync(join(tmpdir(), "tessivar-roundtrip-"));
+  process.exit(
+    await judgePackage({ input: resolve(input), work, zip: resolve(zip), jsonPath, refusal: null }),
+  );
 }
 
 main().catch((error) => {

@@ -35,20 +35,23 @@ const templateOf = (world) => topNames(Object.keys(world)).filter((name) => name
 
 /**
  * A world laid out as a creator's repository keeps it, a `world_template/`
- * folder with `skins` beside it in `skin_pack/`, imported from the home page
- * (as a folder, or zipped), filled in and packaged; `check` is handed the
- * import rows, the world page, the package and its entries while the
- * session's home still holds them.
+ * folder with `skins` beside it in `skin_pack/`, all below the
+ * `castle-keep-main/` folder of a repository's download zip when `wrapped`
+ * (and the world itself there, with no `world_template/`, when `wrapped` is
+ * "world"), imported from the home page (as a folder, or zipped), filled in and
+ * packaged; `check` is handed the import rows, the world page, the package
+ * and its entries while the session's home still holds them.
  */
-async function worldRoad({ label, world, skins, folder, check }) {
+async function worldRoad({ label, world, skins, folder, wrapped = false, beside = {}, check }) {
   mkdirSync(screenshots, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-  const repository = join(home, "castle-keep");
-  writeFiles(join(repository, "world_template"), world);
-  writeFiles(repository, { "README.md": "# Castle Keep\n" });
+  const top = join(home, "castle-keep");
+  const repository = wrapped ? join(top, "castle-keep-main") : top;
+  writeFiles(wrapped === "world" ? repository : join(repository, "world_template"), world);
+  writeFiles(repository, { "README.md": "# Castle Keep\n", ...beside });
   if (skins) writeSkinPackFolder(join(repository, "skin_pack"), skins);
-  const source = folder ? repository : join(home, "castle-keep.zip");
-  if (!folder) zipFolder(repository, source);
+  const source = folder ? top : join(home, "castle-keep.zip");
+  if (!folder) zipFolder(top, source);
   const zip = join(home, "downloads", "Castle Keep.zip");
   const pictures = writeArtPictures(home, [70, 110, 40]);
 
@@ -92,15 +95,99 @@ const SKINS = [
 ];
 
 export const tests = [
-  {
-    name: "a zipped world template folder beside a skin pack packages its world once, at the template",
+  ...[false, true].map((folder) => ({
+    name: `a world below the wrapper folder of a repository's download ${folder ? "unzipped" : "zip"} packages whole, once, at the template`,
     run: async () => {
       const world = castleKeepWorldFiles();
       await worldRoad({
-        label: "world-template-zip",
+        label: `world-wrapper-${folder ? "folder" : "zip"}`,
+        world,
+        folder,
+        wrapped: "world",
+        check: async ({ items, page, zip, entries }) => {
+          for (const item of ["worldPack", "behaviorPack", "resourcePack"])
+            assert.ok(items.includes(`import-item-${item}`), items.join(", "));
+          assert.equal(page.name, "Castle Keep");
+          assert.deepEqual(page.cards, [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "true"],
+            ["rp-card-WORLD", "true"],
+          ]);
+          await checkWorldTemplate(zip);
+          assert.deepEqual(layoutOf(entries), { content: ["world_template"], template: templateOf(world) });
+          assert.ok(!entries.some((entry) => entry.includes("castle-keep-main")), entries.join(", "));
+          assert.ok(!entries.some((entry) => entry.includes("README")), "no repository file");
+        },
+      });
+    },
+  })),
+  {
+    name: "a zipped world template without level name or database, its two packs beside it, packages them inside it",
+    run: async () => {
+      const files = castleKeepWorldFiles();
+      const world = {};
+      const beside = {};
+      for (const [name, content] of Object.entries(files)) {
+        if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
+        if (name.startsWith("behavior_packs/CastleKeepBP/"))
+          beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
+        else if (name.startsWith("resource_packs/CastleKeepRP/"))
+          beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
+        else world[name] = content;
+      }
+      await worldRoad({
+        label: "world-template-packs-beside",
+        world,
+        beside,
+        folder: false,
+        check: async ({ items, page, zip, entries }) => {
+          for (const item of ["worldPack", "behaviorPack", "resourcePack"])
+            assert.ok(items.includes(`import-item-${item}`), items.join(", "));
+          assert.deepEqual(page.cards, [
+            ["world-card-WORLD", "true"],
+            ["bp-card-WORLD", "true"],
+            ["rp-card-WORLD", "true"],
+          ]);
+          assert.deepEqual(layoutOf(entries), {
+            content: ["world_template"],
+            template: [...templateOf(world), "behavior_packs", "levelname.txt", "resource_packs"].sort(),
+          });
+          // Every file of both packs, inside the template under its own folder name.
+          for (const [name, content] of Object.entries(beside)) {
+            const packed = name
+              .replace(/^behaviors\//, "behavior_packs/behaviors/")
+              .replace(/^resources\//, "resource_packs/resources/");
+            assert.ok(entries.includes(TEMPLATE + packed), `${packed} in ${entries.join(", ")}`);
+            if (name.endsWith("keep_stone.png") || name.endsWith("guard.json"))
+              assert.ok(
+                Buffer.from(content).equals(await unzipBytes(zip, TEMPLATE + packed)),
+                `${name} unchanged`,
+              );
+          }
+          const header = async (path) => JSON.parse(await unzipText(zip, TEMPLATE + path)).header;
+          const bp = await header("behavior_packs/behaviors/manifest.json");
+          const rp = await header("resource_packs/resources/manifest.json");
+          assert.deepEqual(JSON.parse(await unzipText(zip, `${TEMPLATE}world_behavior_packs.json`)), [
+            { pack_id: bp.uuid, version: bp.version },
+          ]);
+          assert.deepEqual(JSON.parse(await unzipText(zip, `${TEMPLATE}world_resource_packs.json`)), [
+            { pack_id: rp.uuid, version: rp.version },
+          ]);
+          assert.ok(Buffer.from(world["level.dat"]).equals(await unzipBytes(zip, `${TEMPLATE}level.dat`)));
+        },
+      });
+    },
+  },
+  ...[false, true].map((wrapped) => ({
+    name: `a zipped world template folder beside a skin pack${wrapped ? ", below a download's wrapper folder," : ""} packages its world once, at the template`,
+    run: async () => {
+      const world = castleKeepWorldFiles();
+      await worldRoad({
+        label: wrapped ? "world-template-wrapped-zip" : "world-template-zip",
         world,
         skins: SKINS,
         folder: false,
+        wrapped,
         check: async ({ items, page, zip, entries }) => {
           for (const item of ["skinPack", "worldPack", "behaviorPack", "resourcePack"])
             assert.ok(items.includes(`import-item-${item}`), items.join(", "));
@@ -116,7 +203,7 @@ export const tests = [
         },
       });
     },
-  },
+  })),
   {
     name: "a world folder whose only pack is a resource pack packages as a world carrying that pack",
     run: async () => {

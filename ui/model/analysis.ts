@@ -27,6 +27,20 @@ export interface InitialAnalyzeResult {
    * top, null when there is none. Absent from analyses stored before.
    */
   skinPackFolder?: string | null;
+  /**
+   * The folder a world outside the package layout lies below, ending in "/"
+   * ("castle-main/" for "castle-main/level.dat" or
+   * "castle-main/world_template/level.dat"); "" when the world lies at the top
+   * or in "world_template/" there. Absent from analyses stored before.
+   */
+  worldWrapper?: string;
+  /**
+   * Packs that lie beside a world outside the package layout (a repository's
+   * "world_template/" with "behaviors/" beside it) and belong to it: the
+   * source folder of each, staged by a copy of its own into the world's
+   * pack folders; null for none. Absent from analyses stored before.
+   */
+  worldBesidePacks?: { behaviorPack: string | null; resourcePack: string | null };
 }
 
 export interface ArtReference {
@@ -135,10 +149,12 @@ export function emptyInitialAnalyzeResult(): InitialAnalyzeResult {
     isResourcePack: false,
     isTexturePack: false,
     skinPackFolder: null,
+    worldWrapper: "",
+    worldBesidePacks: { behaviorPack: null, resourcePack: null },
   };
 }
 
-function emptyPackPaths(): AnalysisPackPaths {
+export function emptyPackPaths(): AnalysisPackPaths {
   return { textFiles: [], langJson: "", path: "", folderName: "", packIcon: null, manifest: "" };
 }
 

@@ -519,31 +519,95 @@ describe("worlds", () => {
     });
   });
 
-  it("places the files of a world archive without Content below the world template", async () => {
+  // A world file's top, a repository's download zip of a world, and of its template folder.
+  it.each([
+    ["", "Content/world_template/"],
+    ["battle-main/", "battle-main/"],
+    ["battle-main/world_template/", "battle-main/"],
+  ])("places the files of a world below %j without Content below the world template", async (root, cut) => {
     const { packAnalysis, initialAnalyzeResult, type } = await analyzeZip(
       [
-        ["levelname.txt"],
-        ["level.dat"],
-        ["world_icon.jpeg"],
-        ["db/CURRENT"],
-        ["behavior_packs/b/manifest.json", BP],
-        ["behavior_packs/b/pack_icon.png"],
-        ["texts/en_US.lang"],
+        [`${root}levelname.txt`],
+        [`${root}level.dat`],
+        [`${root}world_icon.jpeg`],
+        [`${root}db/CURRENT`],
+        [`${root}behavior_packs/b/manifest.json`, BP],
+        [`${root}behavior_packs/b/pack_icon.png`],
+        [`${root}texts/en_US.lang`],
       ],
       "My World.mcworld",
     );
-    expect(initialAnalyzeResult).toMatchObject({ hasMcTemplateFormat: true, hasMcWorldFormat: false });
+    expect(initialAnalyzeResult.hasMcTemplateFormat).toBe(!root.includes("world_template/"));
     expect(packAnalysis.defaultPackName).toBe("My World");
-    expect(packAnalysis.pathToReplace).toBe("Content/world_template/");
+    // The staging copy cuts this from every name.
+    expect(packAnalysis.pathToReplace).toBe(cut);
+    // The readers read the source's own names; the icons are where the copy stages them.
     expect(packAnalysis.worldPackFilePaths).toMatchObject({
+      path: root,
       world_icon: { path: "Content/world_template/world_icon.jpeg" },
-      textFiles: ["texts/en_US.lang"],
+      textFiles: [`${root}texts/en_US.lang`],
     });
     expect(packAnalysis.behaviorPack).toMatchObject({
-      manifest: "behavior_packs/b/manifest.json",
+      manifest: `${root}behavior_packs/b/manifest.json`,
       folderName: "b",
       packIcon: { path: "Content/world_template/behavior_packs/b/pack_icon.png" },
     });
     expect(type).toBe("world");
+  });
+
+  // A repository's template with no level name, its packs beside it rather than inside.
+  it.each([
+    ["both packs", true],
+    ["only the resource pack", false],
+  ])("reads a world template with %s beside it as a world carrying them", async (_label, withBehavior) => {
+    const { packAnalysis, initialAnalyzeResult, type } = await analyzeZip(
+      [
+        ["world_template/manifest.json", WORLD],
+        ["world_template/level.dat"],
+        ["world_template/world_behavior_packs.json", "[]"],
+        ["world_template/world_resource_packs.json", "[]"],
+        ...(withBehavior ? ([["behaviors/manifest.json", BP], ["behaviors/pack_icon.png"]] as Entries) : []),
+        ["resources/manifest.json", RP],
+        ["resources/pack_icon.png"],
+        ["resources/texts/en_US.lang"],
+      ],
+      "repo.zip",
+    );
+    expect(type).toBe("world");
+    expect(initialAnalyzeResult.worldBesidePacks).toEqual({
+      behaviorPack: withBehavior ? "behaviors" : null,
+      resourcePack: "resources",
+    });
+    expect(packAnalysis).toMatchObject({ isWorldPack: true, isTexturePack: false, isAddonPack: false });
+    expect(packAnalysis.worldPackFilePaths).toMatchObject({
+      manifest: "world_template/manifest.json",
+      path: "world_template/",
+    });
+    expect(packAnalysis.resourcePack).toMatchObject({
+      manifest: "resources/manifest.json",
+      path: "resources/",
+      folderName: "resources",
+      textFiles: ["resources/texts/en_US.lang"],
+      packIcon: { path: "Content/world_template/resource_packs/resources/pack_icon.png" },
+    });
+    expect(packAnalysis.hasBehaviorPack).toBe(withBehavior);
+  });
+
+  it("records no pack beside a world it does not read (no level name, no world template manifest)", async () => {
+    const { packAnalysis, type } = await analyzeZip(
+      [
+        ["world_template/manifest.json", BP.replace("data", "unknown_module")],
+        ["world_template/level.dat"],
+        ["behaviors/manifest.json", BP],
+        ["resources/manifest.json", RP],
+      ],
+      "repo.zip",
+    );
+    expect(packAnalysis).toMatchObject({
+      isWorldPack: false,
+      hasBehaviorPack: false,
+      hasResourcePack: false,
+    });
+    expect(type).toBe("none");
   });
 });

@@ -2,17 +2,12 @@ import { taskSlicer } from "@/lib/taskSlices";
 import { emptyInitialAnalyzeResult, type InitialAnalyzeResult } from "@/model/analysis";
 import { checkForBehaviorPack, checkForResourcePack, checkForSkinPack } from "./manifestChecks";
 import { endsWithSegment, folderOf, lastSegment } from "./names";
+import { levelFoldersOf } from "./rules";
 import type { SourceArchive } from "../types";
 
 const MANIFEST = "manifest.json";
 const SKINS_JSON = "skins.json";
 const WORLD_FILES = ["levelname.txt", "world_icon.jpeg", "level.dat"] as const;
-
-/** A world's level data: the folder holding it is the world's own. */
-const isLevelFile = (name: string): boolean => {
-  const file = lastSegment(name);
-  return file === "levelname.txt" || file.startsWith("level.dat");
-};
 
 /**
  * Whether a name lies outside the packs of every world: a resource pack there
@@ -24,6 +19,35 @@ function outsideWorldPacks(name: string, worldFolders: ReadonlySet<string>): boo
     if (name.startsWith(folder === "" ? "resource_packs/" : `${folder}/resource_packs/`)) return false;
   }
   return true;
+}
+
+/**
+ * The folder above the top-most world's own (see `worldWrapper`): a world's
+ * own folder is the one holding its level files, and a "world_template"
+ * folder is itself the template.
+ */
+function worldWrapperOf(world: string | null): string {
+  if (!world) return "";
+  const above = lastSegment(world) === "world_template" ? folderOf(world) : world;
+  return above ? `${above}/` : "";
+}
+
+/** The top-most folder holding level files, or null for none. */
+function topWorldFolder(worldFolders: ReadonlySet<string>): string | null {
+  let world: string | null = null;
+  for (const folder of worldFolders) if (world === null || folder.length < world.length) world = folder;
+  return world;
+}
+
+/**
+ * A loose pack folder that lies beside the world's own folder, in the same
+ * folder, when the world has no pack of that kind inside it: the world's own
+ * pack, kept where a repository keeps it. Null otherwise.
+ */
+function besideWorld(packFolder: string, flat: boolean, world: string, ownPacks: boolean): string | null {
+  // Everything lies inside a world at the top: a pack there is no pack beside it.
+  if (!packFolder || flat || ownPacks || world === "") return null;
+  return folderOf(packFolder) === folderOf(world) && !packFolder.startsWith(`${world}/`) ? packFolder : null;
 }
 
 /** The pack folder's name: the last segment of the folder holding the manifest. */
@@ -50,9 +74,11 @@ export async function analyzeEntryNames(
   // Tens of thousands of names: the window keeps drawing meanwhile.
   const slice = taskSlicer();
   const skinsFiles = new Set(names.filter((name) => endsWithSegment(name, SKINS_JSON)).map(folderOf));
-  const worldFolders = new Set(names.filter(isLevelFile).map(folderOf));
+  const worldFolders = levelFoldersOf(names);
   // A resource pack that no world holds: only such a pack makes the source a texture pack.
   let ownResourcePack = false;
+  // A loose resource pack's manifest: its own pack, unless it lies beside a world as that world's.
+  let looseResourcePack = false;
 
   for (const name of names) {
     const pause = slice();
@@ -120,7 +146,7 @@ export async function analyzeEntryNames(
       if (!name.includes("resource_packs/")) {
         // A loose resource pack alone is a texture pack, never an add-on.
         result.isResourcePack = true;
-        ownResourcePack = true;
+        looseResourcePack = true;
         if (!name.includes("/")) {
           result.mcAddonRPManifestPath = name;
           result.isFlatAddonRp = true;
@@ -133,8 +159,27 @@ export async function analyzeEntryNames(
     }
   }
 
+  const world = result.hasWorldFiles && !result.hasContent ? topWorldFolder(worldFolders) : null;
+  if (world !== null) {
+    result.worldWrapper = worldWrapperOf(world);
+    result.worldBesidePacks = {
+      behaviorPack: besideWorld(
+        result.mcAddonBPFolderName,
+        result.isFlatAddonBp,
+        world,
+        result.hasBehaviorPackFormat,
+      ),
+      resourcePack: besideWorld(
+        result.mcAddonRPFolderName,
+        result.isFlatAddonRp,
+        world,
+        result.hasResourcePackFormat,
+      ),
+    };
+  }
   if (result.isResourcePack && result.isBehaviorPack) result.isMcAddon = !result.hasWorldFiles;
   // A world whose only pack is a resource pack stays a world that carries it.
+  if (looseResourcePack && !result.worldBesidePacks?.resourcePack) ownResourcePack = true;
   if (result.isResourcePack && !result.isBehaviorPack && ownResourcePack) result.isTexturePack = true;
   if (!result.isMcAddon && !result.hasWorldFiles && !result.isBehaviorPack && result.hasResourcePackFormat) {
     result.isResourcePack = true;

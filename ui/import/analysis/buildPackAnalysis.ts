@@ -1,9 +1,14 @@
 import { taskSlicer } from "@/lib/taskSlices";
-import type { InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
+import { emptyPackPaths, type InitialAnalyzeResult, type PackAnalysis } from "@/model/analysis";
 import { applyContentRules, decideContentKind } from "./contentRules";
-import { applyLoosePackRules, applyLooseSkinPackRules, applyLooseWorldRules } from "./looseRules";
+import {
+  applyLoosePackRules,
+  applyLooseSkinPackRules,
+  applyLooseWorldRules,
+  applyPackBesideWorldRules,
+} from "./looseRules";
 import { folderOf, removeAll } from "./names";
-import { artReference, manifestFoldersOf, type NameInput } from "./rules";
+import { artReference, levelFoldersOf, manifestFoldersOf, type NameInput } from "./rules";
 import type { SourceArchive } from "../types";
 
 const PACKAGE_FOLDERS = ["Content/", "Marketing Art/", "Store Art/"] as const;
@@ -49,6 +54,24 @@ function keepOwnTexts(pack: PackAnalysis["behaviorPack"]): void {
 }
 
 /**
+ * The packs beside a world are recorded as that world's; when the world
+ * itself was not read (no level name, no world template manifest), they are
+ * not recorded at all, as before, rather than staged where no record points.
+ */
+function dropPacksOfUnreadWorld(analysis: PackAnalysis, initial: InitialAnalyzeResult): void {
+  if (analysis.isWorldPack || analysis.isDynamicWorldPack) return;
+  const beside = initial.worldBesidePacks;
+  if (beside?.behaviorPack && analysis.behaviorPack.path === `${beside.behaviorPack}/`) {
+    analysis.behaviorPack = emptyPackPaths();
+    analysis.hasBehaviorPack = false;
+  }
+  if (beside?.resourcePack && analysis.resourcePack.path === `${beside.resourcePack}/`) {
+    analysis.resourcePack = emptyPackPaths();
+    analysis.hasResourcePack = false;
+  }
+}
+
+/**
  * Second pass: finds where every part lies and re-bases the paths onto the
  * package layout ("Content/", "Marketing Art/", "Store Art/"). Fills and
  * returns the given record; names are handled strictly in list order.
@@ -61,6 +84,7 @@ export async function buildPackAnalysis(
 ): Promise<PackAnalysis> {
   let contentFiles = false;
   const manifestFolders = manifestFoldersOf(names);
+  const levelFolders = levelFoldersOf(names);
   const slice = taskSlicer();
   const skinFolder = initial.hasContent ? null : (initial.skinPackFolder ?? null);
   for (const name of names) {
@@ -72,7 +96,7 @@ export async function buildPackAnalysis(
     }
     const rebased = analysis.pathToReplace ? removeAll(name, analysis.pathToReplace) : name;
     const lower = name.toLowerCase();
-    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders };
+    const input: NameInput = { analysis, initial, archive, name, rebased, manifestFolders, levelFolders };
 
     if (rebased.includes("Marketing Art/")) marketingArt(input, lower);
     else if (rebased.includes("Store Art/")) storeArt(input, lower);
@@ -80,16 +104,20 @@ export async function buildPackAnalysis(
       await applyContentRules(input);
       contentFiles = true;
     } else if (skinFolder !== null && applyLooseSkinPackRules(input, skinFolder)) continue;
+    else if (initial.hasWorldFiles && applyPackBesideWorldRules(input)) continue;
     else if (initial.hasWorldFiles) await applyLooseWorldRules(input);
     else applyLoosePackRules(input);
   }
   if (contentFiles) decideContentKind(analysis);
+  dropPacksOfUnreadWorld(analysis, initial);
   keepOwnTexts(analysis.behaviorPack);
   keepOwnTexts(analysis.resourcePack);
 
   if (initial.hasWorldFiles && !initial.hasContent) {
     if (initial.hasMcTemplateFormat) analysis.pathToReplace = "Content/world_template/";
     if (initial.hasMcWorldFormat) analysis.pathToReplace = "";
+    // A world below a wrapper folder is staged from its own folder, as one at the top is.
+    if (initial.worldWrapper) analysis.pathToReplace = initial.worldWrapper;
   }
   return analysis;
 }

@@ -1,6 +1,6 @@
-import { checkForDynamicWorld } from "./manifestChecks";
+import { checkForDynamicWorld, checkForWorldTemplate } from "./manifestChecks";
 import { folderOf, lastSegment, segmentAfter } from "./names";
-import { MANIFEST, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";
+import { MANIFEST, PACK_ICON, iconReference, isPackIcon, setResourcePackIcon, type NameInput } from "./rules";
 
 const BP_FOLDER = "Content/behavior_packs/";
 const RP_FOLDER = "Content/resource_packs/";
@@ -183,9 +183,16 @@ export function applyLoosePackRules(input: NameInput): void {
   else if (rebased.includes("texts/") && rebased.endsWith(".lang")) looseLangFile(input);
 }
 
+/** A loose world's name as the copy stages it: without the folder the world lies below. */
+function stagedWorldName({ initial, rebased }: NameInput): string {
+  const wrapper = initial.worldWrapper ?? "";
+  return wrapper && rebased.startsWith(wrapper) ? rebased.slice(wrapper.length) : rebased;
+}
+
 /** Where a loose world's file goes below "Content/": the prefix of the first folder the name lacks. */
 function worldPrefix(input: NameInput, missing: readonly [string, string][]): string {
-  for (const [folder, prefix] of missing) if (!input.rebased.includes(folder)) return prefix;
+  const staged = stagedWorldName(input);
+  for (const [folder, prefix] of missing) if (!staged.includes(folder)) return prefix;
   return input.analysis.fileOrFolderPath.endsWith("Content/") ? "" : "Content/";
 }
 
@@ -194,7 +201,7 @@ function worldPackIcon(input: NameInput, kind: "resource_packs" | "behavior_pack
     [`${kind}/`, `Content/world_template/${kind}/`],
     ["world_template/", "Content/world_template/"],
   ]);
-  const path = `${prefix}${input.rebased}`;
+  const path = `${prefix}${stagedWorldName(input)}`;
   if (kind === "resource_packs") setResourcePackIcon(input, path);
   else input.analysis.behaviorPack.packIcon = iconReference(path);
 }
@@ -218,6 +225,15 @@ async function worldManifest(input: NameInput, inResource: boolean, inBehavior: 
   } else if (!inResource && !inBehavior) {
     analysis.worldPackFilePaths.manifest = rebased;
     analysis.isDynamicWorldPack = await checkForDynamicWorld(archive, name, analysis.fileOrFolderPath);
+    // A world template's manifest beside its level data makes a world, a "levelname.txt" or not.
+    const folder = folderOf(name);
+    if (
+      input.levelFolders.has(folder) &&
+      (await checkForWorldTemplate(archive, name, analysis.fileOrFolderPath))
+    ) {
+      analysis.isWorldPack = true;
+      analysis.worldPackFilePaths.path = folder ? `${folder}/` : "";
+    }
   } else {
     return false;
   }
@@ -262,8 +278,36 @@ export async function applyLooseWorldRules(input: NameInput): Promise<void> {
   }
   if (rebased.includes("world_icon.jpeg")) {
     const prefix = worldPrefix(input, [["world_template/", "Content/world_template/"]]);
-    worldPackFilePaths.world_icon = iconReference(`${prefix}${rebased}`);
+    worldPackFilePaths.world_icon = iconReference(`${prefix}${stagedWorldName(input)}`);
   }
+}
+
+/**
+ * A name inside a pack that lies beside the world (see `worldBesidePacks`):
+ * the reader's paths stay the source's, the icon is where the copy stages
+ * it, in the world's pack folder of its kind. False for any other name.
+ */
+export function applyPackBesideWorldRules(input: NameInput): boolean {
+  const beside = input.initial.worldBesidePacks;
+  const { analysis, name } = input;
+  for (const side of ["behaviorPack", "resourcePack"] as const) {
+    const folder = beside?.[side];
+    if (!folder || !name.startsWith(`${folder}/`)) continue;
+    const pack = analysis[side];
+    const inside = name.slice(folder.length + 1);
+    const packFolder = lastSegment(folder);
+    if (inside === MANIFEST) {
+      Object.assign(pack, { path: `${folder}/`, manifest: name, folderName: packFolder });
+      if (side === "behaviorPack") analysis.hasBehaviorPack = true;
+      else analysis.hasResourcePack = true;
+    } else if (inside === PACK_ICON) {
+      const kind = side === "behaviorPack" ? "behavior_packs" : "resource_packs";
+      pack.packIcon = iconReference(`Content/world_template/${kind}/${packFolder}/${PACK_ICON}`);
+    } else if (inside === "texts/languages.json") pack.langJson = name;
+    else if (inside.startsWith("texts/") && inside.endsWith(".lang")) pack.textFiles.push(name);
+    return true;
+  }
+  return false;
 }
 
 /**

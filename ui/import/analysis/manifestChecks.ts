@@ -91,6 +91,16 @@ export const checkForSkinPack: ManifestCheck = (archive, name, basePath) =>
     "[checking] [checkForSkinPack] → Error checking skin pack: ",
   );
 
+/** Whether the manifest declares a world template (a module of type "world_template"). */
+export const checkForWorldTemplate: ManifestCheck = (archive, name, basePath) =>
+  checkManifest(
+    archive,
+    name,
+    basePath,
+    (manifest) => moduleTypes(manifest).includes("world_template"),
+    "[checking] [checkForWorldTemplate] → Error checking world template: ",
+  );
+
 /** Whether the world's manifest lets the game pick a random seed, which makes it a dynamic world. */
 export function checkForDynamicWorld(
   archive: SourceArchive,

@@ -24,6 +24,12 @@ export function endsWithSegment(name: string, segment: string): boolean {
   return before < 0 || name[before] === "/" || name[before] === "\\";
 }
 
+/** A world's level data: the folder holding it is the world's own. */
+export function isLevelFile(name: string): boolean {
+  const file = lastSegment(name);
+  return file === "levelname.txt" || file.startsWith("level.dat");
+}
+
 /** The first "/"-separated segment after the first occurrence of `marker`, or "" without it. */
 export function segmentAfter(text: string, marker: string): string {
   const at = text.indexOf(marker);

@@ -1,5 +1,5 @@
 import type { ArtReference, IconReference, InitialAnalyzeResult, PackAnalysis } from "@/model/analysis";
-import { endsWithSegment, folderOf, lastSegment } from "./names";
+import { endsWithSegment, folderOf, isLevelFile, lastSegment } from "./names";
 import type { SourceArchive } from "../types";
 
 /** One entry name as the second pass's rules see it. */
@@ -13,6 +13,8 @@ export interface NameInput {
   rebased: string;
   /** The folders (as listed, "" for the top) that hold a manifest. */
   manifestFolders: ReadonlySet<string>;
+  /** The folders (as listed, "" for the top) that hold a world's level files. */
+  levelFolders: ReadonlySet<string>;
 }
 
 export const MANIFEST = "manifest.json";
@@ -21,6 +23,11 @@ export const PACK_ICON = "pack_icon.png";
 /** The folders of the names that hold a "manifest.json", as listed ("" for the top). */
 export function manifestFoldersOf(names: readonly string[]): Set<string> {
   return new Set(names.filter((name) => endsWithSegment(name, MANIFEST)).map(folderOf));
+}
+
+/** The folders of the names that hold a world's level files, as listed ("" for the top). */
+export function levelFoldersOf(names: readonly string[]): Set<string> {
+  return new Set(names.filter(isLevelFile).map(folderOf));
 }
 
 /** A pack's icon is the "pack_icon.png" beside its manifest, never a picture deeper in the pack. */

@@ -215,12 +215,17 @@ describe("a world wherever it lies in the source", () => {
     "level.dat": "level",
     "db/CURRENT": "MANIFEST-000001",
     "texts/en_US.lang": "pack.name=Keep\n",
+    "world_icon.jpeg": "jpeg",
   };
   const RP = {
     "resource_packs/R/manifest.json": manifestOf("resources", "R"),
     "resource_packs/R/textures/stone.png": "png",
+    "resource_packs/R/pack_icon.png": "png",
   };
-  const BP = { "behavior_packs/B/manifest.json": manifestOf("data", "B") };
+  const BP = {
+    "behavior_packs/B/manifest.json": manifestOf("data", "B"),
+    "behavior_packs/B/pack_icon.png": "png",
+  };
   const SKINS = {
     "skin_pack/manifest.json": manifestOf("skin_pack", "Skins"),
     "skin_pack/skins.json": JSON.stringify({
@@ -228,7 +233,8 @@ describe("a world wherever it lies in the source", () => {
     }),
     "skin_pack/a.png": "png",
   };
-  const LAYOUTS: [string, string, Record<string, string>, Record<string, string>][] = [
+  // Layout, the world's folder, its files, what lies beside it, the folder above both.
+  const LAYOUTS: [string, string, Record<string, string>, Record<string, string>, string?][] = [
     ["a world template folder with both its packs", "world_template/", { ...WORLD, ...BP, ...RP }, {}],
     ["a world template folder beside a skin pack", "world_template/", { ...WORLD, ...BP, ...RP }, SKINS],
     [
@@ -238,8 +244,79 @@ describe("a world wherever it lies in the source", () => {
       {},
     ],
     ["a world at the top whose only pack is a resource pack", "", { ...WORLD, ...RP }, {}],
+    // A repository's download zip: one folder holding the world, or its template folder.
+    ["a world below a wrapper folder", "", { ...WORLD, ...BP, ...RP }, {}, "Keep-main/"],
+    [
+      "a world template folder below a wrapper folder beside a skin pack",
+      "world_template/",
+      { ...WORLD, ...BP, ...RP },
+      SKINS,
+      "Keep-main/",
+    ],
   ];
   const out = `${APP_DATA}/Projects/${NEW_UUID}/out`;
+
+  // A repository's template folder with no level name and no level database, and beside it the two
+  // packs its pack lists name: the template and both packs, staged inside it.
+  const TEMPLATE = {
+    "world_template/manifest.json": manifestOf("world_template", "Keep"),
+    "world_template/level.dat": "level",
+    "world_template/world_behavior_packs.json": JSON.stringify([{ pack_id: "B-h", version: [1, 0, 0] }]),
+    "world_template/world_resource_packs.json": JSON.stringify([{ pack_id: "R-h", version: [1, 0, 0] }]),
+    "world_template/texts/en_US.lang": "pack.name=Keep\n",
+    "behaviors/manifest.json": manifestOf("data", "B"),
+    "behaviors/pack_icon.png": "png",
+    "behaviors/texts/en_US.lang": "pack.name=B\n",
+    "behaviors/items/a.json": "{}",
+    "resources/manifest.json": manifestOf("resources", "R"),
+    "resources/pack_icon.png": "png",
+    "resources/textures/stone.png": "png",
+  };
+  const STAGED_TEMPLATE = Object.fromEntries(
+    Object.entries(TEMPLATE).map(([name, text]) => [
+      name
+        .replace(/^world_template\//, "")
+        .replace(/^behaviors\//, "behavior_packs/behaviors/")
+        .replace(/^resources\//, "resource_packs/resources/"),
+      text,
+    ]),
+  );
+  it.each(
+    ["", "Keep-main/"].flatMap((wrapper) =>
+      (["archive", "folder"] as const).map((kind) => [wrapper, kind] as const),
+    ),
+  )(
+    "a world template below %j with its two packs beside it (%s): the template carrying both",
+    async (wrapper, kind) => {
+      nativeCommands();
+      const entries = Object.fromEntries(Object.entries(TEMPLATE).map(([n, t]) => [wrapper + n, t]));
+      const { host } = recordingHost(shell);
+
+      const input = await inputFor(entries, null, kind);
+      expect(input.flags).toMatchObject({
+        worldPack: true,
+        worldBehaviorPack: true,
+        worldResourcePack: true,
+      });
+      const outcome = await runImport(input, host);
+
+      expect(outcome.error).toBeNull();
+      const project = must(outcome.project);
+      expect(project.packType).toBe("world");
+      expect(project.texturePack).toBeNull();
+      expect(project.worldPack?.behaviorPack?.manifest.header.uuid).toBe("B-h");
+      expect(project.worldPack?.resourcePack?.manifest.header.uuid).toBe("R-h");
+      expect(filesBelow(`${out}/Content`)).toEqual(
+        Object.keys(STAGED_TEMPLATE)
+          .map((name) => `world_template/${name}`)
+          .sort(),
+      );
+      const analysis = must(project.packAnalysis);
+      for (const icon of [analysis.behaviorPack.packIcon, analysis.resourcePack.packIcon]) {
+        expect(shell.files.bytes(`${out}/${must(icon).path}`), must(icon).path).toBeDefined();
+      }
+    },
+  );
 
   /** Every file of the fake disk below `folder`, named relative to it. */
   const filesBelow = (folder: string) =>
@@ -251,12 +328,19 @@ describe("a world wherever it lies in the source", () => {
 
   /** What the native copy, extraction and part packing do on the fake disk. */
   function nativeCommands() {
-    const place = (files: [string, Uint8Array][], args: Record<string, unknown>, target: string) => {
+    const place = (
+      files: [string, Uint8Array][],
+      args: Record<string, unknown>,
+      target: string,
+      bySegment = false,
+    ) => {
       const prefix = typeof args.pathToReplace === "string" ? args.pathToReplace : "";
       const excluded = (args.excludedFolders as string[] | undefined) ?? [];
+      const cut = (name: string) => (prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name);
       for (const [name, bytes] of files) {
         if (excluded.some((folder) => name.startsWith(`${folder}/`))) continue;
-        const placed = prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name;
+        // The archive cuts the prefix from each entry's name, the folder copy from each file's or folder's own.
+        const placed = bySegment ? name.split("/").map(cut).join("/") : cut(name);
         shell.files.dir(`${target}/${placed}`.replace(/\/[^/]*$/, ""));
         shell.files.nodes.set(`${target}/${placed}`, { kind: "file", bytes, mtime: 0 });
       }
@@ -275,7 +359,7 @@ describe("a world wherever it lies in the source", () => {
         name,
         diskBytes(`${source}/${name}`),
       ]);
-      return place(files, args, String(args.targetPath));
+      return place(files, args, String(args.targetPath), true);
     };
     shell.commands.pack_archive_part = async (args = {}) => {
       const packed = answerArchiveCommand("pack_archive_part", args, diskBytes) as Uint8Array;
@@ -284,17 +368,16 @@ describe("a world wherever it lies in the source", () => {
     };
   }
 
-  const cases = LAYOUTS.flatMap(([layout, root, world, beside]) =>
-    (["archive", "folder"] as const).map((kind) => [layout, kind, root, world, beside] as const),
+  const cases = LAYOUTS.flatMap(([layout, root, world, beside, wrapper = ""]) =>
+    (["archive", "folder"] as const).map((kind) => [layout, kind, root, world, beside, wrapper] as const),
   );
   it.each(cases)(
     "%s (%s): a world carrying its packs, each file once at Content/world_template/",
-    async (_layout, kind, root, world, beside) => {
+    async (_layout, kind, root, world, beside, wrapper) => {
       nativeCommands();
-      const entries = {
-        ...beside,
-        ...Object.fromEntries(Object.entries(world).map(([n, t]) => [root + n, t])),
-      };
+      const below = (folder: string, files: Record<string, string>) =>
+        Object.fromEntries(Object.entries(files).map(([n, t]) => [folder + n, t]));
+      const entries = { ...below(wrapper, beside), ...below(wrapper + root, world) };
       const { host } = recordingHost(shell);
 
       const outcome = await runImport(await inputFor(entries, null, kind), host);
@@ -320,6 +403,15 @@ describe("a world wherever it lies in the source", () => {
       expect(filesBelow(`${out}/Content`).filter((name) => !name.startsWith("world_template/"))).toEqual(
         Object.keys(beside).sort(),
       );
+      // The icons the pages show are the staged ones.
+      const analysis = must(project.packAnalysis);
+      for (const icon of [
+        analysis.worldPackFilePaths.world_icon,
+        analysis.resourcePack.packIcon,
+        ...(analysis.hasBehaviorPack ? [analysis.behaviorPack.packIcon] : []),
+      ]) {
+        expect(shell.files.bytes(`${out}/${must(icon).path}`), must(icon).path).toBeDefined();
+      }
     },
   );
 });

@@ -346,7 +346,7 @@ describe("copyIntoStaging", () => {
       expect(stagingTarget(both, "NORMAL", kind)).toBe("Content/");
       expect(await copied(copyIntoStaging(both, "NORMAL", kind))).toBe(true);
       const skins = `${BASE}/out/Content/skin_pack`;
-      const packed = `${BASE}/skin-pack-import.zip`;
+      const packed = `${BASE}/folder-apart-import.zip`;
       const rest = { pathToReplace: "Content/", excludedFolders: ["skin_packs/natives_sp"] };
       expect(calls).toEqual(
         kind === "clone"

@@ -23,8 +23,8 @@ const TAG: Record<CopyKind, string> = { unzip: "|UNZIP|", clone: "|CLONE|" };
 /** Beside `out/`, never inside it: the add-on with its nested packs unpacked, removed once extracted. */
 const UNPACKED_ARCHIVE = "unpacked-import.zip";
 
-/** Beside `out/` too: a game-form skin pack's entries alone, removed once extracted. */
-const SKIN_PACK_ARCHIVE = "skin-pack-import.zip";
+/** Beside `out/` too: the entries of a folder staged apart (a skin pack, a world's pack), removed once extracted. */
+const FOLDER_APART_ARCHIVE = "folder-apart-import.zip";
 
 const SKIN_PACK_TARGET = "Content/skin_pack/";
 
@@ -87,6 +87,34 @@ function skinPackFolderBeside(project: Project): string | null {
     analysis.hasStoreArts;
   return others ? folder : null;
 }
+
+/**
+ * The packs that lie beside the world the import reads (see
+ * `worldBesidePacks`), each with its folder inside `out/`: each is staged by
+ * a copy of its own into the world's pack folder of its kind.
+ */
+function packsBesideWorld(project: Project): { folder: string; target: string }[] {
+  const analysis = project.packAnalysis;
+  const beside = project.initialAnalyzeResult?.worldBesidePacks;
+  if (!analysis || analysis.hasContent || !beside || !(analysis.isWorldPack || analysis.isDynamicWorldPack))
+    return [];
+  const container = packsContainer(project);
+  if (container !== "WORLD" && container !== "DYNAMIC_WORLD") return [];
+  const found: { folder: string; target: string }[] = [];
+  for (const side of ["behaviorPack", "resourcePack"] as const) {
+    const folder = beside[side];
+    const has = side === "behaviorPack" ? analysis.hasBehaviorPack : analysis.hasResourcePack;
+    if (!folder || !has) continue;
+    found.push({ folder, target: `${templatePackFolderOf(container, side, folder)}/` });
+  }
+  return found;
+}
+
+const templatePackFolderOf = (
+  container: "WORLD" | "DYNAMIC_WORLD",
+  side: "behaviorPack" | "resourcePack",
+  folder: string,
+) => joinPath(packKindFolder(container, side), folder.slice(folder.lastIndexOf("/") + 1));
 
 /**
  * Where inside `out/` the source goes, relative to it ("" for `out/` itself),
@@ -215,11 +243,16 @@ export async function copyIntoStaging(
       await shell.files.writeFile(source, unpacked);
     }
     const beside = skinPackFolderBeside(project);
-    if (beside) answer = await copySkinPackBeside(project, kind, source, beside, shell, call);
+    const packs = packsBesideWorld(project);
+    if (beside) answer = await copyFolderBeside(project, kind, source, beside, SKIN_PACK_TARGET, shell, call);
+    for (const pack of packs) {
+      if (answer === false) break;
+      answer = await copyFolderBeside(project, kind, source, pack.folder, pack.target, shell, call);
+    }
     if (answer !== false) {
       answer = await copySource(project, kind, source, target, call, {
         deleteFile: kind === "unzip" && unpacked !== null,
-        excludedFolders: beside ? [beside] : [],
+        excludedFolders: [...(beside ? [beside] : []), ...packs.map((pack) => pack.folder)],
       });
     }
   } catch (error) {
@@ -249,8 +282,19 @@ async function copySource(
   let pathToReplace = analysis?.pathToReplace ?? null;
   if (alone && kind === "clone") [source, pathToReplace] = [joinPath(source, alone), null];
   else if (alone) pathToReplace = `${alone}/`;
-  const bpFolderName = project.initialAnalyzeResult?.mcAddonBPFolderName ?? "";
-  const rpFolderName = project.initialAnalyzeResult?.mcAddonRPFolderName ?? "";
+  const wrapper = project.initialAnalyzeResult?.worldWrapper ?? "";
+  if (!alone && kind === "clone" && wrapper && pathToReplace === wrapper) {
+    // The folder copy cuts a prefix from each entry's own name, never a path: copy the world's folder itself.
+    [source, pathToReplace] = [joinPath(source, wrapper), null];
+    excludedFolders = excludedFolders.map((folder) =>
+      folder.startsWith(wrapper) ? folder.slice(wrapper.length) : folder,
+    );
+  }
+  // A pack beside the world is staged by a copy of its own: the copy moves nothing of it.
+  const copiedApart = new Set(packsBesideWorld(project).map((pack) => pack.folder));
+  const own = (folder: string | undefined) => (folder && !copiedApart.has(folder) ? folder : "");
+  const bpFolderName = own(project.initialAnalyzeResult?.mcAddonBPFolderName);
+  const rpFolderName = own(project.initialAnalyzeResult?.mcAddonRPFolderName);
   // Both packs of an add-on, or any pack deeper in the source, go to their kind folders.
   const mapped = (bpFolderName && rpFolderName) || isNested(bpFolderName) || isNested(rpFolderName);
   const names = mapped ? { bpFolderName, rpFolderName } : {};
@@ -279,20 +323,21 @@ async function copySource(
 }
 
 /**
- * Stages a game-form skin pack that sits beside other parts in
- * "Content/skin_pack/": its folder alone, copied, or packed out of the archive
- * and extracted. The command's answer.
+ * Stages a folder of the source that sits beside other parts (a game-form
+ * skin pack, a world's pack) at `relative` inside `out/`: the folder alone,
+ * copied, or packed out of the archive and extracted. The command's answer.
  */
-async function copySkinPackBeside(
+async function copyFolderBeside(
   project: Project,
   kind: CopyKind,
   source: string,
   folder: string,
+  relative: string,
   shell: Pick<StoreShell, "files">,
   call: CommandInvoker,
 ): Promise<unknown> {
-  const target = stagingSubfolder(project.paths.basePath, SKIN_PACK_TARGET);
-  if (!target) throw new RunError(`Target folder outside the staging folder: ${SKIN_PACK_TARGET}`);
+  const target = stagingSubfolder(project.paths.basePath, relative);
+  if (!target) throw new RunError(`Target folder outside the staging folder: ${relative}`);
   if (!(await shell.files.exists(target))) await shell.files.mkdir(target, { recursive: true });
   if (kind === "clone") {
     return copyFolder(
@@ -300,7 +345,7 @@ async function copySkinPackBeside(
       call,
     );
   }
-  const part = joinPath(project.paths.basePath, SKIN_PACK_ARCHIVE);
+  const part = joinPath(project.paths.basePath, FOLDER_APART_ARCHIVE);
   await packArchivePart(source, `${folder}/`, [], part, call);
   return decompressZipFile(
     { filePath: part, fileTargetPath: target, deleteFile: true, pathToReplace: null },
