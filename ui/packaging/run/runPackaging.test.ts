@@ -5,11 +5,11 @@ import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { translate, type Messages } from "@/lib/translate";
 import { buildNewProject } from "@/model/composition";
 import { PackType, ProjectAuthorsSelectedType } from "@/model/enums";
-import type { CheckResult, Project } from "@/model/types";
+import type { CheckResult, PackAnalysis, Project } from "@/model/types";
 import type { ArtFilesRun, SaveArtsOptions } from "@/packaging/art/artFiles";
-import type { PackWriters } from "@/packaging/writers/writerPlan";
+import { packWriters, type PackWriters } from "@/packaging/writers/writerPlan";
 import { jpegHeader } from "@/lib/image/testImages";
-import { namedWorldPack, projectOf } from "@/packaging/checks/checkFixtures";
+import { namedAddonPack, namedWorldPack, projectOf } from "@/packaging/checks/checkFixtures";
 import { must } from "@/test/must";
 import type { PackagingHost } from "./host";
 import { PackagingRun, type PackagingMode } from "./packagingRun";
@@ -547,5 +547,52 @@ describe("finishPackaging", () => {
       success: false,
       message: "Project not found",
     });
+  });
+});
+
+describe("runPackaging, a pack staged without its own language file", () => {
+  /** An add-on read from a folder: both packs staged, the resource pack's en_US.lang gone from its copy. */
+  function addonSetup() {
+    const addon = namedAddonPack();
+    addon.behaviorPack.folderName = "BP";
+    addon.resourcePack.folderName = "RP";
+    for (const pack of [addon.behaviorPack, addon.resourcePack]) {
+      pack.texts[0].inPack = true;
+      for (const module of pack.manifest.modules) module.version = [1, 0, 0];
+    }
+    const project = {
+      ...projectOf(PackType.ADD_ON, { addonPack: addon, packAnalysis: {} as PackAnalysis }),
+      uuid: UUID,
+    };
+    const test = setup(project);
+    test.writers.packageAddonPack.mockImplementation(packWriters.packageAddonPack);
+    const content = `${OUT}/Content`;
+    for (const pack of ["behavior_packs/BP", "resource_packs/RP"]) {
+      test.shell.files.file(`${content}/${pack}/pack_icon.png`, "icon");
+      test.shell.files.file(`${content}/${pack}/items/sword.json`, "{}");
+    }
+    test.shell.files.file(`${content}/behavior_packs/BP/texts/en_US.lang`, "pack.name=Behaviour\n");
+    return { ...test, rpLang: `${content}/resource_packs/RP/texts/en_US.lang` };
+  }
+
+  it("stops the same way on every attempt, and writes no zip", async () => {
+    const { run, state, shell, errorToasts, rpLang } = addonSetup();
+
+    const first = await run();
+    const firstToasts = errorToasts();
+    vi.mocked(toast.error).mockClear();
+    state.project = first.project;
+    const second = await run();
+
+    // Nothing stands in for the missing file, so the second attempt meets what the first did.
+    expect(shell.files.text(rpLang)).toBeUndefined();
+    expect(shell.invoked).not.toContain("package_pack");
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(must(first.failure).problems).toEqual(must(second.failure).problems);
+    expect(JSON.stringify(must(second.failure).problems)).toContain(
+      "en_US.lang of the imported pack is missing from its staged files",
+    );
+    expect(errorToasts()).toEqual(firstToasts);
+    expect(firstToasts.length).toBeGreaterThan(0);
   });
 });
