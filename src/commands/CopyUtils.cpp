@@ -434,18 +434,16 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     return true;
 }
 
-bool copy_folder_command(const std::string& source_path, const std::string& target_path,
-                         const std::optional<std::string>& path_to_replace,
-                         const std::optional<std::string>& bp_folder_name,
-                         const std::optional<std::string>& rp_folder_name,
-                         const std::vector<std::string>& excluded_folders) {
-    auto copied = copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name,
-                              excluded_folders);
-    if (copied.is_error()) {
-        std::fprintf(stderr, "Error copying folder: %s\n", copied.error().message().c_str());
-        return false;
-    }
-    return copied.value();
+ErrorOr<void> copy_folder_command(const std::string& source_path, const std::string& target_path,
+                                  const std::optional<std::string>& path_to_replace,
+                                  const std::optional<std::string>& bp_folder_name,
+                                  const std::optional<std::string>& rp_folder_name,
+                                  const std::vector<std::string>& excluded_folders) {
+    auto copied = TRY(copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name,
+                                  excluded_folders));
+    if (!copied)
+        return Error("Source path does not exist: " + source_path);
+    return {};
 }
 
 } // namespace tessivar::commands

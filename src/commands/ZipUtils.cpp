@@ -146,16 +146,13 @@ namespace {
 // only once complete, and nothing of it stays behind when it does not.
 class PendingPackage {
 public:
-    // Prints the two messages the command reports on standard output.
-    bool create(const std::string& final_file_path) {
+    ErrorOr<void> create(const std::string& final_file_path) {
         struct stat st {};
         if (::stat(final_file_path.c_str(), &st) == 0) {
             // Opened, not cut: the earlier package stays whole until the new one is done.
             FileDescriptor probe(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-            if (!probe.is_open()) {
-                std::puts("Error opening existing zip file");
-                return false;
-            }
+            if (!probe.is_open())
+                return Error::from_errno("Error opening existing zip file " + final_file_path, errno);
             char resolved[PATH_MAX];
             m_target = ::realpath(final_file_path.c_str(), resolved) ? resolved : final_file_path;
             m_replaced = FileId{st.st_dev, st.st_ino};
@@ -163,15 +160,13 @@ public:
             m_target = final_file_path;
         }
         auto file = TemporaryFile::create_beside(m_target);
-        if (file.is_error()) {
-            std::puts("Error creating zip file");
-            return false;
-        }
+        if (file.is_error())
+            return Error("Error creating zip file: " + file.error().message());
         m_file.emplace(file.release_value());
         struct stat own {};
         if (::fstat(m_file->fd(), &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};
-        return true;
+        return {};
     }
 
     // The new package takes the earlier one's mode, or a new file's.
@@ -219,18 +214,15 @@ static ErrorOr<void> write_package(PendingPackage& package, const std::string& p
     return package.commit();
 }
 
-bool package_pack(const std::string& path, const std::string& final_file_path,
-                  const std::optional<std::vector<std::string>>& excluded_folders,
-                  const std::optional<std::vector<std::string>>& excluded_files) {
+ErrorOr<void> package_pack(const std::string& path, const std::string& final_file_path,
+                           const std::optional<std::vector<std::string>>& excluded_folders,
+                           const std::optional<std::vector<std::string>>& excluded_files) {
     PendingPackage package;
-    if (!package.create(final_file_path))
-        return false;
+    TRY(package.create(final_file_path));
     auto written = write_package(package, path, excluded_folders, excluded_files);
-    if (written.is_error()) {
-        std::fprintf(stderr, "package_pack: %s\n", written.error().message().c_str());
-        return false;
-    }
-    return true;
+    if (written.is_error())
+        return Error("Error writing zip file " + final_file_path + ": " + written.error().message());
+    return {};
 }
 
 } // namespace tessivar::commands

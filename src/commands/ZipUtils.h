@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +17,13 @@ namespace tessivar::commands {
 // The archive is written beside the target, unnamed where the file system
 // allows (core/TemporaryFile.h), and moved over it only once complete, so a
 // failed or killed run leaves an earlier package as it was and nothing else.
-bool package_pack(const std::string& path, const std::string& final_file_path,
-                  const std::optional<std::vector<std::string>>& excluded_folders,
-                  const std::optional<std::vector<std::string>>& excluded_files);
+// Errors: "Error creating zip file: <reason>" when the package cannot be made
+// beside the target, "Error opening existing zip file <target>: <reason>"
+// when the earlier one cannot be written, and "Error writing zip file <target>:
+// <reason>" for the first failure of the walk or the writes (a full disk ends
+// in the system's "No space left on device").
+ErrorOr<void> package_pack(const std::string& path, const std::string& final_file_path,
+                           const std::optional<std::vector<std::string>>& excluded_folders,
+                           const std::optional<std::vector<std::string>>& excluded_files);
 
 } // namespace tessivar::commands
