@@ -79,7 +79,7 @@ function storeHost(set: Set, get: Get): ImportHost {
   return {
     shell: ports.shell(),
     log: storeLog(get),
-    t: (key) => get().t(key),
+    t: (key, values) => get().t(key, values),
     toasts: {
       loading: (message, id) => void toast.loading(message, { id, dismissible: true }),
       success: (message) => void toast.success(message),

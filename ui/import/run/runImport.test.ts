@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/ipc/fakeBridge";
-import { RunError } from "@/lib/error/RunError";
+import { errorChainText, RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { connectImages, connectStoreShell } from "@/lib/ports";
 import { fakeImages } from "@/lib/testing/fakeImages";
@@ -160,17 +160,30 @@ describe("runImport", () => {
     expect(outcome.project?.arts.keyArt?.path).toBe("Marketing Art/Cats_MarketingKeyArt.jpg");
   });
 
-  it("keeps the project installed and saved when the unzip fails, with no part left ticked", async () => {
-    shell.commands.decompress_zip_file = () => false;
-    const { host, calls } = recordingHost(shell);
+  it.each([
+    ["a damaged entry", "Error copying file /out/a.png: CRC-32 mismatch", "t:pack.errors.import.withReason"],
+    [
+      "a full disk",
+      "Error copying file /out/a.png: write: No space left on device",
+      "t:pack.errors.import.diskFull",
+    ],
+  ])(
+    "keeps the project installed and saved when the unzip fails on %s, tells why, and ticks no part",
+    async (_, reason, told) => {
+      shell.commands.decompress_zip_file = () => {
+        throw new Error(reason);
+      };
+      const { host, calls } = recordingHost(shell);
 
-    const outcome = await runImport(await inputFor(SKIN_PACK, null), host);
+      const outcome = await runImport(await inputFor(SKIN_PACK, null), host);
 
-    expect(outcome.reached).toBe("finished");
-    expect(outcome.error?.userMessage).toBe("t:common.unzippingFileError");
-    expect(calls).toContain(`install ${NEW_UUID}`);
-    expect(Object.values(outcome.statuses)).not.toContain(ImportStatus.IMPORTED);
-  });
+      expect(outcome.reached).toBe("finished");
+      expect(outcome.error?.userMessage).toBe(told);
+      expect(errorChainText(outcome.error)).toContain(reason);
+      expect(calls).toContain(`install ${NEW_UUID}`);
+      expect(Object.values(outcome.statuses)).not.toContain(ImportStatus.IMPORTED);
+    },
+  );
 });
 
 describe("a world wherever it lies in the source", () => {

@@ -319,16 +319,10 @@ describe("runPackaging, a normal package", () => {
   it.each([
     ["a writer throws", "writer", "Error while packaging skin Pack: disk gone"],
     ["an art move fails", "rename", "Error while packaging skin Pack: rename refused"],
-    ["the zip command throws", "zip", "Error while packaging skin Pack: zip crashed"],
   ])("tells the user when %s", async (_, where, reason) => {
-    const { run, writers, renameArts, shell, errorToasts } = setup();
+    const { run, writers, renameArts, errorToasts } = setup();
     if (where === "writer") writers.packageSkinPack.mockRejectedValue(new Error("disk gone"));
     if (where === "rename") renameArts.mockRejectedValue(new Error("rename refused"));
-    if (where === "zip") {
-      shell.commands.package_pack = () => {
-        throw new Error("zip crashed");
-      };
-    }
 
     const { failure } = await run();
 
@@ -336,6 +330,38 @@ describe("runPackaging, a normal package", () => {
     expect(toast.success).not.toHaveBeenCalled();
     expect(failure?.errors.length).toBeGreaterThan(0);
     expect(failure?.heldZipPath).toBeUndefined();
+  });
+
+  it.each([
+    [
+      "a full disk",
+      `Error writing zip file ${ZIP}: write: No space left on device`,
+      "The disk is full: the package was not written, and nothing of it was left behind. An earlier package of that name is as it was. Free some space and package again.",
+      { reasonKey: "pack.failure.reasons.diskFull" },
+    ],
+    [
+      "another reason",
+      `Error writing zip file ${ZIP}: write: Input/output error`,
+      `The package could not be written, and nothing of it was left behind: Error writing zip file ${ZIP}: write: Input/output error`,
+      { reason: "write: Input/output error" },
+    ],
+  ])("tells the zip's failure on %s in words, and saves nothing", async (_, reason, shown, why) => {
+    const { state, run, shell, errorToasts } = setup();
+    shell.commands.package_pack = () => {
+      throw new Error(reason);
+    };
+    state.outputZipFile = "/earlier.zip";
+
+    const { failure } = await run();
+
+    expect(errorToasts()).toEqual([[shown, "skin-error"]]);
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(must(failure).problems).toEqual([
+      { pack: "pack.failure.package", what: "pack.failure.write", file: ZIP, ...why },
+    ]);
+    expect(must(failure).errors.join("\n")).toContain(reason);
+    expect(shell.files.text(`${APP_DATA}/Projects/${UUID}/project.json`)).toBeUndefined();
+    expect([state.outputZipFile, state.packagingError]).toEqual([undefined, true]);
   });
 
   it("keeps a written zip a success when the window cannot come to the front", async () => {
