@@ -9,7 +9,8 @@
 namespace tessivar::commands {
 
 // Copies the content of `source` into `destination`, leaving out game history
-// files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders,
+// files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders
+// (outside packs; see SkipRules.h),
 // with `path_to_replace` removed from the front of each entry's own name and an
 // add-on's pack folders moved under "behavior_packs/" and "resource_packs/",
 // and the folders named in `excluded_folders` (paths from the top of the source) left out.

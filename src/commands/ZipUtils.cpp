@@ -56,12 +56,13 @@ static bool is_below(const std::filesystem::path& folder, const std::filesystem:
 }
 
 // Adds one folder level under `prefix` and walks its sub-folders, in listing order.
-static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const std::string& prefix,
-                                 FileId id) {
+static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const std::string& prefix, FileId id,
+                                 InsidePack parent) {
     std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(folder.c_str()));
     if (!directory)
         return Error::from_errno(folder, errno);
     walk.ancestors.push_back(id);
+    const InsidePack inside = inside_pack(::dirfd(directory.get()), parent);
     for (;;) {
         errno = 0;
         dirent* item = ::readdir(directory.get());
@@ -96,7 +97,7 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         if (is_temporary_name(name))
             continue;
         const bool is_folder = S_ISDIR(st.st_mode);
-        if (is_folder && (is_skipped_folder_name(name) || contains(walk.excluded_folders, name)))
+        if (is_folder && (is_skipped_folder_name(name, inside) || contains(walk.excluded_folders, name)))
             continue;
         if (is_world_database_leftover(folder.substr(folder.rfind('/') + 1), name, is_folder))
             continue;
@@ -113,7 +114,7 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
             if (std::find(walk.ancestors.begin(), walk.ancestors.end(), entry_id) != walk.ancestors.end())
                 return Error(full_path + ": symbolic link loop");
             TRY(walk.writer.add_folder(entry_name));
-            TRY(zip_folders(walk, full_path, entry_name, entry_id));
+            TRY(zip_folders(walk, full_path, entry_name, entry_id, inside));
             continue;
         }
         // A package written inside its own staging folder does not go into itself.
@@ -208,7 +209,7 @@ static ErrorOr<void> write_package(PendingPackage& package, const std::string& p
         return Error(path + ": " + error.message());
     PackageWriter pipeline(*writer, options);
     Walk walk{pipeline, excluded_folders, excluded_files, {}, package.own_files(), root};
-    TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}));
+    TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}, InsidePack::No));
     TRY(pipeline.finish());
     TRY(writer->finish());
     return package.commit();

@@ -12,8 +12,8 @@ namespace tessivar::commands {
 // entry deflated at level 6 with a Zip64 field in its local header, one UTC
 // time for all, names relative to `path` with "/" separators. Folders named in
 // `excluded_folders` and names in `excluded_files` are left out at every depth,
-// as are the game's history files, README.md, .mcattributes, build folders and
-// the program's own temporary files (see core/TemporaryName.h).
+// as are the game's history files, README.md, .mcattributes, build folders
+// outside packs (see SkipRules.h) and the program's own temporary files (see core/TemporaryName.h).
 // The archive is written beside the target, unnamed where the file system
 // allows (core/TemporaryFile.h), and moved over it only once complete, so a
 // failed or killed run leaves an earlier package as it was and nothing else.

@@ -373,3 +373,31 @@ TEST_F(CopyFolder, AFullDiskAnswersIt) {
     // A file cut off half-way is not left as if it had been copied.
     EXPECT_FALSE(exists(dir / "small/out/pack/big.bin"));
 }
+
+TEST_F(CopyFolder, BuildAndTargetFoldersTravelInsidePacksOnly) {
+    struct Case {
+        const char* path;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"RP/manifest.json", true},
+        {"RP/textures/build/a.png", true},
+        {"RP/textures/target/b.png", true},
+        {"RP/textures/blocks/build/c.png", true},
+        {"RP/build/d.png", true},
+        {"RP/textures/node_modules/e.png", false}, // never read by the game, inside a pack or not
+        {"repo/behavior_packs/BP/manifest.json", true},
+        {"repo/behavior_packs/BP/functions/target/f.mcfunction", true},
+        // The same names outside every pack are a repository's build output.
+        {"build/RP/manifest.json", false},
+        {"target/out.txt", false},
+        {"repo/build/g.txt", false},
+        {"repo/node_modules/h.js", false},
+    };
+    for (const auto& c : cases)
+        write_file(source() + "/" + c.path, c.path);
+    ASSERT_TRUE(copy()) << reason;
+    auto copied = tree(target());
+    for (const auto& c : cases)
+        EXPECT_EQ(copied.contains(c.path), c.copied) << c.path;
+}

@@ -431,6 +431,24 @@ TEST_F(PackagePack, OtherReadersAcceptThePackage) {
     }
 }
 
+TEST_F(PackagePack, BuildAndTargetFoldersTravelInsidePacksOnly) {
+    const std::string packs = staging() + "/Content/world_template/resource_packs";
+    for (const char* path : {"RP/manifest.json", "RP/textures/build/a.png", "RP/textures/target/b.png",
+                             "RP/textures/blocks/build/c.png", "RP/node_modules/x.js"})
+        write_file(packs + "/" + path, path);
+    write_file(staging() + "/build/out.txt", "outside");
+    write_file(staging() + "/Content/target/out.txt", "outside");
+    ASSERT_TRUE(pack()) << reason;
+    std::set<std::string> files;
+    for (const auto& [name, content] : read_zip(package()))
+        if (!name.ends_with('/'))
+            files.insert(name);
+    const std::string rp = "Content/world_template/resource_packs/RP/";
+    EXPECT_EQ(files,
+              (std::set<std::string>{rp + "manifest.json", rp + "textures/build/a.png",
+                                     rp + "textures/target/b.png", rp + "textures/blocks/build/c.png"}));
+}
+
 } // namespace
 
 TEST_F(PackagePack, ASmallFileSwappedAfterTheWalkIsNotZipped) {
