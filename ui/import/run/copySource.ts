@@ -5,6 +5,7 @@ import { getPackTypeFromAnalysis } from "@/model/packType";
 import type { Project } from "@/model/types";
 import { fixArts, type LoadedArts } from "../staging/fixArts";
 import { unpackedArchiveBytes } from "../analysis/nestedPacks";
+import { foldersLeftOut } from "../leftOutFolders";
 import { copyIntoStaging, type CopyKind } from "../staging/stagingCopy";
 import type { ImportRun } from "./importRun";
 import { CLONING_TOAST_ID, IMPORT_MESSAGES, UNZIPPING_TOAST_ID } from "./messages";
@@ -31,6 +32,14 @@ async function copy(run: ImportRun, project: Project, kind: CopyKind): Promise<{
     run.log.error(lines.failed, errorChainText(error));
     return { error };
   }
+}
+
+/** The copy's success, naming the folders of a pack that neither the copy nor the package carries. */
+function withLeftOut(run: ImportRun, done: string): string {
+  const folders = foldersLeftOut(run.sourceNames);
+  if (folders.length === 0) return done;
+  run.log.warn("[import] [copySource] → Left out of the packs, never read by the game:", folders.join(", "));
+  return `${done} ${run.host.t("common.leftOutOfPacks", { folders: folders.join(", ") })}`;
 }
 
 /** The copy's failure as the creator reads it: the step's own words and the command's reason. */
@@ -99,7 +108,7 @@ async function cloneFolderSource(run: ImportRun, project: Project): Promise<void
     log.error(SAVE_LINE, saved.status === "rejected" ? saved.reason : "not saved");
     throw run.stop("Error while saving project", IMPORT_MESSAGES.save);
   }
-  host.toasts.success(host.t("common.clonedFolder"));
+  host.toasts.success(withLeftOut(run, host.t("common.clonedFolder")));
 }
 
 async function unzipSource(run: ImportRun, project: Project): Promise<void> {
@@ -131,5 +140,5 @@ async function unzipSource(run: ImportRun, project: Project): Promise<void> {
     run.markNotStaged();
     throw copyStop(run, "Error while unzipping pack", IMPORT_MESSAGES.unzip, unzipFailed);
   }
-  host.toasts.success(host.t("common.unzippedFile"));
+  host.toasts.success(withLeftOut(run, host.t("common.unzippedFile")));
 }

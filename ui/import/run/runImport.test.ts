@@ -160,6 +160,33 @@ describe("runImport", () => {
     expect(outcome.project?.arts.keyArt?.path).toBe("Marketing Art/Cats_MarketingKeyArt.jpg");
   });
 
+  it.each(["archive", "folder"] as const)(
+    "names a pack's node_modules that the %s's copy and the package leave out",
+    async (kind) => {
+      const entries = {
+        ...SKIN_PACK,
+        "Content/skin_pack/node_modules/tool/index.js": "",
+        "node_modules/repository/index.js": "",
+      };
+      shell.commands.copy_folder_command = () => true;
+      const { host } = recordingHost(shell);
+      const told: string[] = [];
+      const warned: string[] = [];
+      host.toasts.success = (text) => void told.push(text);
+      host.log.warn = (...parts: unknown[]) => void warned.push(parts.join(" "));
+      host.t = (key, values) => `t:${key}${values ? JSON.stringify(values) : ""}`;
+      const input = await inputFor(entries, null, kind);
+      const folderNames = kind === "folder" ? Object.keys(entries) : undefined;
+
+      const outcome = await runImport({ ...input, ...(folderNames ? { folderNames } : {}) }, host);
+
+      expect(outcome.error).toBeNull();
+      const done = kind === "folder" ? "t:common.clonedFolder" : "t:common.unzippedFile";
+      expect(told).toEqual([`${done} t:common.leftOutOfPacks{"folders":"Content/skin_pack/node_modules"}`]);
+      expect(warned.join("\n")).toContain("Content/skin_pack/node_modules");
+    },
+  );
+
   it.each([
     ["a damaged entry", "Error copying file /out/a.png: CRC-32 mismatch", "t:pack.errors.import.withReason"],
     [
