@@ -488,6 +488,7 @@ async function textureBuildFoldersRoad(kind) {
   try {
     await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
     await session.importFromHome("texturePack", { folder: kind === "folder" });
+    await session.screenshot(join(screenshots, `texture-pack-build-folders-${kind}-imported.png`));
     await session.fillArtPage(ART_SLOTS, "packIcon");
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath("/project/texture-pack/", "the texture page");

@@ -38,8 +38,11 @@ async function copy(run: ImportRun, project: Project, kind: CopyKind): Promise<{
 function withLeftOut(run: ImportRun, done: string): string {
   const folders = foldersLeftOut(run.sourceNames);
   if (folders.length === 0) return done;
-  run.log.warn("[import] [copySource] → Left out of the packs, never read by the game:", folders.join(", "));
-  return `${done} ${run.host.t("common.leftOutOfPacks", { folders: folders.join(", ") })}`;
+  run.log.warn(
+    `[import] [copySource] → Left out of the packs, never read by the game: ${folders.join(", ")}`,
+  );
+  const sentence = /[.!?]$/.test(done) ? done : `${done}.`;
+  return `${sentence} ${run.host.t("common.leftOutOfPacks", { folders: folders.join(", ") })}`;
 }
 
 /** The copy's failure as the creator reads it: the step's own words and the command's reason. */

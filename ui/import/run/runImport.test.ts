@@ -182,7 +182,7 @@ describe("runImport", () => {
 
       expect(outcome.error).toBeNull();
       const done = kind === "folder" ? "t:common.clonedFolder" : "t:common.unzippedFile";
-      expect(told).toEqual([`${done} t:common.leftOutOfPacks{"folders":"Content/skin_pack/node_modules"}`]);
+      expect(told).toEqual([`${done}. t:common.leftOutOfPacks{"folders":"Content/skin_pack/node_modules"}`]);
       expect(warned.join("\n")).toContain("Content/skin_pack/node_modules");
     },
   );
