@@ -8,7 +8,7 @@ import {
   writeLanguagesJson,
   writtenTexts,
 } from "./languageFiles";
-import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
+import { filePath, folderPath, MANIFEST_FILE, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { progress, type WriterContext, type WriterShell } from "./writerResult";
 
@@ -116,6 +116,46 @@ export async function savePackedPart(
   return true;
 }
 
+/**
+ * The pack's packed part extracted into its folder, which must then hold the
+ * pack's manifest: a part cut from the wrong place of its archive brings
+ * nothing, and the pack would be packaged as the few files written here. The
+ * manifest an earlier run wrote goes first (the writer writes it anew), so
+ * that it never passes for one the part brought.
+ */
+async function savePackedPartOf(
+  kind: PackGroupKind,
+  file: File | ArchivePart,
+  folder: string,
+  context: WriterContext,
+): Promise<boolean> {
+  const files = context.shell.files;
+  const manifest = filePath(folder, MANIFEST_FILE);
+  if (await files.exists(manifest).catch(() => false)) {
+    try {
+      await files.remove(manifest);
+    } catch (error) {
+      context.addError(
+        tagged("saveFile", kind.writer, `Failed to clear the ${kind.label} Manifest | `),
+        error,
+      );
+      context.setPackagingError(true);
+      return false;
+    }
+  }
+  if (!(await savePackedPart(file, folder, kind.file, context))) return false;
+  if (await files.exists(manifest).catch(() => false)) return true;
+  context.addError(
+    tagged(
+      "decompressFile",
+      kind.writer,
+      `The ${kind.label} File holds none of the pack's files, not even its manifest`,
+    ),
+  );
+  context.setPackagingError(true);
+  return false;
+}
+
 /** What each of a group's steps returned; `null` for a step that threw (already logged). */
 export async function settleSteps(
   steps: readonly Promise<boolean>[],
@@ -162,7 +202,7 @@ export async function savePackGroup(
   icon: Art | null,
   context: WriterContext,
 ): Promise<boolean> {
-  const filesSaved = pack.file ? await savePackedPart(pack.file, folder, kind.file, context) : true;
+  const filesSaved = pack.file ? await savePackedPartOf(kind, pack.file, folder, context) : true;
   const step = (text: string) => progress(kind.writer, text);
   if (kind.stepsBanner) context.addInfo(step(`${kind.stepsBanner} [START]`));
   const results = await settleSteps(
