@@ -594,6 +594,7 @@ describe("runPackaging, a pack staged without its own language file", () => {
     test.writers.packageAddonPack.mockImplementation(packWriters.packageAddonPack);
     const content = `${OUT}/Content`;
     for (const pack of ["behavior_packs/BP", "resource_packs/RP"]) {
+      test.shell.files.file(`${content}/${pack}/manifest.json`, "{}");
       test.shell.files.file(`${content}/${pack}/pack_icon.png`, "icon");
       test.shell.files.file(`${content}/${pack}/items/sword.json`, "{}");
     }

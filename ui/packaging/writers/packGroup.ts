@@ -117,43 +117,13 @@ export async function savePackedPart(
 }
 
 /**
- * The pack's packed part extracted into its folder, which must then hold the
- * pack's manifest: a part cut from the wrong place of its archive brings
- * nothing, and the pack would be packaged as the few files written here. The
- * manifest an earlier run wrote goes first (the writer writes it anew), so
- * that it never passes for one the part brought.
+ * Whether the pack's folder holds a manifest, brought by its packed part or
+ * the import's copy: a pack is imported with one, and a part cut from the
+ * wrong place of its archive, or files staged elsewhere, leave the folder
+ * without it, to be packaged as the few files the writer writes.
  */
-async function savePackedPartOf(
-  kind: PackGroupKind,
-  file: File | ArchivePart,
-  folder: string,
-  context: WriterContext,
-): Promise<boolean> {
-  const files = context.shell.files;
-  const manifest = filePath(folder, MANIFEST_FILE);
-  if (await files.exists(manifest).catch(() => false)) {
-    try {
-      await files.remove(manifest);
-    } catch (error) {
-      context.addError(
-        tagged("saveFile", kind.writer, `Failed to clear the ${kind.label} Manifest | `),
-        error,
-      );
-      context.setPackagingError(true);
-      return false;
-    }
-  }
-  if (!(await savePackedPart(file, folder, kind.file, context))) return false;
-  if (await files.exists(manifest).catch(() => false)) return true;
-  context.addError(
-    tagged(
-      "decompressFile",
-      kind.writer,
-      `The ${kind.label} File holds none of the pack's files, not even its manifest`,
-    ),
-  );
-  context.setPackagingError(true);
-  return false;
+async function holdsOwnManifest(context: WriterContext, folder: string): Promise<boolean> {
+  return context.shell.files.exists(filePath(folder, MANIFEST_FILE)).catch(() => false);
 }
 
 /** What each of a group's steps returned; `null` for a step that threw (already logged). */
@@ -202,8 +172,20 @@ export async function savePackGroup(
   icon: Art | null,
   context: WriterContext,
 ): Promise<boolean> {
-  const filesSaved = pack.file ? await savePackedPartOf(kind, pack.file, folder, context) : true;
+  const filesSaved = pack.file ? await savePackedPart(pack.file, folder, kind.file, context) : true;
   const step = (text: string) => progress(kind.writer, text);
+  if (filesSaved && !context.unfinished && !(await holdsOwnManifest(context, folder))) {
+    // Nothing is written into it: a manifest written here would pass the next run's look.
+    context.addError(
+      tagged(
+        "saveFile",
+        kind.writer,
+        `The ${kind.label}'s own files are missing, not even its manifest is staged`,
+      ),
+    );
+    context.setPackagingError(true);
+    return false;
+  }
   if (kind.stepsBanner) context.addInfo(step(`${kind.stepsBanner} [START]`));
   const results = await settleSteps(
     [

@@ -367,9 +367,10 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
         success: false,
         message: "pack.errors.packaging.failedToSaveResourcePackFile",
       });
+      expect(test.shell.files.bytes(`${RP}/manifest.json`)).toBeUndefined();
       expect(test.errors.map(([message]) => message)).toEqual([
-        `[decompressFile] [${writer}] → The Resource Pack File holds none of the pack's files, not even its manifest`,
-        `[decompressFile] [${writer}] → The Behavior Pack File holds none of the pack's files, not even its manifest`,
+        `[saveFile] [${writer}] → The Resource Pack's own files are missing, not even its manifest is staged`,
+        `[saveFile] [${writer}] → The Behavior Pack's own files are missing, not even its manifest is staged`,
       ]);
     }
     expect(test.flagged).toContain(true);
