@@ -21,14 +21,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string_view command = argv[1];
-    bool ok = false;
+    tessivar::ErrorOr<void> result = tessivar::Error("unknown command");
     if (command == "pack")
-        ok = package_pack(argv[2], argv[3], std::nullopt, std::nullopt);
+        result = package_pack(argv[2], argv[3], std::nullopt, std::nullopt);
     else if (command == "extract")
-        ok = decompress_zip_file(argv[2], argv[3], false, std::nullopt);
+        result = decompress_zip_file(argv[2], argv[3], false, std::nullopt);
     else if (command == "copy")
-        ok = copy_folder_command(argv[2], argv[3], std::nullopt, std::nullopt, std::nullopt);
+        result = copy_folder_command(argv[2], argv[3], std::nullopt, std::nullopt, std::nullopt);
     else
         return 2;
+    if (result.is_error())
+        std::fprintf(stderr, "%s\n", result.error().message().c_str());
+    const bool ok = !result.is_error();
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "commands/ZipUtils.h"
 #include "core/WorkerPool.h"
 #include "ipc/Plugin.h"
+#include "log/Log.h"
 #include "shell/Application.h"
 
 #include <array>
@@ -72,6 +73,15 @@ static ipc::Reply refused(const Error& error) {
     return ipc::Rejection{error.message()};
 }
 
+// true, or the failure's reason: logged here once, since the page's answer is
+// the only other place it goes.
+static ipc::Reply done(std::string_view command, const ErrorOr<void>& result) {
+    if (!result.is_error())
+        return Json(true);
+    log::error("commands", std::string(command) + ": " + result.error().message());
+    return ipc::Rejection{result.error().message()};
+}
+
 std::span<const CommandSpec> command_table() {
     static const std::array<CommandSpec, 9> table{{
         {"package_pack", Kind::Asynchronous, package_pack_args,
@@ -79,7 +89,8 @@ std::span<const CommandSpec> command_table() {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(package_pack(paths.value()[0], paths.value()[1], args.optional_string_list(2),
+             return done("package_pack",
+                         package_pack(paths.value()[0], paths.value()[1], args.optional_string_list(2),
                                       args.optional_string_list(3)));
          },
          Work::Archive},
@@ -88,28 +99,32 @@ std::span<const CommandSpec> command_table() {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(decompress_zip_file(
-                 paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
-                 args.optional_string_list(4).value_or(std::vector<std::string>{})));
+             return done("decompress_zip_file",
+                         decompress_zip_file(
+                             paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
+                             args.optional_string_list(4).value_or(std::vector<std::string>{})));
          }},
         {"decompress_addon_zip_file", Kind::Serial, decompress_addon_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(decompress_addon_zip_file(
-                 paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
-                 args.optional_string(4), args.optional_string(5),
-                 args.optional_string_list(6).value_or(std::vector<std::string>{})));
+             return done("decompress_addon_zip_file",
+                         decompress_addon_zip_file(
+                             paths.value()[0], paths.value()[1], args.boolean(2), args.optional_string(3),
+                             args.optional_string(4), args.optional_string(5),
+                             args.optional_string_list(6).value_or(std::vector<std::string>{})));
          }},
         {"copy_folder_command", Kind::Serial, copy_folder_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {
              auto paths = scoped_paths(context.scope, args, {0, 1});
              if (paths.is_error())
                  return refused(paths.error());
-             return Json(copy_folder_command(
-                 paths.value()[0], paths.value()[1], args.optional_string(2), args.optional_string(3),
-                 args.optional_string(4), args.optional_string_list(5).value_or(std::vector<std::string>{})));
+             return done(
+                 "copy_folder_command",
+                 copy_folder_command(paths.value()[0], paths.value()[1], args.optional_string(2),
+                                     args.optional_string(3), args.optional_string(4),
+                                     args.optional_string_list(5).value_or(std::vector<std::string>{})));
          }},
         {"open_something", Kind::Asynchronous, open_something_args,
          [](const CommandContext& context, const ipc::Arguments& args) -> ipc::Reply {

@@ -246,8 +246,9 @@ private:
     fs::path m_real_source;      // the source, every link resolved
     std::size_t m_source_length; // of the source as given, with its closing "/"
     TargetFolder m_target;
-    std::vector<FolderId> m_ancestors; // the folders being listed, outermost first
-    std::set<FolderId> m_destinations; // folders this copy writes into
+    std::vector<FolderId> m_ancestors;     // the folders being listed, outermost first
+    std::vector<InsidePack> m_inside_pack; // of each folder being listed
+    std::set<FolderId> m_destinations;     // folders this copy writes into
     // The destination folder of each level being listed, once a file needed it.
     std::vector<std::shared_ptr<const FileDescriptor>> m_level_folders;
     FileCopiers m_copiers;
@@ -265,6 +266,8 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
         return Error::from_errno(source, errno);
     m_ancestors.push_back(id);
     m_level_folders.emplace_back();
+    m_inside_pack.push_back(
+        inside_pack(::dirfd(directory.get()), m_inside_pack.empty() ? InsidePack::No : m_inside_pack.back()));
     for (;;) {
         errno = 0;
         dirent* item = ::readdir(directory.get());
@@ -278,6 +281,7 @@ ErrorOr<void> FolderCopy::copy_level(const std::string& source, const std::strin
             continue;
         TRY(copy_entry(source, relative, item->d_name, item->d_type));
     }
+    m_inside_pack.pop_back();
     m_level_folders.pop_back();
     m_ancestors.pop_back();
     return {};
@@ -348,7 +352,7 @@ ErrorOr<void> FolderCopy::copy_entry(const std::string& source, const std::strin
         return {};
 
     if (type == DT_DIR) {
-        if (is_skipped_folder_name(name) || name == "__MACOSX")
+        if (is_skipped_folder_name(name, m_inside_pack.back()) || name == "__MACOSX")
             return {};
         // A pack deeper in the source goes to its kind folder, not below the folders that held it.
         if (auto moved = m_mapping.nested_pack_destination(source_relative))
@@ -434,18 +438,16 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
     return true;
 }
 
-bool copy_folder_command(const std::string& source_path, const std::string& target_path,
-                         const std::optional<std::string>& path_to_replace,
-                         const std::optional<std::string>& bp_folder_name,
-                         const std::optional<std::string>& rp_folder_name,
-                         const std::vector<std::string>& excluded_folders) {
-    auto copied = copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name,
-                              excluded_folders);
-    if (copied.is_error()) {
-        std::fprintf(stderr, "Error copying folder: %s\n", copied.error().message().c_str());
-        return false;
-    }
-    return copied.value();
+ErrorOr<void> copy_folder_command(const std::string& source_path, const std::string& target_path,
+                                  const std::optional<std::string>& path_to_replace,
+                                  const std::optional<std::string>& bp_folder_name,
+                                  const std::optional<std::string>& rp_folder_name,
+                                  const std::vector<std::string>& excluded_folders) {
+    auto copied = TRY(copy_folder(source_path, target_path, path_to_replace, bp_folder_name, rp_folder_name,
+                                  excluded_folders));
+    if (!copied)
+        return Error("Source path does not exist: " + source_path);
+    return {};
 }
 
 } // namespace tessivar::commands

@@ -9,7 +9,8 @@
 namespace tessivar::commands {
 
 // Copies the content of `source` into `destination`, leaving out game history
-// files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders,
+// files, hidden and junk entries, TypeScript, ZIP and RAR files and build folders
+// (outside packs; see SkipRules.h),
 // with `path_to_replace` removed from the front of each entry's own name and an
 // add-on's pack folders moved under "behavior_packs/" and "resource_packs/",
 // and the folders named in `excluded_folders` (paths from the top of the source) left out.
@@ -27,11 +28,12 @@ ErrorOr<bool> copy_folder(const std::string& source, const std::string& destinat
                           const std::optional<std::string>& rp_folder_name,
                           const std::vector<std::string>& excluded_folders = {});
 
-// copy_folder's boolean, or false after printing "Error copying folder: {}" on standard error.
-bool copy_folder_command(const std::string& source_path, const std::string& target_path,
-                         const std::optional<std::string>& path_to_replace,
-                         const std::optional<std::string>& bp_folder_name,
-                         const std::optional<std::string>& rp_folder_name,
-                         const std::vector<std::string>& excluded_folders = {});
+// copy_folder as a command: its first error, or "Source path does not exist:
+// <path>" for a source that is not there.
+ErrorOr<void> copy_folder_command(const std::string& source_path, const std::string& target_path,
+                                  const std::optional<std::string>& path_to_replace,
+                                  const std::optional<std::string>& bp_folder_name,
+                                  const std::optional<std::string>& rp_folder_name,
+                                  const std::vector<std::string>& excluded_folders = {});
 
 } // namespace tessivar::commands

@@ -11,8 +11,18 @@ namespace tessivar::commands {
 // A file or folder left out by its name alone.
 bool is_skipped_entry_name(std::string_view name);
 
-// A folder left out by its name, with everything in it.
-bool is_skipped_folder_name(std::string_view name);
+// Whether a folder's entries lie inside a pack: the folder or one above it holds a manifest.
+enum class InsidePack { No, Yes };
+
+// A folder left out by its name, with everything in it. A repository's build
+// output ("build", "target") is left out only outside packs: inside one, such a
+// folder is the creator's own (a texture pack's "textures/build/") and travels;
+// "node_modules", which the game never reads, is left out wherever it lies.
+bool is_skipped_folder_name(std::string_view name, InsidePack inside);
+
+// Whether the entries of the open folder `folder` lie inside a pack, given
+// whether the folder itself does (its parent's answer).
+InsidePack inside_pack(int folder, InsidePack parent);
 
 // A world database's lock file ("db/LOCK") or the files the game set aside as
 // damaged ("db/lost/"): `parent` is the name of the folder holding `name`.

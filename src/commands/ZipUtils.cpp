@@ -56,12 +56,13 @@ static bool is_below(const std::filesystem::path& folder, const std::filesystem:
 }
 
 // Adds one folder level under `prefix` and walks its sub-folders, in listing order.
-static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const std::string& prefix,
-                                 FileId id) {
+static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const std::string& prefix, FileId id,
+                                 InsidePack parent) {
     std::unique_ptr<DIR, ClosedDirectory> directory(::opendir(folder.c_str()));
     if (!directory)
         return Error::from_errno(folder, errno);
     walk.ancestors.push_back(id);
+    const InsidePack inside = inside_pack(::dirfd(directory.get()), parent);
     for (;;) {
         errno = 0;
         dirent* item = ::readdir(directory.get());
@@ -96,7 +97,7 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
         if (is_temporary_name(name))
             continue;
         const bool is_folder = S_ISDIR(st.st_mode);
-        if (is_folder && (is_skipped_folder_name(name) || contains(walk.excluded_folders, name)))
+        if (is_folder && (is_skipped_folder_name(name, inside) || contains(walk.excluded_folders, name)))
             continue;
         if (is_world_database_leftover(folder.substr(folder.rfind('/') + 1), name, is_folder))
             continue;
@@ -113,7 +114,7 @@ static ErrorOr<void> zip_folders(Walk& walk, const std::string& folder, const st
             if (std::find(walk.ancestors.begin(), walk.ancestors.end(), entry_id) != walk.ancestors.end())
                 return Error(full_path + ": symbolic link loop");
             TRY(walk.writer.add_folder(entry_name));
-            TRY(zip_folders(walk, full_path, entry_name, entry_id));
+            TRY(zip_folders(walk, full_path, entry_name, entry_id, inside));
             continue;
         }
         // A package written inside its own staging folder does not go into itself.
@@ -146,16 +147,13 @@ namespace {
 // only once complete, and nothing of it stays behind when it does not.
 class PendingPackage {
 public:
-    // Prints the two messages the command reports on standard output.
-    bool create(const std::string& final_file_path) {
+    ErrorOr<void> create(const std::string& final_file_path) {
         struct stat st {};
         if (::stat(final_file_path.c_str(), &st) == 0) {
             // Opened, not cut: the earlier package stays whole until the new one is done.
             FileDescriptor probe(::open(final_file_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-            if (!probe.is_open()) {
-                std::puts("Error opening existing zip file");
-                return false;
-            }
+            if (!probe.is_open())
+                return Error::from_errno("Error opening existing zip file " + final_file_path, errno);
             char resolved[PATH_MAX];
             m_target = ::realpath(final_file_path.c_str(), resolved) ? resolved : final_file_path;
             m_replaced = FileId{st.st_dev, st.st_ino};
@@ -163,15 +161,13 @@ public:
             m_target = final_file_path;
         }
         auto file = TemporaryFile::create_beside(m_target);
-        if (file.is_error()) {
-            std::puts("Error creating zip file");
-            return false;
-        }
+        if (file.is_error())
+            return Error("Error creating zip file: " + file.error().message());
         m_file.emplace(file.release_value());
         struct stat own {};
         if (::fstat(m_file->fd(), &own) == 0)
             m_own = FileId{own.st_dev, own.st_ino};
-        return true;
+        return {};
     }
 
     // The new package takes the earlier one's mode, or a new file's.
@@ -213,24 +209,21 @@ static ErrorOr<void> write_package(PendingPackage& package, const std::string& p
         return Error(path + ": " + error.message());
     PackageWriter pipeline(*writer, options);
     Walk walk{pipeline, excluded_folders, excluded_files, {}, package.own_files(), root};
-    TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}));
+    TRY(zip_folders(walk, path, "", FileId{st.st_dev, st.st_ino}, InsidePack::No));
     TRY(pipeline.finish());
     TRY(writer->finish());
     return package.commit();
 }
 
-bool package_pack(const std::string& path, const std::string& final_file_path,
-                  const std::optional<std::vector<std::string>>& excluded_folders,
-                  const std::optional<std::vector<std::string>>& excluded_files) {
+ErrorOr<void> package_pack(const std::string& path, const std::string& final_file_path,
+                           const std::optional<std::vector<std::string>>& excluded_folders,
+                           const std::optional<std::vector<std::string>>& excluded_files) {
     PendingPackage package;
-    if (!package.create(final_file_path))
-        return false;
+    TRY(package.create(final_file_path));
     auto written = write_package(package, path, excluded_folders, excluded_files);
-    if (written.is_error()) {
-        std::fprintf(stderr, "package_pack: %s\n", written.error().message().c_str());
-        return false;
-    }
-    return true;
+    if (written.is_error())
+        return Error("Error writing zip file " + final_file_path + ": " + written.error().message());
+    return {};
 }
 
 } // namespace tessivar::commands

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
@@ -150,80 +150,159 @@ const ROADS = [
   { wrapper: "Emberfall", archive: "Emberfall.zip", shots: "addon-wrapped", what: " in a wrapper folder" },
 ];
 
-export const tests = ROADS.map((road) => ({
-  name: `an add-on${road.what} imported on the home page shows both packs on the add-on page and is packaged with its art`,
+/** The failure view's lines, once they name `expected`. */
+const failureText = (session, expected) =>
+  waitUntil(
+    async () => {
+      const text = await session.execute(
+        "return document.querySelector('[data-testid=package-failure-errors]')?.textContent ?? '';",
+      );
+      return text.includes(expected) ? text : null;
+    },
+    { timeoutMs: 60000, what: `the failure view naming ${expected}` },
+  );
+
+const missingLangRoad = {
+  name: "an add-on whose staged pack lost its language file stops the same way at every Package Again, and writes no zip",
   run: async () => {
     mkdirSync(screenshots, { recursive: true });
     const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-    const source = join(home, road.archive);
-    writeAddon(home, source, road.wrapper);
-    const pictures = writeArtPictures(home, [180, 70, 20]);
+    const source = join(home, "Emberfall.mcaddon");
+    writeAddon(home, source, "");
     const zip = join(home, "downloads", "Emberfall Package.zip");
-    const answers = roadAnswers(source, pictures, [zip], ADDON_ART_SLOTS);
-
+    const answers = roadAnswers(
+      source,
+      writeArtPictures(home, [180, 70, 20]),
+      [zip, zip, zip],
+      ADDON_ART_SLOTS,
+    );
     const session = await startSession({ home, dialogAnswers: answers });
     try {
       await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
-      const items = await session.importFromHome("behaviorPack");
-      assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
-      assert.ok(!items.includes("import-item-worldPack"), items.join(", "));
-      assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
+      await session.importFromHome("behaviorPack");
+      await session.fillArtPage(ADDON_ART_SLOTS);
+      const [uuid] = readdirSync(join(session.dataDir, "Projects"));
+      const staged = join(
+        session.dataDir,
+        "Projects",
+        uuid,
+        "out",
+        "Content",
+        "resource_packs",
+        "EmberfallRP",
+      );
+      rmSync(join(staged, "texts", "en_US.lang"));
 
-      // Toasts sit over the step bar's right end: the side arrows move between pages.
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/addon/", "the add-on page");
-      await waitUntil(
-        async () =>
-          (await cardFields(session, "bp-card")).loaded === "true" &&
-          (await cardFields(session, "rp-card")).loaded === "true",
-        { what: "both add-on cards loaded", timeoutMs: 15000 },
-      );
-      assert.deepEqual(await cardFields(session, "bp-card"), {
-        loaded: "true",
-        name: "Emberfall Behaviour",
-        version: "1.2.0",
-        description: "Golems that walk the embers.",
-      });
-      assert.deepEqual(await cardFields(session, "rp-card"), {
-        loaded: "true",
-        name: "Emberfall Resources",
-        version: "1.2.0",
-        description: "Glowing ore and golem skins.",
-      });
-      for (const icon of ["behaviorPackIcon", "resourcePackIcon"]) {
-        const size = await waitUntil(
-          () =>
-            session.execute(
-              `const image = document.querySelector("[data-testid=pack-icon-" + arguments[0] + "] img");
-                 return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`,
-              [icon],
-            ),
-          { what: `the imported ${icon}`, timeoutMs: 15000 },
-        );
-        assert.deepEqual(size, [256, 256]);
-      }
-      await new Promise((done) => setTimeout(done, 800));
-      await session.screenshot(join(screenshots, `${road.shots}-imported.png`));
-
-      await session.click("[data-testid=wizard-prev]");
-      await session.waitForPath("/project/art/", "the art page");
-      await session.fillArtPage(ADDON_ART_SLOTS);
-
-      await session.click("[data-testid=wizard-next]");
-      await session.waitForPath("/project/addon/", "the add-on page again");
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/package/", "the package page");
       await session.click("[data-testid=package-start]");
-      await session.waitFor("[data-testid=package-result]", 60000);
+      const expected = "en_US.lang of the imported pack is missing from its staged files";
+      const first = await failureText(session, expected);
+      for (let again = 1; again <= 2; again++) {
+        // Each run draws its own failure view: the one seen is marked, so the next is told apart.
+        await session.execute(
+          "document.querySelector('[data-testid=package-failure]').dataset.seen = 'yes';",
+        );
+        await session.click("[data-testid=package-again]");
+        await session.waitFor("[data-testid=package-failure]:not([data-seen])", 60000);
+        assert.equal(await failureText(session, expected), first, `Package Again ${again}`);
+      }
       await new Promise((done) => setTimeout(done, 800));
-      await session.screenshot(join(screenshots, `${road.shots}-packaged.png`));
-
-      await checkAddonPackage(zip);
+      await session.screenshot(join(screenshots, "addon-missing-lang-again.png"));
+      const toasts = await session.execute(
+        "return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.textContent);",
+      );
+      assert.ok(!toasts.some((text) => text.includes("packaged successfully")), toasts.join(" | "));
+      assert.ok(!existsSync(zip), "no zip of a pack without its language file");
+      assert.ok(!existsSync(join(staged, "texts", "en_US.lang")), "nothing stands in for the missing file");
     } catch (error) {
-      await session.screenshot(join(screenshots, `${road.shots}-failure.png`)).catch(() => undefined);
+      await session.screenshot(join(screenshots, "addon-missing-lang-failure.png")).catch(() => undefined);
       throw error;
     } finally {
       await session.close();
     }
   },
-}));
+};
+
+export const tests = [
+  ...ROADS.map((road) => ({
+    name: `an add-on${road.what} imported on the home page shows both packs on the add-on page and is packaged with its art`,
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const source = join(home, road.archive);
+      writeAddon(home, source, road.wrapper);
+      const pictures = writeArtPictures(home, [180, 70, 20]);
+      const zip = join(home, "downloads", "Emberfall Package.zip");
+      const answers = roadAnswers(source, pictures, [zip], ADDON_ART_SLOTS);
+
+      const session = await startSession({ home, dialogAnswers: answers });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        const items = await session.importFromHome("behaviorPack");
+        assert.ok(items.includes("import-item-resourcePack"), items.join(", "));
+        assert.ok(!items.includes("import-item-worldPack"), items.join(", "));
+        assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
+
+        // Toasts sit over the step bar's right end: the side arrows move between pages.
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/addon/", "the add-on page");
+        await waitUntil(
+          async () =>
+            (await cardFields(session, "bp-card")).loaded === "true" &&
+            (await cardFields(session, "rp-card")).loaded === "true",
+          { what: "both add-on cards loaded", timeoutMs: 15000 },
+        );
+        assert.deepEqual(await cardFields(session, "bp-card"), {
+          loaded: "true",
+          name: "Emberfall Behaviour",
+          version: "1.2.0",
+          description: "Golems that walk the embers.",
+        });
+        assert.deepEqual(await cardFields(session, "rp-card"), {
+          loaded: "true",
+          name: "Emberfall Resources",
+          version: "1.2.0",
+          description: "Glowing ore and golem skins.",
+        });
+        for (const icon of ["behaviorPackIcon", "resourcePackIcon"]) {
+          const size = await waitUntil(
+            () =>
+              session.execute(
+                `const image = document.querySelector("[data-testid=pack-icon-" + arguments[0] + "] img");
+                 return image && image.complete && image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null;`,
+                [icon],
+              ),
+            { what: `the imported ${icon}`, timeoutMs: 15000 },
+          );
+          assert.deepEqual(size, [256, 256]);
+        }
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, `${road.shots}-imported.png`));
+
+        await session.click("[data-testid=wizard-prev]");
+        await session.waitForPath("/project/art/", "the art page");
+        await session.fillArtPage(ADDON_ART_SLOTS);
+
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/addon/", "the add-on page again");
+        await session.click("[data-testid=wizard-next]");
+        await session.waitForPath("/project/package/", "the package page");
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-result]", 60000);
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, `${road.shots}-packaged.png`));
+
+        await checkAddonPackage(zip);
+      } catch (error) {
+        await session.screenshot(join(screenshots, `${road.shots}-failure.png`)).catch(() => undefined);
+        throw error;
+      } finally {
+        await session.close();
+      }
+    },
+  })),
+  missingLangRoad,
+];

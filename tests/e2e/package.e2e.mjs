@@ -1,6 +1,14 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -182,6 +190,77 @@ export const tests = [
         await session.screenshot(join(screenshots, "package-in-the-way-failure.png")).catch(() => undefined);
         throw error;
       } finally {
+        await session.close();
+      }
+    },
+  },
+  {
+    name: "packaging into a full download folder says the disk is full, logs why, and leaves the earlier package as it was",
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      const {
+        home,
+        zips: [zip],
+        answers,
+      } = castleKeepHome(["Full", "Full"]);
+      const downloads = join(home, "downloads");
+      mkdirSync(downloads, { recursive: true });
+      try {
+        await run("mount", ["-t", "tmpfs", "-o", "size=32m", "tmpfs", downloads]);
+      } catch (error) {
+        console.log(
+          `  skipped: a small file system cannot be mounted here (${String(error.stderr || error).trim()})`,
+        );
+        return;
+      }
+      const session = await startSession({ home, dialogAnswers: answers });
+      try {
+        await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+        await session.importFromHome("worldPack");
+        await session.fillArtPage();
+        await session.click("[data-testid=progress-step-3]");
+        await session.waitForPath("/project/package/", "the package page");
+        await session.click("[data-testid=package-start]");
+        await session.waitFor("[data-testid=package-result]", 60000);
+        const earlier = readFileSync(zip);
+
+        // The rest of the disk taken: dd ends at the first write that finds no room.
+        await run("dd", ["if=/dev/zero", `of=${join(downloads, "filler")}`, "bs=1M"]).catch(() => undefined);
+        await session.click("[data-testid=package-again]");
+        const errors = await waitUntil(
+          async () => {
+            const text = await session.execute(
+              "return document.querySelector('[data-testid=package-failure-errors]')?.textContent ?? '';",
+            );
+            return text.includes("the disk is full") ? text : null;
+          },
+          { timeoutMs: 60000, what: "the failure view saying the disk is full" },
+        );
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, "package-disk-full.png"));
+        assert.match(errors, /The package: .*Castle Keep Full\.zip could not be written: the disk is full/);
+        const toasts = (await session.execute(toastTexts)).join(" | ");
+        assert.match(
+          toasts,
+          /The disk is full: the package was not written, and nothing of it was left behind/,
+        );
+        assert.doesNotMatch(toasts, /Unknown Error|packaged successfully/);
+
+        const logs = readdirSync(session.stateDir).filter((name) => name.endsWith(".log"));
+        const log = logs.map((name) => readFileSync(join(session.stateDir, name), "utf8")).join("");
+        assert.match(
+          log,
+          /package_pack: Error writing zip file .*Castle Keep Full\.zip: .*No space left on device/,
+        );
+
+        assert.ok(readFileSync(zip).equals(earlier), "the earlier package is byte for byte as it was");
+        assert.deepEqual(readdirSync(downloads).sort(), ["Castle Keep Full.zip", "filler"]);
+      } catch (error) {
+        await session.screenshot(join(screenshots, "package-disk-full-failure.png")).catch(() => undefined);
+        throw error;
+      } finally {
+        // Unmounted first, so that the session's clean-up can remove the folder.
+        await run("umount", ["-l", downloads]).catch(() => undefined);
         await session.close();
       }
     },

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -459,7 +459,80 @@ async function textureLanguagesRoad() {
   }
 }
 
+/**
+ * A texture pack whose own folders are named "build" and "target", and which
+ * carries a "node_modules", imported as a folder or a zip and packaged: every
+ * file of "build" and "target" travels, "node_modules" stays out and the
+ * import says so.
+ */
+async function textureBuildFoldersRoad(kind) {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const input = join(home, "Glow Blocks");
+  writeTexturePackWithoutTexts(input, flatPng(256, 256, [230, 180, 60]));
+  const own = {
+    "textures/build/glow.png": flatPng(16, 16, [250, 200, 10]),
+    "textures/target/mark.png": flatPng(16, 16, [10, 200, 250]),
+    "textures/blocks/build/ore.png": flatPng(16, 16, [200, 10, 250]),
+  };
+  writeFiles(input, { ...own, "node_modules/tool/index.js": "module.exports = 1;\n" });
+  const source = kind === "zip" ? join(home, "Glow Blocks.zip") : input;
+  if (kind === "zip") zipFolder(input, source);
+  const zip = join(home, "downloads", "Glow Blocks.zip");
+  const answers = [
+    { dialog: "open", answer: source },
+    ...artPageAnswers(writeArtPictures(home, [40, 60, 140]), ART_SLOTS, "packIcon"),
+    { dialog: "save", answer: zip },
+  ];
+  const session = await startSession({ home, dialogAnswers: answers });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    await session.importFromHome("texturePack", { folder: kind === "folder" });
+    await session.screenshot(join(screenshots, `texture-pack-build-folders-${kind}-imported.png`));
+    await session.fillArtPage(ART_SLOTS, "packIcon");
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/texture-pack/", "the texture page");
+    await session.click("[data-testid=wizard-next]");
+    await session.waitForPath("/project/package/", "the package page");
+    await session.click("[data-testid=package-start]");
+    await session.waitFor("[data-testid=package-result]", 30000);
+
+    const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
+    const manifest = entries.find((entry) => /^Content\/resource_packs\/[^/]+\/manifest\.json$/.test(entry));
+    assert.ok(manifest, entries.join(", "));
+    const root = manifest.slice(0, -"manifest.json".length);
+    for (const [name, bytes] of Object.entries(own))
+      assert.deepEqual(
+        await unzipBytes(zip, root + name),
+        Buffer.from(bytes),
+        `${name} travels byte for byte`,
+      );
+    assert.deepEqual(
+      entries.filter((entry) => entry.includes("node_modules")),
+      [],
+      "node_modules stays out of the package",
+    );
+    // The import named what it left out, in the log the creator can read.
+    const logs = join(session.dataDir, "logs");
+    const log = readdirSync(logs)
+      .map((name) => readFileSync(join(logs, name), "utf8"))
+      .join("");
+    assert.match(log, /Left out of the packs, never read by the game: node_modules/);
+    await run("unzip", ["-tq", zip]);
+  } finally {
+    await session.close();
+  }
+}
+
 export const tests = [
+  {
+    name: "a texture pack's own build and target folders travel from a folder import to the package, its node_modules named and left out",
+    run: () => textureBuildFoldersRoad("folder"),
+  },
+  {
+    name: "a texture pack's own build and target folders travel from a zip import to the package, its node_modules named and left out",
+    run: () => textureBuildFoldersRoad("zip"),
+  },
   {
     name: "a texture pack with languages in its subpacks and a description over lines is packaged into language files the game reads",
     run: textureLanguagesRoad,

@@ -1,6 +1,7 @@
 /**
  * The native archive and folder commands: those that fill a project's staging
- * folder (each answers a boolean; the native side runs them synchronously),
+ * folder (each answers true, or rejects with the failure's reason, such as
+ * "... No space left on device"; the native side runs them one at a time),
  * and those that read a source in place for the import's analysis.
  */
 import { invoke, type InvokeArgs } from "./core";

@@ -215,7 +215,7 @@ describe("importPack", () => {
     const t = setup(SKIN_PACK, { decompress_zip_file: () => false });
     await t.analyse();
     const result = await t.state().importPack("NORMAL");
-    expect(result.error?.userMessage).toBe("common.unzippingFileError");
+    expect(result.error?.userMessage).toBe("pack.errors.import.withReason");
     expect(Object.values(t.state().importState.importStatus)).not.toContain(ImportStatus.IMPORTED);
     expect(t.state().project?.uuid).toBe(NEW_UUID);
     expect(t.state().importState.fileLoaded).toBe(true);
@@ -327,7 +327,7 @@ describe("importPack", () => {
         "NORMAL",
       );
     const result = await t.state().importPack("NORMAL");
-    expect(result.error?.userMessage).toBe("pack.errors.import.cloningFailed");
+    expect(result.error?.userMessage).toBe("pack.errors.import.withReason");
     expect(t.shell.files.text(`${APP_DATA}/Projects/${NEW_UUID}/project.json`)).toBeDefined();
     // The dialog shows these: a pack that read fine but never reached out/ shows no green tick.
     expect(t.state().importState.importStatus.marketingArts).toBe(ImportStatus.ERROR_WHILE_IMPORTING);

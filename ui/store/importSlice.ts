@@ -30,6 +30,7 @@ export function defaultImportState(): ImportState {
     acceptedImport: false,
     fileLoaded: false,
     importing: false,
+    folderNames: [],
     importFlags: {
       skinPack: false,
       addonPack: false,
@@ -79,7 +80,7 @@ function storeHost(set: Set, get: Get): ImportHost {
   return {
     shell: ports.shell(),
     log: storeLog(get),
-    t: (key) => get().t(key),
+    t: (key, values) => get().t(key, values),
     toasts: {
       loading: (message, id) => void toast.loading(message, { id, dismissible: true }),
       success: (message) => void toast.success(message),
@@ -112,6 +113,7 @@ function inputOf(state: AppState, type: ImportModalType): ImportInput {
     project: state.project,
     archive: state.importedZipFile,
     defaultPartnerArt: state.defaultPartnerArt,
+    folderNames: state.importState.folderNames,
   };
 }
 
@@ -150,6 +152,8 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => {
       for (const entry of entries) {
         if (entry.isSymlink) log.warn(`${SYMLINK_LINE}${entry.name}`);
       }
+      const folderNames = entries.map((entry) => (entry.isDirectory ? `${entry.name}/` : entry.name));
+      changeState(() => ({ folderNames }));
       return entries;
     },
     showErrorToast: (key, id) => void toast.error(get().t(key), { id }),

@@ -3,13 +3,16 @@
 #include "archive/Crc32.h"
 #include "archive/ZipReader.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,20 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code error;
     fs::remove_all(m_path, error);
+}
+
+SmallDisk::SmallDisk(const std::string& path, std::size_t bytes) : m_path(path) {
+    fs::create_directories(path);
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
+        m_mounted = true;
+    else
+        m_refusal = std::string("mount -t tmpfs refused: ") + std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_mounted)
+        ::umount2(m_path.c_str(), MNT_DETACH);
 }
 
 std::string read_file(const std::string& path) {

@@ -29,6 +29,25 @@ private:
     std::string m_path;
 };
 
+// A file system of `bytes` mounted at `path` (created) for the test's life, to
+// fill up on purpose. Mounting needs root; `mounted()` is false where it was
+// refused, and `refusal()` says why.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& path, std::size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    const std::string& refusal() const { return m_refusal; }
+
+private:
+    std::string m_path;
+    bool m_mounted{false};
+    std::string m_refusal;
+};
+
 std::string read_file(const std::string& path);
 // Creates missing parent folders.
 void write_file(const std::string& path, std::string_view content);

@@ -36,9 +36,10 @@ protected:
     bool copy(std::optional<std::string> prefix = std::nullopt, std::optional<std::string> bp = std::nullopt,
               std::optional<std::string> rp = std::nullopt) {
         ::testing::internal::CaptureStderr();
-        bool result = copy_folder_command(source(), target(), prefix, bp, rp);
+        auto result = copy_folder_command(source(), target(), prefix, bp, rp);
         printed = ::testing::internal::GetCapturedStderr();
-        return result;
+        reason = result.is_error() ? result.error().message() : "";
+        return !result.is_error();
     }
 
     static std::set<std::string> tree(const std::string& root) {
@@ -54,11 +55,13 @@ protected:
 
     TempDir dir;
     std::vector<std::pair<commands::CopyLogLevel, std::string>> records;
-    std::string printed;
+    std::string printed; // standard error
+    std::string reason;  // the command's answer when it failed
 };
 
-TEST_F(CopyFolder, AMissingSourceIsFalseWithOneWarning) {
+TEST_F(CopyFolder, AMissingSourceFailsWithItsReasonAndOneWarning) {
     EXPECT_FALSE(copy());
+    EXPECT_EQ(reason, "Source path does not exist: " + source());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].first, commands::CopyLogLevel::Warn);
     EXPECT_EQ(records[0].second, "Source path does not exist: " + source());
@@ -170,10 +173,9 @@ TEST_F(CopyFolder, AnExcludedFolderIsLeftOutWithEverythingInIt) {
     write_file(source() + "/skin_packs/SP/texts/en_US.lang", "sp");
     write_file(source() + "/skin_packs/SP2/a.png", "another pack");
     write_file(source() + "/other/skin_packs/SP/b.txt", "same name elsewhere");
-    ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(copy_folder_command(source(), target(), std::string("Content/"), std::nullopt, std::nullopt,
-                                    {"skin_packs/SP/"}));
-    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(copy_folder_command(source(), target(), std::string("Content/"), std::nullopt, std::nullopt,
+                                     {"skin_packs/SP/"})
+                     .is_error());
     EXPECT_EQ(tree(target()), (std::set<std::string>{
                                   "behavior_packs/", "behavior_packs/BP/", "behavior_packs/BP/manifest.json",
                                   "skin_packs/", "skin_packs/SP2/", "skin_packs/SP2/a.png", "other/",
@@ -197,7 +199,7 @@ TEST_F(CopyFolder, APrefixIsRemovedFromOwnNamesAtAnyDepth) {
 TEST_F(CopyFolder, ANameThatIsNotUtf8EndsTheCopy) {
     write_file(source() + "/bad\xff.txt", "x");
     EXPECT_FALSE(copy());
-    EXPECT_EQ(printed, "Error copying folder: " + source() + "/bad\xff.txt: file name is not valid UTF-8\n");
+    EXPECT_EQ(reason, source() + "/bad\xff.txt: file name is not valid UTF-8");
 }
 
 TEST_F(CopyFolder, AFileThatCannotBeReadEndsTheCopy) {
@@ -205,7 +207,7 @@ TEST_F(CopyFolder, AFileThatCannotBeReadEndsTheCopy) {
     // A named pipe must not stall the copy: it is no file to copy.
     ASSERT_EQ(::mkfifo((source() + "/pipe").c_str(), 0600), 0);
     EXPECT_FALSE(copy());
-    EXPECT_EQ(printed, "Error copying folder: " + source() + "/pipe: not a regular file\n");
+    EXPECT_EQ(reason, source() + "/pipe: not a regular file");
 }
 
 TEST_F(CopyFolder, OnlyLinksToFilesInsideTheSourceAreCopied) {
@@ -243,18 +245,17 @@ TEST_F(CopyFolder, NothingIsWrittenThroughALinkInsideTheTarget) {
     fs::create_directory_symlink(dir / "outside", target() + "/evil");
     EXPECT_FALSE(copy());
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
-    EXPECT_NE(printed.find("a symbolic link in the target folder is not written through"), std::string::npos)
-        << printed;
+    EXPECT_NE(reason.find("a symbolic link in the target folder is not written through"), std::string::npos)
+        << reason;
 }
 
 TEST_F(CopyFolder, ATargetInsideTheSourceIsRefused) {
     write_file(source() + "/a.txt", "a");
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(
-        copy_folder_command(source(), source() + "/sub/copy", std::nullopt, std::nullopt, std::nullopt));
-    EXPECT_FALSE(copy_folder_command(source(), source(), std::nullopt, std::nullopt, std::nullopt));
-    std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Error copying folder: the target folder"), std::string::npos) << errors;
+    for (auto inside : {source() + "/sub/copy", source()}) {
+        auto copied = copy_folder_command(source(), inside, std::nullopt, std::nullopt, std::nullopt);
+        ASSERT_TRUE(copied.is_error()) << inside;
+        EXPECT_TRUE(copied.error().message().starts_with("the target folder")) << copied.error().message();
+    }
     EXPECT_EQ(tree(source()), std::set<std::string>{"a.txt"});
 
     // Reached through a link inside the source, the copy does not descend into its own output.
@@ -272,8 +273,7 @@ TEST_F(CopyFolder, FoldersThatCannotBeCreatedAreLoggedAndTheCopyStopsAtTheFile) 
     EXPECT_EQ(records[0].first, commands::CopyLogLevel::Error);
     EXPECT_TRUE(records[0].second.starts_with("Error creating directory " + target() + "/blocked: "))
         << records[0].second;
-    EXPECT_TRUE(printed.starts_with("Error copying folder: " + target() + "/blocked/inside.txt: "))
-        << printed;
+    EXPECT_TRUE(reason.starts_with(target() + "/blocked/inside.txt: ")) << reason;
 }
 
 TEST_F(CopyFolder, ExistingFilesAreReplacedAndLinksInTheWayAreNotFollowed) {
@@ -330,7 +330,7 @@ TEST_F(CopyFolder, AFailureMidWayLeavesOnlyWholeFiles) {
         write_file(source() + "/a/f" + std::to_string(i) + ".json", random_bytes(3000 + i, i));
     ASSERT_EQ(::mkfifo((source() + "/a/pipe").c_str(), 0600), 0);
     EXPECT_FALSE(copy());
-    EXPECT_EQ(printed, "Error copying folder: " + source() + "/a/pipe: not a regular file\n");
+    EXPECT_EQ(reason, source() + "/a/pipe: not a regular file");
     for (const auto& item : fs::directory_iterator(target() + "/a"))
         EXPECT_TRUE(read_file(item.path()) == read_file(source() + "/a/" + item.path().filename().string()))
             << item.path();
@@ -349,7 +349,7 @@ TEST_F(CopyFolder, AFailureMidWayLeavesOnlyWholeFiles) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(copied);
-    EXPECT_TRUE(printed.starts_with("Error copying folder: " + target() + "/db/big.ldb: ")) << printed;
+    EXPECT_TRUE(reason.starts_with(target() + "/db/big.ldb: ")) << reason;
     EXPECT_FALSE(fs::exists(target() + "/db/big.ldb"));
 }
 
@@ -361,3 +361,43 @@ TEST_F(CopyFolder, LargeFilesAreCopiedWhole) {
 }
 
 } // namespace
+
+TEST_F(CopyFolder, AFullDiskAnswersIt) {
+    SmallDisk disk(dir / "small", 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    write_file(source() + "/pack/big.bin", random_bytes(1 << 20, 4));
+    auto copied = copy_folder_command(source(), dir / "small/out", std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(copied.is_error());
+    EXPECT_TRUE(copied.error().message().ends_with("No space left on device")) << copied.error().message();
+    // A file cut off half-way is not left as if it had been copied.
+    EXPECT_FALSE(exists(dir / "small/out/pack/big.bin"));
+}
+
+TEST_F(CopyFolder, BuildAndTargetFoldersTravelInsidePacksOnly) {
+    struct Case {
+        const char* path;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"RP/manifest.json", true},
+        {"RP/textures/build/a.png", true},
+        {"RP/textures/target/b.png", true},
+        {"RP/textures/blocks/build/c.png", true},
+        {"RP/build/d.png", true},
+        {"RP/textures/node_modules/e.png", false}, // never read by the game, inside a pack or not
+        {"repo/behavior_packs/BP/manifest.json", true},
+        {"repo/behavior_packs/BP/functions/target/f.mcfunction", true},
+        // The same names outside every pack are a repository's build output.
+        {"build/RP/manifest.json", false},
+        {"target/out.txt", false},
+        {"repo/build/g.txt", false},
+        {"repo/node_modules/h.js", false},
+    };
+    for (const auto& c : cases)
+        write_file(source() + "/" + c.path, c.path);
+    ASSERT_TRUE(copy()) << reason;
+    auto copied = tree(target());
+    for (const auto& c : cases)
+        EXPECT_EQ(copied.contains(c.path), c.copied) << c.path;
+}

@@ -11,12 +11,31 @@
 using namespace tessivar;
 using namespace tessivar::testing;
 using archive::ZipMethod;
-using commands::decompress_addon_zip_file;
-using commands::decompress_zip_file;
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The reason the last extraction below answered, "" after a success.
+std::string last_reason;
+
+bool answered(const ErrorOr<void>& done) {
+    last_reason = done.is_error() ? done.error().message() : "";
+    return !done.is_error();
+}
+
+bool decompress_zip_file(const std::string& file, const std::string& target, bool delete_file,
+                         const std::optional<std::string>& prefix,
+                         const std::vector<std::string>& excluded = {}) {
+    return answered(commands::decompress_zip_file(file, target, delete_file, prefix, excluded));
+}
+
+bool decompress_addon_zip_file(const std::string& file, const std::string& target, bool delete_file,
+                               const std::optional<std::string>& prefix, const std::optional<std::string>& bp,
+                               const std::optional<std::string>& rp,
+                               const std::vector<std::string>& excluded = {}) {
+    return answered(commands::decompress_addon_zip_file(file, target, delete_file, prefix, bp, rp, excluded));
+}
 
 class Extract : public ::testing::Test {
 protected:
@@ -264,7 +283,7 @@ TEST_F(Extract, FoldersThatCannotBeCreatedAreReported) {
     EXPECT_EQ(read_file(target() + "/ok.txt"), "ok");
 }
 
-TEST_F(Extract, AnUnreadableArchiveIsFalseAndKept) {
+TEST_F(Extract, AnUnreadableArchiveFailsAndIsKept) {
     write_file(archive(), "this is not an archive");
     EXPECT_FALSE(decompress_zip_file(archive(), target(), true, std::nullopt));
     EXPECT_TRUE(exists(archive()));
@@ -305,11 +324,11 @@ TEST_F(Extract, BombsAreRefusedBeforeAnythingIsWritten) {
     struct Case {
         const char* name;
         std::string bytes;
-        const char* printed; // the start of the line on standard error; "" for none
+        const char* reason; // the start of the answer's reason
     };
     const Case cases[] = {
         // 200 entries sharing one mebibyte of deflated data: 200 MiB from a few kilobytes.
-        {"overlapping entries", overlapping_archive(200, 1 << 20), ""},
+        {"overlapping entries", overlapping_archive(200, 1 << 20), "Error reading archive "},
         // Entries that declare more than any disk holds.
         {"declared past the free space",
          zip64_archive({{"a.bin", "a"}, {"b.bin", "b"}}, std::uint64_t(1) << 60),
@@ -321,10 +340,50 @@ TEST_F(Extract, BombsAreRefusedBeforeAnythingIsWritten) {
         std::string printed =
             stderr_of([&] { result = decompress_zip_file(archive(), target(), true, std::nullopt); });
         EXPECT_FALSE(result) << c.name;
-        EXPECT_TRUE(printed.starts_with(c.printed)) << c.name << ": " << printed;
+        EXPECT_TRUE(last_reason.starts_with(c.reason)) << c.name << ": " << last_reason;
+        EXPECT_EQ(printed, "") << c.name;
         EXPECT_FALSE(exists(target())) << c.name;
         EXPECT_TRUE(exists(archive())) << c.name << ": a refused archive is kept";
     }
+    EXPECT_TRUE(last_reason.ends_with("No space left on device")) << last_reason;
+}
+
+TEST_F(Extract, FailuresAnswerTheirReason) {
+    write_file(archive(), "this is not an archive");
+    EXPECT_FALSE(decompress_zip_file(archive(), target(), true, std::nullopt));
+    EXPECT_TRUE(last_reason.starts_with("Error reading archive " + archive() + ": ")) << last_reason;
+    EXPECT_FALSE(decompress_addon_zip_file(dir / "missing.zip", target(), true, std::nullopt,
+                                           std::string("B"), std::string("R")));
+    EXPECT_EQ(last_reason, "Error reading archive " + dir / "missing.zip" + ": " + dir / "missing.zip" +
+                               ": No such file or directory");
+
+    // A damaged entry among others: the first failure, and how many more there were.
+    std::string data = text_bytes(100000, 2);
+    write_zip(archive(), {{"one.bin", data, ZipMethod::Stored}, {"two.bin", data, ZipMethod::Stored}});
+    std::string bytes = read_file(archive());
+    for (const char* name : {"one.bin", "two.bin"})
+        bytes[entry_data_offset(archive(), name) + 50000] ^= 1;
+    write_file(archive(), bytes);
+    stderr_of([&] { EXPECT_FALSE(decompress_zip_file(archive(), target(), true, std::nullopt)); });
+    EXPECT_EQ(last_reason, "Error copying file " + target() +
+                               "/one.bin: CRC-32 mismatch (and 1 more entries not written)");
+}
+
+TEST_F(Extract, AFullDiskAnswersIt) {
+    SmallDisk disk(dir / "small", 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    // Declared sizes that fit, and files that do not once the disk fills with the first.
+    write_zip(archive(), {{"a.bin", random_bytes(200 * 1024, 1)}, {"b.bin", random_bytes(200 * 1024, 2)}});
+    write_file(dir / "small/taken.bin", random_bytes(40 * 1024, 3));
+    bool result = true;
+    stderr_of([&] {
+        result = decompress_addon_zip_file(archive(), dir / "small/out", true, std::nullopt, std::nullopt,
+                                           std::nullopt);
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(last_reason.ends_with("No space left on device")) << last_reason;
+    EXPECT_TRUE(exists(archive()));
 }
 
 TEST_F(Extract, AnEntryInflatingPastItsDeclaredSizeIsCutThere) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_FSIZE, &size);
 
     if (writer == "package")
-        return done(writer, commands::package_pack(source, target, std::nullopt, std::nullopt));
+        return done(writer, !commands::package_pack(source, target, std::nullopt, std::nullopt).is_error());
     if (writer == "write_file") {
         auto written = plugins::file_io::write_file(target, bytes, {});
         return done(writer, !written.is_error());

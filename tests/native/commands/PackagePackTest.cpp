@@ -34,7 +34,9 @@ protected:
 
     bool pack(std::optional<std::vector<std::string>> folders = std::nullopt,
               std::optional<std::vector<std::string>> files = std::nullopt) {
-        return package_pack(staging(), package(), folders, files);
+        auto packed = package_pack(staging(), package(), folders, files);
+        reason = packed.is_error() ? packed.error().message() : "";
+        return !packed.is_error();
     }
 
     std::vector<std::string> entry_names() const {
@@ -65,6 +67,7 @@ protected:
     }
 
     TempDir dir;
+    std::string reason; // what the last pack() answered when it failed
 };
 
 TEST_F(PackagePack, ZipsTheTreeWithFoldersBeforeTheirContent) {
@@ -340,24 +343,53 @@ TEST_F(PackagePack, FailuresKeepTheEarlierPackage) {
 TEST_F(PackagePack, APackageInsideItsStagingFolderIsNotZippedIntoItself) {
     write_file(staging() + "/a.txt", "a");
     write_file(staging() + "/package.zip", "earlier");
-    ASSERT_TRUE(package_pack(staging(), staging() + "/package.zip", std::nullopt, std::nullopt));
+    ASSERT_FALSE(package_pack(staging(), staging() + "/package.zip", std::nullopt, std::nullopt).is_error());
     auto reader = archive::ZipReader::open_file(staging() + "/package.zip");
     ASSERT_FALSE(reader.is_error());
     ASSERT_EQ(reader.value()->entry_count(), 1u);
     EXPECT_EQ(reader.value()->entry(0).name, "a.txt");
 }
 
-TEST_F(PackagePack, TargetMessages) {
+TEST_F(PackagePack, FailuresAnswerTheirReason) {
     write_file(staging() + "/a.txt", "a");
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(package_pack(staging(), dir / "missing/folder/package.zip", std::nullopt, std::nullopt));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error creating zip file\n");
-
     fs::create_directories(dir / "a-folder.zip");
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(package_pack(staging(), dir / "a-folder.zip", std::nullopt, std::nullopt));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error opening existing zip file\n");
+    struct Case {
+        std::string target;
+        std::string staging;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir / "missing/folder/package.zip", staging(),
+         "Error creating zip file: cannot create " + dir / "missing/folder/package.zip" +
+             ": No such file or directory"},
+        {dir / "a-folder.zip", staging(),
+         "Error opening existing zip file " + dir / "a-folder.zip" + ": Is a directory"},
+        {package(), dir / "no-staging",
+         "Error writing zip file " + package() + ": " + dir / "no-staging" + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto packed = package_pack(c.staging, c.target, std::nullopt, std::nullopt);
+        ASSERT_TRUE(packed.is_error()) << c.target;
+        EXPECT_EQ(packed.error().message(), c.reason);
+    }
     EXPECT_TRUE(fs::is_directory(dir / "a-folder.zip"));
+    EXPECT_FALSE(exists(package()));
+}
+
+TEST_F(PackagePack, AFullDiskAnswersItAndKeepsTheEarlierPackage) {
+    SmallDisk disk(dir / "downloads", 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    const std::string target = dir / "downloads/package.zip";
+    write_file(target, "the earlier package");
+    write_file(staging() + "/big.bin", random_bytes(1 << 20, 7));
+    auto packed = package_pack(staging(), target, std::nullopt, std::nullopt);
+    ASSERT_TRUE(packed.is_error());
+    EXPECT_TRUE(packed.error().message().starts_with("Error writing zip file " + target + ": "))
+        << packed.error().message();
+    EXPECT_TRUE(packed.error().message().ends_with("No space left on device")) << packed.error().message();
+    EXPECT_EQ(read_file(target), "the earlier package");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "downloads"), fs::directory_iterator()), 1);
 }
 
 TEST_F(PackagePack, KeepsTheModeOfTheFileItReplaces) {
@@ -397,6 +429,24 @@ TEST_F(PackagePack, OtherReadersAcceptThePackage) {
                              package()});
         EXPECT_EQ(run.status, 0) << run.err;
     }
+}
+
+TEST_F(PackagePack, BuildAndTargetFoldersTravelInsidePacksOnly) {
+    const std::string packs = staging() + "/Content/world_template/resource_packs";
+    for (const char* path : {"RP/manifest.json", "RP/textures/build/a.png", "RP/textures/target/b.png",
+                             "RP/textures/blocks/build/c.png", "RP/node_modules/x.js"})
+        write_file(packs + "/" + path, path);
+    write_file(staging() + "/build/out.txt", "outside");
+    write_file(staging() + "/Content/target/out.txt", "outside");
+    ASSERT_TRUE(pack()) << reason;
+    std::set<std::string> files;
+    for (const auto& [name, content] : read_zip(package()))
+        if (!name.ends_with('/'))
+            files.insert(name);
+    const std::string rp = "Content/world_template/resource_packs/RP/";
+    EXPECT_EQ(files,
+              (std::set<std::string>{rp + "manifest.json", rp + "textures/build/a.png",
+                                     rp + "textures/target/b.png", rp + "textures/blocks/build/c.png"}));
 }
 
 } // namespace

@@ -289,6 +289,35 @@ TEST_F(Dispatch, PathArgumentsStayInsideTheFileSystemScope) {
     EXPECT_EQ(std::get<Json>(replies[0]), Json(true));
 }
 
+TEST_F(Dispatch, ArchiveAndFolderCommandsRejectWithTheirReason) {
+    const std::string data = (m_home / "data" / "TessivarByOrlenmoor").string();
+    std::filesystem::create_directories(data + "/Projects/p/out");
+    std::filesystem::create_directories(data + "/a-folder.zip");
+    std::ofstream(data + "/corrupt.zip") << "not an archive";
+    const std::pair<const char*, Json> calls[] = {
+        {"decompress_zip_file",
+         {{"filePath", data + "/corrupt.zip"}, {"fileTargetPath", data + "/x"}, {"deleteFile", true}}},
+        {"decompress_addon_zip_file",
+         {{"filePath", data + "/corrupt.zip"}, {"fileTargetPath", data + "/x"}, {"deleteFile", false}}},
+        {"copy_folder_command", {{"sourcePath", data + "/missing"}, {"targetPath", data + "/x"}}},
+        {"package_pack", {{"path", data + "/Projects/p/out"}, {"finalFilePath", data + "/a-folder.zip"}}},
+    };
+    std::vector<ipc::Reply> replies;
+    for (const auto& [command, args] : calls) {
+        m_app->router().dispatch(make_call(command, args, replies));
+        pump_until(replies, replies.size() + 1);
+    }
+    ASSERT_EQ(replies.size(), std::size(calls));
+    EXPECT_TRUE(rejection(replies[0]).starts_with("Error reading archive " + data + "/corrupt.zip: "))
+        << rejection(replies[0]);
+    EXPECT_TRUE(rejection(replies[1]).starts_with("Error reading archive " + data + "/corrupt.zip: "))
+        << rejection(replies[1]);
+    EXPECT_EQ(rejection(replies[2]), "Source path does not exist: " + data + "/missing");
+    EXPECT_EQ(rejection(replies[3]),
+              "Error opening existing zip file " + data + "/a-folder.zip: Is a directory");
+    EXPECT_TRUE(std::filesystem::exists(data + "/corrupt.zip"));
+}
+
 TEST_F(Dispatch, EditLangFileEditsAStagedFileAndRefusesMalformedEdits) {
     const auto texts = m_home / "data" / "TessivarByOrlenmoor" / "Projects" / "p" / "out" / "texts";
     std::filesystem::create_directories(texts);

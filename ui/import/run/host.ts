@@ -1,6 +1,7 @@
 // What an import run may touch: the host the store (or a test) hands it.
 import type { StoreLog } from "@/lib/log/storeLog";
 import type { StoreShell } from "@/lib/ports";
+import type { TranslationValues } from "@/lib/translate";
 import type { SingleArtSlot } from "@/model/artRules";
 import type { PackType } from "@/model/enums";
 import type { Project, Skin } from "@/model/types";
@@ -30,8 +31,8 @@ export interface ImportProgress {
 export interface ImportHost {
   shell: ImportShell;
   log: StoreLog;
-  /** The text of a dictionary key in the user's language. */
-  t(key: string): string;
+  /** The text of a dictionary key in the user's language, its placeholders filled. */
+  t(key: string, values?: TranslationValues): string;
   toasts: ImportToasts;
   report(progress: ImportProgress): void;
   /** Empties the open project's art slot and deletes its file, as the art page does. */

@@ -31,6 +31,8 @@ export interface ImportInput {
   archive: NativeArchive | null;
   /** The settings' default partner art, for an import with art and without partner art. */
   defaultPartnerArt: Project["arts"]["partnerArt"];
+  /** The names of a folder source's listing (a folder's with "/"); an archive's come with it. */
+  folderNames?: readonly string[];
 }
 
 /**
@@ -46,6 +48,8 @@ export class ImportRun {
   readonly open: Project | null;
   readonly archive: NativeArchive | null;
   readonly defaultPartnerArt: ImportInput["defaultPartnerArt"];
+  /** The source's listing, for what the copy leaves out of its packs. */
+  readonly sourceNames: readonly string[];
   statuses: ImportStatusRecord;
   /** The project the import built, once it did. */
   project: Project | null = null;
@@ -65,6 +69,7 @@ export class ImportRun {
     this.open = input.project;
     this.archive = input.archive;
     this.defaultPartnerArt = input.defaultPartnerArt;
+    this.sourceNames = input.archive?.names ?? input.folderNames ?? [];
     this.statuses = { ...input.statuses };
   }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/ipc/fakeBridge";
-import { RunError } from "@/lib/error/RunError";
+import { errorChainText, RunError } from "@/lib/error/RunError";
 import { LogManager } from "@/lib/log/LogManager";
 import { connectImages, connectStoreShell } from "@/lib/ports";
 import { fakeImages } from "@/lib/testing/fakeImages";
@@ -160,17 +160,57 @@ describe("runImport", () => {
     expect(outcome.project?.arts.keyArt?.path).toBe("Marketing Art/Cats_MarketingKeyArt.jpg");
   });
 
-  it("keeps the project installed and saved when the unzip fails, with no part left ticked", async () => {
-    shell.commands.decompress_zip_file = () => false;
-    const { host, calls } = recordingHost(shell);
+  it.each(["archive", "folder"] as const)(
+    "names a pack's node_modules that the %s's copy and the package leave out",
+    async (kind) => {
+      const entries = {
+        ...SKIN_PACK,
+        "Content/skin_pack/node_modules/tool/index.js": "",
+        "node_modules/repository/index.js": "",
+      };
+      shell.commands.copy_folder_command = () => true;
+      const { host } = recordingHost(shell);
+      const told: string[] = [];
+      const warned: string[] = [];
+      host.toasts.success = (text) => void told.push(text);
+      host.log.warn = (...parts: unknown[]) => void warned.push(parts.join(" "));
+      host.t = (key, values) => `t:${key}${values ? JSON.stringify(values) : ""}`;
+      const input = await inputFor(entries, null, kind);
+      const folderNames = kind === "folder" ? Object.keys(entries) : undefined;
 
-    const outcome = await runImport(await inputFor(SKIN_PACK, null), host);
+      const outcome = await runImport({ ...input, ...(folderNames ? { folderNames } : {}) }, host);
 
-    expect(outcome.reached).toBe("finished");
-    expect(outcome.error?.userMessage).toBe("t:common.unzippingFileError");
-    expect(calls).toContain(`install ${NEW_UUID}`);
-    expect(Object.values(outcome.statuses)).not.toContain(ImportStatus.IMPORTED);
-  });
+      expect(outcome.error).toBeNull();
+      const done = kind === "folder" ? "t:common.clonedFolder" : "t:common.unzippedFile";
+      expect(told).toEqual([`${done}. t:common.leftOutOfPacks{"folders":"Content/skin_pack/node_modules"}`]);
+      expect(warned.join("\n")).toContain("Content/skin_pack/node_modules");
+    },
+  );
+
+  it.each([
+    ["a damaged entry", "Error copying file /out/a.png: CRC-32 mismatch", "t:pack.errors.import.withReason"],
+    [
+      "a full disk",
+      "Error copying file /out/a.png: write: No space left on device",
+      "t:pack.errors.import.diskFull",
+    ],
+  ])(
+    "keeps the project installed and saved when the unzip fails on %s, tells why, and ticks no part",
+    async (_, reason, told) => {
+      shell.commands.decompress_zip_file = () => {
+        throw new Error(reason);
+      };
+      const { host, calls } = recordingHost(shell);
+
+      const outcome = await runImport(await inputFor(SKIN_PACK, null), host);
+
+      expect(outcome.reached).toBe("finished");
+      expect(outcome.error?.userMessage).toBe(told);
+      expect(errorChainText(outcome.error)).toContain(reason);
+      expect(calls).toContain(`install ${NEW_UUID}`);
+      expect(Object.values(outcome.statuses)).not.toContain(ImportStatus.IMPORTED);
+    },
+  );
 });
 
 describe("an import the open project may not take", () => {

@@ -52,3 +52,11 @@ export function toldRunError(error: unknown): RunError | undefined {
   }
   return undefined;
 }
+
+// The system's words for a full disk (ENOSPC, EDQUOT), as the native side answers them.
+const DISK_FULL = /no space left on device|disk quota exceeded/i;
+
+/** Whether the error or one of its causes says the disk is full. */
+export function isDiskFull(error: unknown): boolean {
+  return DISK_FULL.test(errorChainText(error));
+}

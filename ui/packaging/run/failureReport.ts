@@ -73,9 +73,11 @@ export function recordingFileFailures(files: FileStore, record: (failure: FileFa
   };
 }
 
-/** Native commands that write one file, named by their `path` argument, and fail as that write. */
-const FILE_COMMANDS: Readonly<Record<string, FileFailure["operation"]>> = {
-  edit_lang_file: "write",
+/** Native commands that write one file or folder, the argument naming it, and fail as that write. */
+const FILE_COMMANDS: Readonly<Record<string, { operation: FileFailure["operation"]; path: string }>> = {
+  edit_lang_file: { operation: "write", path: "path" },
+  package_pack: { operation: "write", path: "finalFilePath" },
+  decompress_zip_file: { operation: "write", path: "fileTargetPath" },
 };
 
 /** `invoke` with the failures of the commands that write a file recorded as that file's. */
@@ -87,10 +89,10 @@ export function recordingCommandFailures(
     try {
       return await invoke<T>(command, args);
     } catch (error) {
-      const operation = FILE_COMMANDS[command];
-      const path = args?.path;
-      if (operation && typeof path === "string") {
-        record({ operation, path, reason: reasonAfter(errorText(error), path) });
+      const written = FILE_COMMANDS[command];
+      const path = written && args?.[written.path];
+      if (written && typeof path === "string") {
+        record({ operation: written.operation, path, reason: reasonAfter(errorText(error), path) });
       }
       throw error;
     }
@@ -113,7 +115,9 @@ const REASONS: Readonly<Record<string, string>> = {
 };
 
 function reasonOf(reason: string): Pick<PackagingProblem, "reasonKey" | "reason"> {
-  const key = REASONS[reason.trim().toLowerCase()];
+  // A command's reason may name its step first ("write: No space left on device").
+  const systems = reason.slice(reason.lastIndexOf(": ") + 1);
+  const key = REASONS[reason.trim().toLowerCase()] ?? REASONS[systems.trim().toLowerCase()];
   return key ? { reasonKey: key } : { reason };
 }
 

@@ -5,11 +5,11 @@ import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
 import { translate, type Messages } from "@/lib/translate";
 import { buildNewProject } from "@/model/composition";
 import { PackType, ProjectAuthorsSelectedType } from "@/model/enums";
-import type { CheckResult, Project } from "@/model/types";
+import type { CheckResult, PackAnalysis, Project } from "@/model/types";
 import type { ArtFilesRun, SaveArtsOptions } from "@/packaging/art/artFiles";
-import type { PackWriters } from "@/packaging/writers/writerPlan";
+import { packWriters, type PackWriters } from "@/packaging/writers/writerPlan";
 import { jpegHeader } from "@/lib/image/testImages";
-import { namedWorldPack, projectOf } from "@/packaging/checks/checkFixtures";
+import { namedAddonPack, namedWorldPack, projectOf } from "@/packaging/checks/checkFixtures";
 import { must } from "@/test/must";
 import type { PackagingHost } from "./host";
 import { PackagingRun, type PackagingMode } from "./packagingRun";
@@ -319,16 +319,10 @@ describe("runPackaging, a normal package", () => {
   it.each([
     ["a writer throws", "writer", "Error while packaging skin Pack: disk gone"],
     ["an art move fails", "rename", "Error while packaging skin Pack: rename refused"],
-    ["the zip command throws", "zip", "Error while packaging skin Pack: zip crashed"],
   ])("tells the user when %s", async (_, where, reason) => {
-    const { run, writers, renameArts, shell, errorToasts } = setup();
+    const { run, writers, renameArts, errorToasts } = setup();
     if (where === "writer") writers.packageSkinPack.mockRejectedValue(new Error("disk gone"));
     if (where === "rename") renameArts.mockRejectedValue(new Error("rename refused"));
-    if (where === "zip") {
-      shell.commands.package_pack = () => {
-        throw new Error("zip crashed");
-      };
-    }
 
     const { failure } = await run();
 
@@ -336,6 +330,38 @@ describe("runPackaging, a normal package", () => {
     expect(toast.success).not.toHaveBeenCalled();
     expect(failure?.errors.length).toBeGreaterThan(0);
     expect(failure?.heldZipPath).toBeUndefined();
+  });
+
+  it.each([
+    [
+      "a full disk",
+      `Error writing zip file ${ZIP}: write: No space left on device`,
+      "The disk is full: the package was not written, and nothing of it was left behind. An earlier package of that name is as it was. Free some space and package again.",
+      { reasonKey: "pack.failure.reasons.diskFull" },
+    ],
+    [
+      "another reason",
+      `Error writing zip file ${ZIP}: write: Input/output error`,
+      `The package could not be written, and nothing of it was left behind: Error writing zip file ${ZIP}: write: Input/output error`,
+      { reason: "write: Input/output error" },
+    ],
+  ])("tells the zip's failure on %s in words, and saves nothing", async (_, reason, shown, why) => {
+    const { state, run, shell, errorToasts } = setup();
+    shell.commands.package_pack = () => {
+      throw new Error(reason);
+    };
+    state.outputZipFile = "/earlier.zip";
+
+    const { failure } = await run();
+
+    expect(errorToasts()).toEqual([[shown, "skin-error"]]);
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(must(failure).problems).toEqual([
+      { pack: "pack.failure.package", what: "pack.failure.write", file: ZIP, ...why },
+    ]);
+    expect(must(failure).errors.join("\n")).toContain(reason);
+    expect(shell.files.text(`${APP_DATA}/Projects/${UUID}/project.json`)).toBeUndefined();
+    expect([state.outputZipFile, state.packagingError]).toEqual([undefined, true]);
   });
 
   it("keeps a written zip a success when the window cannot come to the front", async () => {
@@ -547,5 +573,53 @@ describe("finishPackaging", () => {
       success: false,
       message: "Project not found",
     });
+  });
+});
+
+describe("runPackaging, a pack staged without its own language file", () => {
+  /** An add-on read from a folder: both packs staged, the resource pack's en_US.lang gone from its copy. */
+  function addonSetup() {
+    const addon = namedAddonPack();
+    addon.behaviorPack.folderName = "BP";
+    addon.resourcePack.folderName = "RP";
+    for (const pack of [addon.behaviorPack, addon.resourcePack]) {
+      pack.texts[0].inPack = true;
+      for (const module of pack.manifest.modules) module.version = [1, 0, 0];
+    }
+    const project = {
+      ...projectOf(PackType.ADD_ON, { addonPack: addon, packAnalysis: {} as PackAnalysis }),
+      uuid: UUID,
+    };
+    const test = setup(project);
+    test.writers.packageAddonPack.mockImplementation(packWriters.packageAddonPack);
+    const content = `${OUT}/Content`;
+    for (const pack of ["behavior_packs/BP", "resource_packs/RP"]) {
+      test.shell.files.file(`${content}/${pack}/manifest.json`, "{}");
+      test.shell.files.file(`${content}/${pack}/pack_icon.png`, "icon");
+      test.shell.files.file(`${content}/${pack}/items/sword.json`, "{}");
+    }
+    test.shell.files.file(`${content}/behavior_packs/BP/texts/en_US.lang`, "pack.name=Behaviour\n");
+    return { ...test, rpLang: `${content}/resource_packs/RP/texts/en_US.lang` };
+  }
+
+  it("stops the same way on every attempt, and writes no zip", async () => {
+    const { run, state, shell, errorToasts, rpLang } = addonSetup();
+
+    const first = await run();
+    const firstToasts = errorToasts();
+    vi.mocked(toast.error).mockClear();
+    state.project = first.project;
+    const second = await run();
+
+    // Nothing stands in for the missing file, so the second attempt meets what the first did.
+    expect(shell.files.text(rpLang)).toBeUndefined();
+    expect(shell.invoked).not.toContain("package_pack");
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(must(first.failure).problems).toEqual(must(second.failure).problems);
+    expect(JSON.stringify(must(second.failure).problems)).toContain(
+      "en_US.lang of the imported pack is missing from its staged files",
+    );
+    expect(errorToasts()).toEqual(firstToasts);
+    expect(firstToasts.length).toBeGreaterThan(0);
   });
 });

@@ -1,7 +1,7 @@
 // The packaging run, start to finish: checks, save dialog, author metadata,
 // the writers of the pack type, the art files and the zip. It works on the
 // values it is given and reaches the world through its host only.
-import { errorChainText, RunError, toldRunError } from "@/lib/error/RunError";
+import { errorChainText, isDiskFull, RunError, toldRunError } from "@/lib/error/RunError";
 import { joinPath } from "@/model/paths";
 import type { CheckResult, Project } from "@/model/types";
 import { renameArts, saveAllArts, type ArtFilesRun, type SaveArtsOptions } from "@/packaging/art/artFiles";
@@ -353,7 +353,19 @@ export async function finishPackaging(run: PackagingRun, zipPath: string): Promi
   }
 
   log.info("[packaging] [finishPackaging] → Starting Zip the Project [START]");
-  const answer = await zipStagingFolder(shell, staging, zipPath, run.project.packType);
+  let answer: unknown;
+  try {
+    answer = await zipStagingFolder(shell, staging, zipPath, run.project.packType);
+  } catch (error) {
+    // The run's shell has recorded it as the zip's failed write, with the system's reason.
+    log.error("[zippingProject] [finishPackaging] → The zip could not be written | ", error);
+    run.setPackagingError(true);
+    run.report({ outputZipFile: null });
+    const message = isDiskFull(error)
+      ? run.t("pack.errors.zipDiskFull")
+      : run.t("pack.errors.zipFailed", { reason: errorChainText(error) });
+    return { success: false, message };
+  }
   if (answer !== true) {
     log.error("[zippingProject] [finishPackaging] → Error while zipping the project");
     run.setPackagingError(true);

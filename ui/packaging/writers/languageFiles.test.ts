@@ -80,7 +80,7 @@ describe("language files", () => {
     },
   );
 
-  it("writes anew a text made here, and reports one whose own file is gone", async () => {
+  it("writes anew a text made here, and reports one whose own file is gone without writing it", async () => {
     const shell = fakeShell();
     // A file a text made here finds is a run's earlier output, not the pack's own: written anew.
     shell.files.file("/p/texts/en_US.lang", "pack.name=Earlier run\nskin.Gone.x=X\n");
@@ -90,7 +90,8 @@ describe("language files", () => {
       failures.push([t.packTextLanguage, error]),
     );
     expect(shell.files.text("/p/texts/en_US.lang")).toBe("pack.name=Castle\npack.description=A keep\n");
-    expect(shell.files.text("/p/texts/fr_FR.lang")).toBe("pack.name=Castle\npack.description=A keep\n");
+    // A stand-in would be taken for the pack's own file by the next run.
+    expect(shell.files.text("/p/texts/fr_FR.lang")).toBeUndefined();
     expect(failures).toEqual([["fr_FR.lang", expect.any(MissingLanguageFileError)]]);
   });
 

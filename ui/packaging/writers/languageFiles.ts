@@ -209,7 +209,7 @@ const EDIT_LANG_FILE = "edit_lang_file";
  * the page's frames for a second on their way there and back). Any other text
  * is written anew. A file that cannot be written is reported and the others
  * go on; so is a text read from the pack's own file when that file is gone,
- * since the lines it held cannot travel. Throws only when the texts cannot be
+ * since the lines it held cannot travel, and nothing is written in its place. Throws only when the texts cannot be
  * walked.
  */
 export async function writeLanguageFiles(
@@ -226,14 +226,15 @@ export async function writeLanguageFiles(
     try {
       const name = safeEntryName(languageFileName(text), "Language file name");
       const path = filePath(folder, name);
-      if (text.inPack && (await shell.invoke<boolean>(EDIT_LANG_FILE, { path, edits: form.edits(text) })))
-        return;
-      await shell.files.writeTextFile(path, form.create(text));
       if (text.inPack) {
+        if (await shell.invoke<boolean>(EDIT_LANG_FILE, { path, edits: form.edits(text) })) return;
+        // Nothing stands in for it: a name-only file would be found by the next run
+        // and edited as if it were the pack's own, packaging the pack without it.
         throw new MissingLanguageFileError(
-          `${name} of the imported pack is missing; only its name was written`,
+          `${name} of the imported pack is missing from its staged files; nothing was written in its place`,
         );
       }
+      await shell.files.writeTextFile(path, form.create(text));
     } catch (error) {
       onFailure(text, error);
     }

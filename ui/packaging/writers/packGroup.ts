@@ -8,7 +8,7 @@ import {
   writeLanguagesJson,
   writtenTexts,
 } from "./languageFiles";
-import { filePath, folderPath, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
+import { filePath, folderPath, MANIFEST_FILE, safeEntryName, TEXTS_DIR } from "@/packaging/layout";
 import { keepsInputIcon, PACK_ICON_FILE, saveIcon } from "./saveIcon";
 import { progress, type WriterContext, type WriterShell } from "./writerResult";
 
@@ -116,6 +116,16 @@ export async function savePackedPart(
   return true;
 }
 
+/**
+ * Whether the pack's folder holds a manifest, brought by its packed part or
+ * the import's copy: a pack is imported with one, and a part cut from the
+ * wrong place of its archive, or files staged elsewhere, leave the folder
+ * without it, to be packaged as the few files the writer writes.
+ */
+async function holdsOwnManifest(context: WriterContext, folder: string): Promise<boolean> {
+  return context.shell.files.exists(filePath(folder, MANIFEST_FILE)).catch(() => false);
+}
+
 /** What each of a group's steps returned; `null` for a step that threw (already logged). */
 export async function settleSteps(
   steps: readonly Promise<boolean>[],
@@ -164,6 +174,18 @@ export async function savePackGroup(
 ): Promise<boolean> {
   const filesSaved = pack.file ? await savePackedPart(pack.file, folder, kind.file, context) : true;
   const step = (text: string) => progress(kind.writer, text);
+  if (filesSaved && !context.unfinished && !(await holdsOwnManifest(context, folder))) {
+    // Nothing is written into it: a manifest written here would pass the next run's look.
+    context.addError(
+      tagged(
+        "saveFile",
+        kind.writer,
+        `The ${kind.label}'s own files are missing, not even its manifest is staged`,
+      ),
+    );
+    context.setPackagingError(true);
+    return false;
+  }
   if (kind.stepsBanner) context.addInfo(step(`${kind.stepsBanner} [START]`));
   const results = await settleSteps(
     [

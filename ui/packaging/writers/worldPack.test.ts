@@ -356,6 +356,26 @@ describe.each(["world", "dynamic"] as const)("the %s writer", (kind) => {
     expect(test.shell.files.nodes.has(`${OUT}/stray.txt`)).toBe(kind === "dynamic");
   });
 
+  it("fails a pack whose packed part brings none of its files, on every run alike", async () => {
+    const test = writerRun();
+    // A part cut from the wrong place of its archive: it extracts, and holds nothing.
+    test.shell.commands.decompress_zip_file = () => true;
+    const writer = kind === "world" ? "packageWorldPack" : "packageDynamicWorldPack";
+    for (let attempt = 0; attempt < 2; attempt++) {
+      test.errors.length = 0;
+      expect(await run(kind, test, project(kind))).toEqual({
+        success: false,
+        message: "pack.errors.packaging.failedToSaveResourcePackFile",
+      });
+      expect(test.shell.files.bytes(`${RP}/manifest.json`)).toBeUndefined();
+      expect(test.errors.map(([message]) => message)).toEqual([
+        `[saveFile] [${writer}] → The Resource Pack's own files are missing, not even its manifest is staged`,
+        `[saveFile] [${writer}] → The Behavior Pack's own files are missing, not even its manifest is staged`,
+      ]);
+    }
+    expect(test.flagged).toContain(true);
+  });
+
   it("fails the resource pack when its archive cannot be written", async () => {
     const { test } = extractingRun();
     test.shell.files.failing.add(`${RP}/pack.zip`);

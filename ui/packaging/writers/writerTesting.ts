@@ -19,9 +19,22 @@ export interface WriterRun {
   json(path: string): unknown;
 }
 
-/** A desktop shell over a fake tree (with an empty `out/`) that extracts nothing. */
+/**
+ * A desktop shell over a fake tree (with an empty `out/`) whose extraction
+ * brings only what a test's own command drops, and the manifest every packed
+ * part holds.
+ */
 export function writerRun(commands: FakeShell["commands"] = {}): WriterRun {
-  const shell = fakeShell({ decompress_zip_file: () => true, ...commands });
+  const extract = commands.decompress_zip_file ?? (() => true);
+  const shell = fakeShell({
+    ...commands,
+    decompress_zip_file: async (args) => {
+      const answer = await extract(args);
+      const manifest = `${String(args?.fileTargetPath).replace(/\/+$/, "")}/manifest.json`;
+      if (answer === true && shell.files.bytes(manifest) === undefined) shell.files.file(manifest, "{}");
+      return answer;
+    },
+  });
   connectStoreShell(shell);
   const run: WriterRun = {
     shell,

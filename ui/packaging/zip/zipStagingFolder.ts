@@ -6,7 +6,8 @@ import { isDynamicPack } from "@/model/packType";
 /**
  * Zips the staging folder into `zipPath` with the native `package_pack`; a
  * dynamic world leaves every folder named "db" out. The command's answer:
- * exactly true when the zip was written.
+ * exactly true when the zip was written; a failure rejects with its reason,
+ * and leaves any earlier file at `zipPath` as it was.
  */
 export function zipStagingFolder(
   shell: Pick<StoreShell, "invoke">,

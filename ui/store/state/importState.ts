@@ -18,6 +18,8 @@ export interface ImportState {
   fileLoaded: boolean;
   /** An import is running, or stopped at a failed part until the dialog closes. */
   importing: boolean;
+  /** The names of the folder source's listing, a folder's with "/"; empty for an archive. */
+  folderNames: readonly string[];
   /** Which parts to import; the analysis sets them, the user switches `arts` only. */
   importFlags: ImportFlags;
   importStatus: ImportStatusRecord;
