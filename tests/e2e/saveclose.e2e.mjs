@@ -85,6 +85,53 @@ function fill(folder) {
   };
 }
 
+// Asks window argv[1] to close the way a window manager does: the WM_DELETE_WINDOW message.
+const WM_DELETE = `
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display: sys.exit("no display")
+window = int(sys.argv[1])
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.window = window
+event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.client.data[1] = 0  # CurrentTime
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+`;
+
+/** Closes the program's window as the window manager's close button would. */
+function closeAsTheWindowManager(pid) {
+  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+    encoding: "utf8",
+  })
+    .trim()
+    .split("\n")
+    .filter(Boolean);
+  assert.ok(windows.length > 0, "the program's window is on the display");
+  for (const window of windows) execFileSync("python3", ["-c", WM_DELETE, window]);
+}
+
+const automationProgram = (session) =>
+  programsOf(session.home, session.driver.pid).find(({ command }) => command.includes("--automation"));
+
 export const tests = [
   {
     name: "a save into a full data folder says so and keeps the edit; quit and the close button ask or stay",
@@ -164,6 +211,30 @@ export const tests = [
           execFileSync("umount", ["-l", dataDir], { stdio: "pipe" });
         }
         rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      }
+    },
+  },
+  {
+    name: "the window manager's close hands the window to the page, which saves the edit before it closes",
+    run: async () => {
+      const session = await startSession();
+      try {
+        await session.waitFor("[data-testid=home-page]", 30000);
+        await nameTexturePack(session, "Ember Glow");
+        await pause(500);
+        assert.notEqual(textureName(savedProjects(session.dataDir).projects[0]), "Ember Glow");
+        const program = automationProgram(session);
+        assert.ok(program, "the program runs");
+        closeAsTheWindowManager(program.pid);
+        await waitUntil(() => !automationProgram(session), {
+          what: "the program to end after the window manager's close",
+          timeoutMs: 30000,
+        });
+        const saved = savedProjects(session.dataDir);
+        assert.equal(textureName(saved.sessions[0]?.project), "Ember Glow", "session.json holds the edit");
+        assert.equal(textureName(saved.projects[0]), "Ember Glow", "project.json holds the edit");
+      } finally {
+        await session.close();
       }
     },
   },
