@@ -13,6 +13,8 @@ debian_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool dbus dbus-x11 at-spi2-core fonts-dejavu-core libglib2.0-bin
   zip unzip libarchive-tools python3 lldb hyperfine ca-certificates xdg-utils
+  # An exFAT drive through FUSE for the write journal's test (skipped where mounting is refused).
+  exfatprogs exfat-fuse fuse3
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "core/WorkerPool.h"
 #include "crash/HandlerProcess.h"
 #include "crash/Reporting.h"
+#include "crash/Spool.h"
 #include "log/GLibLogWriter.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
@@ -52,7 +53,7 @@ static int start_application(const shell::RunOptions& options, bool gl_left_off)
     // failure to build or run the application is reported.
     auto& reporting = crash::Reporting::start(
         {build::crash_report_dsn,
-         platform::Folders::resolve(config::product_identifier).app_data / "crash-spool"});
+         platform::Folders::resolve(config::product_identifier).app_data / crash::spool_folder_name});
     shell::Application::set_fatal_reporter(
         [&reporting](const std::string& message) { reporting.fatal_stop(message); });
 

@@ -2,6 +2,7 @@
 
 #include "core/TemporaryName.h"
 #include "core/WriteJournal.h"
+#include "crash/Spool.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,7 +96,9 @@ std::size_t remove_leftovers(const std::filesystem::path& app_data, const struct
             sweep_folder(std::move(folder), true, 0, sweep);
     }
     sweep_folder(std::move(root), false, 0, sweep);
-    return sweep.removed + write_journal::sweep(app_data / write_journal_folder, started);
+    crash::Spool spool(app_data / crash::spool_folder_name);
+    return sweep.removed + spool.remove_leftovers(started) +
+           write_journal::sweep(app_data / write_journal_folder, started);
 }
 
 } // namespace tessivar::app

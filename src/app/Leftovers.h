@@ -36,7 +36,8 @@ inline constexpr const char* write_journal_folder = "pending-writes";
 // killed mid-write left: in the application data folder itself and anywhere
 // below Projects/, Sessions/ and updates/ (links not followed), and wherever
 // else the write journal recorded one (a package being written into the
-// creator's folder on a file system without unnamed files). Only files last
+// creator's folder on a file system without unnamed files), and the crash
+// spool's half-stored reports (crash/Spool.h). Only files last
 // changed before `started` (from file_clock_now()) go, so the writes this run
 // has begun meanwhile stay; run it only when the instance lock was taken alone.
 // Answers how many files were removed.

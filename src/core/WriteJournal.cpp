@@ -7,8 +7,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -178,6 +181,38 @@ static std::optional<Recorded> read_entry(int folder, const char* name) {
     return parse(text);
 }
 
+// File systems whose inode numbers are made anew at each mount and that keep no
+// birth time: FAT and exFAT (in the kernel or through FUSE, as most desktops
+// mount them), every FUSE driver (none promises stable numbers), and SMB, whose
+// client makes numbers up where the server gives none (noserverino). On these a
+// replugged drive meets no recorded identity again.
+static constexpr std::array<std::uint32_t, 5> renumbering_file_systems{
+    0x4d44,     // msdos, vfat
+    0x2011bab0, // exfat
+    0x65735546, // fuse, fuseblk
+    0xff534d42, // cifs
+    0xfe534d42, // smb2
+};
+
+static bool (*inode_numbers_stable_probe)(int folder) = nullptr;
+
+void probe_inode_numbers_for_tests(bool (*probe)(int folder)) {
+    inode_numbers_stable_probe = probe;
+}
+
+static bool inode_numbers_stable(int folder) {
+    if (inode_numbers_stable_probe)
+        return inode_numbers_stable_probe(folder);
+    struct statfs info {};
+    // Not known: keep the identity check, which never removes a file of someone else's.
+    if (::fstatfs(folder, &info) != 0)
+        return true;
+    // The magic numbers are 32 bits wide, whatever the width of f_type.
+    const auto type = static_cast<std::uint32_t>(static_cast<unsigned long>(info.f_type));
+    return std::find(renumbering_file_systems.begin(), renumbering_file_systems.end(), type) ==
+           renumbering_file_systems.end();
+}
+
 enum class Outcome { Removed, Gone, Unreachable };
 
 // Removes the recorded file if it is still the one the entry names.
@@ -194,10 +229,14 @@ static Outcome remove_recorded(const Recorded& recorded) {
     const auto name = file.filename();
     if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::Gone : Outcome::Unreachable;
+    // Where inode numbers do not survive a remount, the exact random name this
+    // entry recorded at this path is what tells the program's file: a name the
+    // journal never recorded is never looked at.
     const bool ours =
         S_ISREG(st.st_mode) &&
-        (recorded.identity ? identity_of(folder.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW) == recorded.identity
-                           : st.st_size == 0);
+        (!inode_numbers_stable(folder.fd()) ||
+         (recorded.identity ? identity_of(folder.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW) == recorded.identity
+                            : st.st_size == 0));
     if (ours && ::unlinkat(folder.fd(), name.c_str(), 0) == 0)
         return Outcome::Removed;
     return Outcome::Gone;

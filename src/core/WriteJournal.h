@@ -50,9 +50,16 @@ Entry record(const std::filesystem::path& file);
 // `started` (from app::file_clock_now()), each file only while it is still the
 // one recorded: a regular file with the program's temporary name and the
 // identity the entry holds (device, inode and birth time; or, when the run ended
-// before it could record one, an empty file). An entry goes once its file is gone; one whose folder cannot
-// be reached now (a drive not mounted) stays for a later start. Answers how many
-// files were removed. Run it only when the instance lock was taken alone.
+// before it could record one, an empty file). On a file system that numbers its
+// files anew at each mount (FAT, exFAT, FUSE, SMB; by statfs) the identity cannot
+// hold across a remount: there the regular file at the recorded path, which
+// carries the random name the run chose, is the one recorded. An entry goes once its file is gone; one whose
+// folder cannot be reached now (a drive not mounted) stays for a later start. Answers how many files were
+// removed. Run it only when the instance lock was taken alone.
 std::size_t sweep(const std::filesystem::path& folder, const struct timespec& started);
+
+// Tests only: `probe(folder descriptor)` answers whether the folder's file
+// system keeps its inode numbers, in place of statfs; null restores statfs.
+void probe_inode_numbers_for_tests(bool (*probe)(int folder));
 
 } // namespace tessivar::write_journal

@@ -3,6 +3,7 @@
 #include "core/FileDescriptor.h"
 #include "crash/Identifiers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@ namespace tessivar::crash {
 namespace fs = std::filesystem;
 
 static constexpr std::string_view suffix = ".envelope";
+// store()'s temporary name: "." + the envelope's name + this.
+static constexpr std::string_view temporary_suffix = ".tmp";
 
 Spool::Spool(fs::path folder, Limits limits) : m_folder(std::move(folder)), m_limits(limits) {}
 
@@ -59,7 +62,7 @@ ErrorOr<fs::path> Spool::store(const Bytes& envelope) {
     std::snprintf(stamp, sizeof stamp, "%016lld-%010llu", static_cast<long long>(millis),
                   sequence.fetch_add(1) % 10000000000ULL);
     auto name = std::string(stamp) + "-" + random_event_id();
-    auto temporary = m_folder / ("." + name + ".tmp");
+    auto temporary = m_folder / ("." + name + std::string(temporary_suffix));
     auto final_path = m_folder / (name + std::string(suffix));
 
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -117,6 +120,32 @@ std::optional<Bytes> Spool::read(const fs::path& file) const {
     if (done.is_error() || done.value() != bytes.size())
         return std::nullopt;
     return bytes;
+}
+
+std::size_t Spool::remove_leftovers(const struct timespec& started) {
+    std::lock_guard lock(m_mutex);
+    FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.is_open())
+        return 0;
+    DIR* directory = ::fdopendir(::dup(folder.fd()));
+    if (!directory)
+        return 0;
+    std::size_t removed = 0;
+    while (dirent* item = ::readdir(directory)) {
+        std::string_view name = item->d_name;
+        if (name.size() <= 1 + temporary_suffix.size() || name.front() != '.' ||
+            !name.ends_with(temporary_suffix))
+            continue;
+        struct stat st {};
+        if (::fstatat(folder.fd(), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool earlier = st.st_mtim.tv_sec < started.tv_sec ||
+                             (st.st_mtim.tv_sec == started.tv_sec && st.st_mtim.tv_nsec < started.tv_nsec);
+        if (earlier && ::unlinkat(folder.fd(), item->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(directory);
+    return removed;
 }
 
 void Spool::remove(const fs::path& file) {

@@ -83,6 +83,8 @@ Application::Application(const config::ApplicationContext& context, Builder& bui
 }
 
 Application::~Application() {
+    if (m_close_deadline)
+        g_source_remove(m_close_deadline);
     if (m_automation_session)
         g_object_weak_unref(G_OBJECT(m_automation_session), on_automation_session_gone, this);
     m_main.reset();
@@ -224,6 +226,7 @@ void Application::on_activate() {
         [this](WebKitWebView* view, WebKitUserMessage* message) {
             return m_file_channel && m_file_channel->handle(view, message);
         },
+        [this] { return hand_close_to_page(); },
     };
     // Installed before the window exists, so that it is realised with its icon.
     if (m_context.icon)
@@ -234,6 +237,7 @@ void Application::on_activate() {
         if (m_main)
             m_main->run_script(script);
     });
+    m_events.observe(close_deferred_event, [this](const Json& label) { close_request_answered(label); });
 
     if (m_builder.m_setup) {
         auto result = m_builder.m_setup(*this);
@@ -262,6 +266,33 @@ const std::string& Application::window_label_of(WebKitWebView* view) const {
     if (m_main && view && m_main->web_view() == view)
         return m_main->label();
     return none;
+}
+
+bool Application::hand_close_to_page() {
+    // No page listening (not loaded yet, or gone): nobody to save anything, close as asked.
+    if (!m_main || !m_events.has_listeners(close_requested_event))
+        return false;
+    m_events.emit(close_requested_event, Json(m_main->label()));
+    if (!m_close_deadline) {
+        m_close_deadline = g_timeout_add_seconds(
+            close_answer_seconds,
+            +[](gpointer data) {
+                auto* self = static_cast<Application*>(data);
+                self->m_close_deadline = 0;
+                log::warn("shell", "the page did not answer the request to close the window; closing it");
+                if (self->m_main)
+                    self->m_main->close_now();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    return true;
+}
+
+void Application::close_request_answered(const Json& label) {
+    if (!m_close_deadline || !m_main || !label.is_string() || label.get<std::string>() != m_main->label())
+        return;
+    g_source_remove(std::exchange(m_close_deadline, 0));
 }
 
 void Application::emit(const std::string& event, Json payload) {

@@ -58,6 +58,13 @@ private:
 // The running program: one GtkApplication, window "main", the schemes and the router.
 class Application {
 public:
+    // The page is asked before window "main" closes, and answers at once that it
+    // takes the close over (it then saves and closes, or keeps the window open);
+    // a page that does not answer in time is closed anyway.
+    static constexpr const char* close_requested_event = "window-close-requested";
+    static constexpr const char* close_deferred_event = "window-close-deferred";
+    static constexpr guint close_answer_seconds = 10;
+
     Application(const config::ApplicationContext& context, Builder& builder, const RunOptions& options);
     ~Application();
 
@@ -95,6 +102,9 @@ private:
     void on_startup();
     void on_activate();
     void setup_web_context();
+    // Hands a close of window "main" to its page, when the page listens for it.
+    bool hand_close_to_page();
+    void close_request_answered(const Json& label);
     // Ends the program when the driving session goes (started with --automation).
     void follow_automation_session(WebKitAutomationSession* session);
     static void on_automation_session_gone(gpointer data, GObject* session);
@@ -112,6 +122,7 @@ private:
     EventHub m_events;
     std::unique_ptr<MainWindow> m_main;
     WebKitAutomationSession* m_automation_session{nullptr}; // weakly held
+    guint m_close_deadline{0};                              // the page's time to take a close request over
     int m_exit_code{0};
     bool m_activated{false};
 };

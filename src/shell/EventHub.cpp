@@ -18,6 +18,16 @@ void EventHub::unlisten(const std::string& event, long handler) {
     }
 }
 
+void EventHub::observe(const std::string& event, Observer observer) {
+    std::lock_guard lock(m_mutex);
+    m_observers.emplace(event, std::move(observer));
+}
+
+bool EventHub::has_listeners(const std::string& event) {
+    std::lock_guard lock(m_mutex);
+    return m_listeners.contains(event);
+}
+
 void EventHub::forget_all() {
     std::lock_guard lock(m_mutex);
     m_listeners.clear();
@@ -33,13 +43,18 @@ std::string EventHub::delivery_script(long handler, const std::string& event, lo
 
 void EventHub::emit(const std::string& event, const Json& payload) {
     std::vector<long> handlers;
+    std::vector<Observer> observers;
     long event_id;
     {
         std::lock_guard lock(m_mutex);
         event_id = m_next_event_id++;
         if (auto it = m_listeners.find(event); it != m_listeners.end())
             handlers.assign(it->second.begin(), it->second.end());
+        for (auto [it, end] = m_observers.equal_range(event); it != end; ++it)
+            observers.push_back(it->second);
     }
+    for (auto& observer : observers)
+        observer(payload);
     if (!m_run_script)
         return;
     for (long handler : handlers)

@@ -60,6 +60,7 @@ MainWindow::MainWindow(GtkApplication* application, const config::WindowConfig& 
     // GTK 4 has no window minimum; the child's size request is the window's floor.
     gtk_widget_set_size_request(GTK_WIDGET(m_web_view), config.min_width, config.min_height);
     gtk_window_set_child(m_window, GTK_WIDGET(m_web_view));
+    g_signal_connect(m_window, "close-request", G_CALLBACK(on_close_request), this);
     g_object_add_weak_pointer(G_OBJECT(m_window), reinterpret_cast<gpointer*>(&m_window));
     g_object_add_weak_pointer(G_OBJECT(m_web_view), reinterpret_cast<gpointer*>(&m_web_view));
     if (config.fullscreen)
@@ -72,6 +73,7 @@ MainWindow::~MainWindow() {
     if (m_web_view)
         g_object_remove_weak_pointer(G_OBJECT(m_web_view), reinterpret_cast<gpointer*>(&m_web_view));
     if (m_window) {
+        g_signal_handlers_disconnect_by_data(m_window, this);
         g_object_set_data(G_OBJECT(m_window), main_window_key, nullptr);
         g_object_remove_weak_pointer(G_OBJECT(m_window), reinterpret_cast<gpointer*>(&m_window));
     }
@@ -96,6 +98,20 @@ void MainWindow::run_script(const std::string& script) {
 void MainWindow::present() {
     if (m_window)
         gtk_window_present(m_window);
+}
+
+void MainWindow::close_now() {
+    if (!m_window)
+        return;
+    m_closing = true;
+    gtk_window_close(m_window);
+}
+
+gboolean MainWindow::on_close_request(GtkWindow*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (std::exchange(self->m_closing, false) || !self->m_options.close_requested)
+        return FALSE;
+    return self->m_options.close_requested() ? TRUE : FALSE;
 }
 
 void MainWindow::use_overlay_title_bar() {

@@ -21,6 +21,9 @@ public:
         std::function<void(const std::string&)> open_external;
         // A message from the view's web-process extension; true when it was handled.
         std::function<bool(WebKitWebView*, WebKitUserMessage*)> user_message;
+        // Asked before the window closes (the window manager's close, a shortcut, gtk_window_close);
+        // true keeps the window open, its closing then left to whoever took it over.
+        std::function<bool()> close_requested;
     };
 
     MainWindow(GtkApplication* application, const config::WindowConfig& config, const Options& options);
@@ -41,6 +44,8 @@ public:
     void load_html(const std::string& html, const std::string& base_uri);
     void run_script(const std::string& script);
     void present();
+    // Closes the window without asking `close_requested`.
+    void close_now();
 
     // The Linux form of the overlay title bar: client-side decorations with no visible bar.
     void use_overlay_title_bar();
@@ -54,6 +59,7 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer);
     static void on_close(WebKitWebView*, gpointer);
+    static gboolean on_close_request(GtkWindow*, gpointer);
     static void on_map(GtkWidget*, gpointer);
     static void on_after_paint(GdkFrameClock*, gpointer);
 
@@ -63,6 +69,7 @@ private:
     Options m_options;
     std::function<void()> m_first_drawn;
     bool m_app_committed{false}; // a page of the app has been shown
+    bool m_closing{false};       // close_now: the next close request is let through
 };
 
 } // namespace tessivar::shell

@@ -1,5 +1,10 @@
 /** The page's window controls (plugin "window"). */
-import { invoke, type UnlistenFn } from "./core";
+import { emit, invoke, listen, type UnlistenFn } from "./core";
+
+/** The shell asks the page before window "main" closes (the window manager's close, a shortcut). */
+export const CLOSE_REQUESTED_EVENT = "window-close-requested";
+/** The page's answer that it takes the close over; without it in time the shell closes the window. */
+export const CLOSE_DEFERRED_EVENT = "window-close-deferred";
 
 /** A size in physical pixels. */
 export interface PhysicalSize {
@@ -27,6 +32,7 @@ export class ShellWindow {
   hide = (): Promise<void> => this.call("hide");
   /** Brings the window to the front and gives it the focus. */
   setFocus = (): Promise<void> => this.call("set_focus");
+  /** Closes the window at once; the page is not asked again. */
   close = (): Promise<void> => this.call("close");
   /** Moves the window with the pointer; call it from a primary-button press. */
   startDragging = (): Promise<void> => this.call("start_dragging");
@@ -45,6 +51,19 @@ export class ShellWindow {
   scaleFactor = (): Promise<number> => this.call<number>("scale_factor");
   innerSize = (): Promise<PhysicalSize> => this.call<PhysicalSize>("inner_size");
   outerSize = (): Promise<PhysicalSize> => this.call<PhysicalSize>("outer_size");
+
+  /**
+   * Hands every request of the shell to close this window to `handler`, which
+   * closes it with `close` or leaves it open.
+   */
+  onCloseRequested(handler: () => void): Promise<UnlistenFn> {
+    return listen<unknown>(CLOSE_REQUESTED_EVENT, (event) => {
+      if (event.payload !== this.label) return;
+      // Answered at once, before any work: the shell closes a window whose page is gone or stuck.
+      void emit(CLOSE_DEFERRED_EVENT, this.label).catch(() => undefined);
+      handler();
+    });
+  }
 
   /** Toggles full screen. */
   async toggleFullscreen(): Promise<void> {

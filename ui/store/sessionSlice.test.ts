@@ -1,4 +1,7 @@
+import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import en from "@/dictionaries/en.json";
+import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import { must } from "@/test/must";
 import { flushWrites } from "./persistence/atomicWrite";
 import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
@@ -142,6 +145,57 @@ describe("session and project files", () => {
     expect(saved.worldPack.world.texts[0].packName).toBe("Castle");
     expect(saved.dateUpdated).toBeGreaterThan(first);
     expect(saved.dateUpdated).toBe(must(store.getState().project).dateUpdated);
+  });
+});
+
+describe("a save that fails", () => {
+  it.each([
+    [
+      "No space left on device (os error 28)",
+      "Your project couldn't be saved: the disk is full. Free some space and save again (File > Save File); your changes are still open here.",
+    ],
+    [
+      "fs.write_text_file: Permission denied",
+      `Your project couldn't be saved: the program cannot write to its data folder ${APP_DATA}. Check the folder's permissions and save again (File > Save File); your changes are still open here.`,
+    ],
+    [
+      "Input/output error",
+      "Your project couldn't be saved: Input/output error. Your changes are still open here; save again with File > Save File.",
+    ],
+  ])("says why (%s), answers false and keeps the edit in the store", async (reason, message) => {
+    const { store, shell } = setup();
+    store.setState({
+      t: (key: string, values?: TranslationValues) => translate(en as Messages, key, values),
+    });
+    await store.getState().loadSession();
+    await store.getState().createProject("world");
+    await flushWrites();
+    const error = vi.spyOn(toast, "error").mockImplementation(() => "");
+    const dismiss = vi.spyOn(toast, "dismiss").mockImplementation(() => "");
+    const write = shell.files.writeTextFile.bind(shell.files);
+    shell.files.writeTextFile = async () => {
+      throw new Error(reason);
+    };
+    store.getState().updateTextName("WORLD", "Castle");
+    expect(await store.getState().saveAllData()).toBe(false);
+    expect(error).toHaveBeenCalledWith(message, { id: "project-save-failed", duration: Infinity });
+    expect(must(store.getState().project).worldPack?.world.texts[0].packName).toBe("Castle");
+    expect(shell.files.text(PROJECT)).not.toContain("Castle");
+    expect(shell.files.paths().filter((path) => path.endsWith(".tmp"))).toEqual([]);
+
+    // Once the disk has room again the next save writes the edit, and the message goes.
+    shell.files.writeTextFile = write;
+    expect(await store.getState().saveAllData()).toBe(true);
+    await flushWrites();
+    expect(shell.files.text(PROJECT)).toContain("Castle");
+    expect(dismiss).toHaveBeenCalledWith("project-save-failed");
+  });
+
+  it("outside the desktop shell has nothing to write and is no failure", async () => {
+    const shell = fakeShell();
+    shell.isDesktopShell = () => false;
+    const { store } = createTestStore(shell);
+    expect(await store.getState().saveAllData()).toBe(true);
   });
 });
 

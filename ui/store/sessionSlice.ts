@@ -1,3 +1,4 @@
+import { toast } from "sonner";
 import { STEVE_SKIN } from "@/lib/skins";
 import { PackType } from "@/model/enums";
 import { hasAnyPart } from "@/model/packType";
@@ -7,6 +8,7 @@ import { writeFileAtomic } from "./persistence/atomicWrite";
 import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "@/model/paths";
 import { purgeOldProjects } from "./persistence/purge";
 import { toCompactJson } from "@/lib/serialize";
+import { errorText, saveFailureKey } from "./persistence/saveFailure";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
 import { ports } from "@/lib/ports";
@@ -14,6 +16,12 @@ import { DEFAULT_SKIN_VIEWER_OPTIONS } from "./state/skinState";
 import type { AppState, SliceCreator } from "./state/appState";
 import type { SessionSlice } from "./state/sessionState";
 export type { SessionSlice } from "./state/sessionState";
+
+/** The message of a failed save; one at a time, gone once a save succeeds. */
+export const PROJECT_SAVE_FAILED_TOAST_ID = "project-save-failed";
+
+/** What one write of a save came to: nothing to write is no failure. */
+type WriteOutcome = "written" | "skipped" | "failed";
 
 /** A slice's own part of the session reset: the fields to set back. */
 export type SessionResetHook = (state: AppState) => Partial<AppState> | undefined;
@@ -88,6 +96,80 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
     }
   };
 
+  // A failed save must not pass in silence: the edits stay in the window,
+  // and the creator learns why they are not on disk.
+  const tellFailure = async (error: unknown): Promise<void> => {
+    const folder = await ports
+      .shell()
+      .appDataDir()
+      .catch(() => "");
+    toast.error(get().t(saveFailureKey(error), { reason: errorText(error), folder }), {
+      id: PROJECT_SAVE_FAILED_TOAST_ID,
+      duration: Infinity,
+    });
+    failureShown = true;
+  };
+  let failureShown = false;
+
+  const writeSession = async (): Promise<WriteOutcome> => {
+    const shell = ports.shell();
+    if (!shell.isDesktopShell()) return "skipped";
+    if (!get().loadedSession) await get().loadSession();
+    if (!get().loadedSession) return "skipped";
+    try {
+      const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
+      if (!path) return "skipped";
+      await shell.files.mkdir(path.slice(0, path.lastIndexOf("/")), { recursive: true });
+      const { session, sessionUUID, project } = get();
+      const record: Session = session ?? { uuid: sessionUUID, changed: false };
+      // The project's long translation lists are referenced in its folder, as in `project.json`.
+      const folder = project ? projectDir(await shell.appDataDir(), project.uuid) : null;
+      const text = folder
+        ? await withTranslationsApart(shell.files, folder, (extra) =>
+            serializeSession(record, project, extra),
+          )
+        : serializeSession(record, project);
+      await writeFileAtomic(shell.files, path, text);
+      return "written";
+    } catch (error) {
+      log.error("[saving] [saveSession] → Couldn't save the session | ", error);
+      await tellFailure(error);
+      return "failed";
+    }
+  };
+
+  const writeProject = async (): Promise<WriteOutcome> => {
+    log.debug("[DEBUG] [saving] [saveProject] → Saving Project | ", get().project?.uuid);
+    const shell = ports.shell();
+    if (!shell.isDesktopShell() || !get().loadedSession || !get().project) return "skipped";
+    const uuid = get().project?.uuid ?? "";
+    try {
+      const folder = projectDir(await shell.appDataDir(), uuid);
+      if (!folder) {
+        log.warn("[saving] [saveProject] → The project's uuid names no project folder");
+        return "skipped";
+      }
+      if (!(await shell.files.exists(folder))) await shell.files.mkdir(folder, { recursive: true });
+      const current = get().project;
+      // Another project took its place meanwhile: never write it into this folder.
+      if (!current || current.uuid !== uuid) return "skipped";
+      // Taken after the last await, so no change made meanwhile is lost.
+      const saved: Project = {
+        ...current,
+        dateUpdated: Math.max(Date.now(), current.dateUpdated + 1),
+      };
+      set({ project: saved });
+      const text = await withTranslationsApart(shell.files, folder, (extra) => toCompactJson(saved, extra));
+      await writeFileAtomic(shell.files, joinPath(folder, PROJECT_FILE), text);
+      await removeUnusedTranslations(shell.files, folder, text).catch(() => undefined);
+      return "written";
+    } catch (error) {
+      log.error("[saving] [saveProject] → Couldn't save the project | ", error);
+      await tellFailure(error);
+      return "failed";
+    }
+  };
+
   return {
     sessionUUID: "",
     loadedSession: false,
@@ -101,66 +183,17 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       return loading;
     },
 
-    saveSession: async () => {
-      const shell = ports.shell();
-      if (!shell.isDesktopShell()) return false;
-      if (!get().loadedSession) await get().loadSession();
-      if (!get().loadedSession) return false;
-      try {
-        const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
-        if (!path) return false;
-        await shell.files.mkdir(path.slice(0, path.lastIndexOf("/")), { recursive: true });
-        const { session, sessionUUID, project } = get();
-        const record: Session = session ?? { uuid: sessionUUID, changed: false };
-        // The project's long translation lists are referenced in its folder, as in `project.json`.
-        const folder = project ? projectDir(await shell.appDataDir(), project.uuid) : null;
-        const text = folder
-          ? await withTranslationsApart(shell.files, folder, (extra) =>
-              serializeSession(record, project, extra),
-            )
-          : serializeSession(record, project);
-        await writeFileAtomic(shell.files, path, text);
-        return true;
-      } catch (error) {
-        log.error("[saving] [saveSession] → Couldn't save the session | ", error);
-        return false;
-      }
-    },
-
-    saveProject: async () => {
-      log.debug("[DEBUG] [saving] [saveProject] → Saving Project | ", get().project?.uuid);
-      const shell = ports.shell();
-      if (!shell.isDesktopShell() || !get().loadedSession || !get().project) return false;
-      const uuid = get().project?.uuid ?? "";
-      try {
-        const folder = projectDir(await shell.appDataDir(), uuid);
-        if (!folder) {
-          log.warn("[saving] [saveProject] → The project's uuid names no project folder");
-          return false;
-        }
-        if (!(await shell.files.exists(folder))) await shell.files.mkdir(folder, { recursive: true });
-        const current = get().project;
-        // Another project took its place meanwhile: never write it into this folder.
-        if (!current || current.uuid !== uuid) return false;
-        // Taken after the last await, so no change made meanwhile is lost.
-        const saved: Project = {
-          ...current,
-          dateUpdated: Math.max(Date.now(), current.dateUpdated + 1),
-        };
-        set({ project: saved });
-        const text = await withTranslationsApart(shell.files, folder, (extra) => toCompactJson(saved, extra));
-        await writeFileAtomic(shell.files, joinPath(folder, PROJECT_FILE), text);
-        await removeUnusedTranslations(shell.files, folder, text).catch(() => undefined);
-        return true;
-      } catch (error) {
-        log.error("[saving] [saveProject] → Couldn't save the project | ", error);
-        return false;
-      }
-    },
+    saveSession: async () => (await writeSession()) === "written",
+    saveProject: async () => (await writeProject()) === "written",
 
     saveAllData: async () => {
-      await get().saveSession();
-      await get().saveProject();
+      const outcomes = [await writeSession(), await writeProject()];
+      if (outcomes.includes("failed")) return false;
+      if (failureShown && outcomes.includes("written")) {
+        failureShown = false;
+        toast.dismiss(PROJECT_SAVE_FAILED_TOAST_ID);
+      }
+      return true;
     },
 
     isEditing: (type) => {

@@ -129,7 +129,11 @@ WindowPlugin::WindowPlugin(shell::Application& application) : Plugin("window") {
     action("show", [](GtkWindow* window) { gtk_widget_set_visible(GTK_WIDGET(window), TRUE); });
     action("hide", [](GtkWindow* window) { gtk_widget_set_visible(GTK_WIDGET(window), FALSE); });
     action("set_focus", gtk_window_present);
-    action("close", gtk_window_close);
+    // The page's own close: it has saved already, so it is not asked again.
+    command("close", [](shell::MainWindow& window, const ipc::Call&) {
+        window.close_now();
+        return Json(nullptr);
+    });
     action("start_dragging", start_dragging);
     command("set_fullscreen", [](shell::MainWindow& window, const ipc::Call& call) {
         if (bool_argument(call, "set_fullscreen"))

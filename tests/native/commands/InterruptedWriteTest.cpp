@@ -18,7 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -129,7 +133,9 @@ namespace {
 class WriteJournalSweep : public ::testing::Test {
 protected:
     // A named write of the target killed mid-way: the temporary it left.
-    fs::path left_by_a_killed_write() {
+    fs::path left_by_a_killed_write() { return left_by_a_killed_write(folders); }
+
+    static fs::path left_by_a_killed_write(const Folders& folders) {
         write_file(folders.target(), "the earlier package");
         write_file(folders.source(), random_bytes(4 * limit, 3));
         const int status = folders.run_killed("write_file", true);
@@ -175,6 +181,150 @@ TEST_F(WriteJournalSweep, ARunStartedBeforeTheEntryLeavesItAndAnUnreachableFolde
     fs::rename(away, folders.creators());
     EXPECT_EQ(write_journal::sweep(folders.journal(), later()), 1u);
     EXPECT_FALSE(exists(left));
+    EXPECT_TRUE(names(folders.journal()).empty());
+}
+
+TEST_F(WriteJournalSweep, WhereInodeNumbersAreMadeAnewTheRecordedNameIsTheFile) {
+    // A remount that numbers the files anew: the same name, the same bytes, another inode.
+    for (bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "ext4 and the like" : "FAT, exFAT, FUSE, SMB");
+        Folders folders;
+        auto left = left_by_a_killed_write(folders);
+        const std::string bytes = read_file(left);
+        fs::remove(left);
+        write_file(left, bytes);
+        const auto look_alike = folders.creators() / ".tessivar-0123456789abcdef-7.tmp";
+        write_file(look_alike, "the creator's");
+
+        if (stable)
+            write_journal::probe_inode_numbers_for_tests(+[](int) { return true; });
+        else
+            write_journal::probe_inode_numbers_for_tests(+[](int) { return false; });
+        const auto removed = write_journal::sweep(folders.journal(), later());
+        write_journal::probe_inode_numbers_for_tests(nullptr);
+
+        // Where the numbers hold, another inode is another file: it stays.
+        EXPECT_EQ(removed, stable ? 0u : 1u);
+        EXPECT_EQ(exists(left), stable);
+        EXPECT_EQ(read_file(look_alike), "the creator's");
+        EXPECT_EQ(read_file(folders.target()), "the earlier package");
+        EXPECT_TRUE(names(folders.journal()).empty());
+    }
+}
+
+namespace {
+
+// Output of a shell command line, or nullopt when it failed.
+std::optional<std::string> output_of(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    if (::pclose(pipe) != 0)
+        return std::nullopt;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// An exFAT image on a loop device, mounted through FUSE the way desktops mount such drives.
+class ExfatDrive {
+public:
+    // Empty when the machine refuses it; `why` then says what.
+    static std::unique_ptr<ExfatDrive> make(const fs::path& image, const fs::path& mount_point,
+                                            std::string& why) {
+        if (::geteuid() != 0) {
+            why = "mounting needs root";
+            return nullptr;
+        }
+        if (!fs::exists("/dev/fuse")) {
+            why = "no /dev/fuse";
+            return nullptr;
+        }
+        for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
+            if (!output_of(std::string("command -v ") + tool)) {
+                why = std::string("no ") + tool + " (packages exfatprogs, exfat-fuse, fuse3)";
+                return nullptr;
+            }
+        }
+        write_file(image, "");
+        fs::resize_file(image, 32 * 1024 * 1024);
+        if (!output_of("mkfs.exfat '" + image.string() + "'")) {
+            why = "mkfs.exfat failed";
+            return nullptr;
+        }
+        auto device = output_of("losetup -f --show '" + image.string() + "'");
+        if (!device || device->empty()) {
+            why = "no loop device: " + device.value_or("losetup failed");
+            return nullptr;
+        }
+        auto drive = std::unique_ptr<ExfatDrive>(new ExfatDrive(*device, mount_point));
+        fs::create_directories(mount_point);
+        if (auto mounted = drive->mount(); !mounted.empty()) {
+            why = "mount.exfat-fuse refused: " + mounted;
+            return nullptr;
+        }
+        return drive;
+    }
+
+    ~ExfatDrive() {
+        unmount();
+        (void)output_of("losetup -d '" + m_device + "'");
+    }
+
+    // Empty once mounted, else why not.
+    std::string mount() {
+        auto out = output_of("mount.exfat-fuse '" + m_device + "' '" + m_mount_point.string() + "'");
+        if (!out)
+            return "failed";
+        m_mounted = true;
+        return {};
+    }
+
+    void unmount() {
+        if (m_mounted && output_of("umount '" + m_mount_point.string() + "'"))
+            m_mounted = false;
+    }
+
+private:
+    ExfatDrive(std::string device, fs::path mount_point)
+        : m_device(std::move(device)), m_mount_point(std::move(mount_point)) {}
+
+    std::string m_device;
+    fs::path m_mount_point;
+    bool m_mounted{false};
+};
+
+} // namespace
+
+TEST_F(WriteJournalSweep, OnAnExfatDriveTheStartAfterARemountRemovesTheRecordedTemporaryOnly) {
+    TempDir images;
+    std::string why;
+    auto drive = ExfatDrive::make(fs::path(images.path()) / "drive.img", folders.creators(), why);
+    if (!drive)
+        GTEST_SKIP() << "no FUSE exFAT drive on this machine: " << why;
+
+    // The program finds for itself that the drive has no unnamed files.
+    write_file(folders.target(), "the earlier package");
+    const auto look_alike = folders.creators() / ".tessivar-0123456789abcdef-7.tmp";
+    write_file(look_alike, "the creator's");
+    write_file(folders.source(), random_bytes(4 * limit, 3));
+    const int status = folders.run_killed("write_file", false);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended with " << status;
+    ASSERT_EQ(names(folders.creators()).size(), 3u) << "the killed write's temporary beside the two files";
+    ASSERT_EQ(names(folders.journal()).size(), 1u);
+
+    // Unplugged and plugged in again: the drive numbers its files anew.
+    drive->unmount();
+    ASSERT_EQ(drive->mount(), "");
+    EXPECT_EQ(read_file(look_alike), "the creator's");
+
+    EXPECT_EQ(write_journal::sweep(folders.journal(), later()), 1u);
+    EXPECT_EQ(names(folders.creators()), (std::set<std::string>{"Castle Keep.zip", look_alike.filename()}));
+    EXPECT_EQ(read_file(folders.target()), "the earlier package");
     EXPECT_TRUE(names(folders.journal()).empty());
 }
 

@@ -213,3 +213,55 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root, ignored);
     return status;
 }
+
+// Closes window "main" the way the window manager does, and pumps until it is gone or `limit` passes.
+static bool closes_within(shell::Application& application, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (application.window("main") && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
+    return application.window("main") == nullptr;
+}
+
+TEST(ShellWindow, CloseRequestIsHandedToThePageThatAnswers) {
+    std::vector<std::string> scripts;
+    bool open_after_request = false, open_past_deadline = false, closed_by_page = false;
+    int code = run_program([&](shell::Application& application) {
+        application.events().set_script_runner([&](const std::string& script) { scripts.push_back(script); });
+        application.events().listen(shell::Application::close_requested_event, 7);
+        gtk_window_close(application.window("main")->gtk_window());
+        pump_for(std::chrono::milliseconds(300));
+        open_after_request = application.window("main") != nullptr;
+        // The page takes the close over: the deadline no longer closes the window.
+        call_through(application.router(), "plugin:event|emit",
+                     {{"event", shell::Application::close_deferred_event}, {"payload", "main"}});
+        pump_for(std::chrono::seconds(shell::Application::close_answer_seconds + 2));
+        open_past_deadline = application.window("main") != nullptr;
+        // Its own close, once saved, is not asked again; the program ends with the window.
+        call_through(application.router(), "plugin:window|close");
+        closed_by_page = closes_within(application, std::chrono::seconds(30));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(open_after_request);
+    EXPECT_TRUE(open_past_deadline);
+    EXPECT_TRUE(closed_by_page);
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts[0], shell::EventHub::delivery_script(7, shell::Application::close_requested_event, 1,
+                                                           Json("main")));
+}
+
+TEST(ShellWindow, CloseRequestThePageNeverAnswersClosesAtTheDeadline) {
+    bool open_after_request = false, closed = false;
+    int code = run_program([&](shell::Application& application) {
+        // The page's deliveries go nowhere: a page that is stuck or gone.
+        application.events().set_script_runner([](const std::string&) {});
+        application.events().listen(shell::Application::close_requested_event, 7);
+        gtk_window_close(application.window("main")->gtk_window());
+        pump_for(std::chrono::milliseconds(300));
+        open_after_request = application.window("main") != nullptr;
+        closed =
+            closes_within(application, std::chrono::seconds(shell::Application::close_answer_seconds * 6));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(open_after_request);
+    EXPECT_TRUE(closed);
+}

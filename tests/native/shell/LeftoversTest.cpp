@@ -3,12 +3,17 @@
 
 #include "app/Leftovers.h"
 #include "core/TemporaryName.h"
+#include "crash/Spool.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -110,4 +115,34 @@ TEST_F(Leftovers, OnlyAnInstanceThatTakesTheFolderAloneSweeps) {
         EXPECT_FALSE(second.alone());
     }
     EXPECT_TRUE(app::InstanceLock::take(data()).alone());
+}
+
+TEST_F(Leftovers, AStartRemovesTheCrashSpoolsHalfStoredReport) {
+    const auto folder = data() / crash::spool_folder_name;
+    crash::Spool spool(folder);
+    ASSERT_FALSE(spool.store(Bytes(1000, 'a')).is_error());
+    // Killed while it stores a large report: the kernel stops the write mid-way, as kill -9 would.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit size{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        (void)spool.store(Bytes(1024 * 1024, 'b'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    auto before = tree(folder);
+    ASSERT_EQ(before.size(), 2u);
+    const auto half =
+        *std::find_if(before.begin(), before.end(), [](const auto& name) { return name.starts_with("."); });
+    ASSERT_TRUE(half.ends_with(".tmp")) << half;
+    ASSERT_EQ(spool.pending().size(), 1u) << "the half-stored report is no report";
+
+    ::usleep(50'000);
+    auto started = app::file_clock_now();
+    EXPECT_EQ(app::remove_leftovers(data(), started), 1u);
+    auto after = tree(folder);
+    EXPECT_FALSE(after.contains(half));
+    EXPECT_EQ(after.size(), 1u) << "the whole report waits to be sent";
 }

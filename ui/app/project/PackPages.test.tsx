@@ -15,7 +15,7 @@ import { TexturePackPage } from "./TexturePackPage";
 
 const UUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const initial = useAppStore.getState();
-const saveAllData = vi.fn(async () => undefined);
+const saveAllData = vi.fn(async () => true);
 const state = () => useAppStore.getState();
 
 const file = () => new File(["zip"], "pack.mcpack");

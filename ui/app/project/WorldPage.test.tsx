@@ -33,7 +33,7 @@ function worldProject(type: PackType = PackType.WORLD, engine = [1, 21, 40], loa
   return project;
 }
 
-const saveAllData = vi.fn(async () => undefined);
+const saveAllData = vi.fn(async () => true);
 const state = () => useAppStore.getState();
 const world = () => must(state().project?.worldPack).world;
 

@@ -41,6 +41,7 @@ describe("clearProjectsCache", () => {
   it("empties the projects and makes the given project's staging folder again after saving", async () => {
     const saveAllData = vi.fn(async () => {
       expect(shell.files.paths().some((path) => path.startsWith(PROJECTS))).toBe(false);
+      return true;
     });
     await clearProjectsCache(OPEN, saveAllData);
     expect(saveAllData).toHaveBeenCalledTimes(1);
@@ -54,7 +55,7 @@ describe("clearProjectsCache", () => {
   it("still makes the folders when the deletion fails", async () => {
     shell.files.failing.add(PROJECTS);
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    await clearProjectsCache(OPEN, async () => undefined);
+    await clearProjectsCache(OPEN, async () => true);
     expect(console.warn).toHaveBeenCalled();
     expect(shell.files.paths()).toContain(`${PROJECTS}/${OPEN}/out`);
   });

@@ -57,7 +57,7 @@ export async function deleteSavedProjects(openProjectUuid: string | null | undef
  */
 export async function clearProjectsCache(
   projectUuid: string,
-  saveAllData: () => Promise<void>,
+  saveAllData: () => Promise<boolean>,
 ): Promise<void> {
   const shell = ports.shell();
   const folder = await projectsFolder();
@@ -66,7 +66,8 @@ export async function clearProjectsCache(
   } catch (error) {
     console.warn(error instanceof Error ? error.message : String(error));
   }
-  await saveAllData();
+  // The save's own message says why; the cache is then no success either.
+  if (!(await saveAllData())) throw new Error("the open project could not be saved again");
   await shell.files.mkdir(folder, { recursive: true });
   const own = projectDir(await shell.appDataDir(), projectUuid);
   if (own) await shell.files.mkdir(joinPath(own, STAGING_DIR), { recursive: true });

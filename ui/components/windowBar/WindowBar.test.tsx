@@ -32,6 +32,8 @@ function installShell(answers: Record<string, unknown> = {}) {
     commands: () => fake.calls.map((call) => call.command),
     listening: fake.callbackCount,
     menu: (id: unknown) => act(() => fake.emit("menu-action", id)),
+    /** The shell's request to close window "main" (the window manager's close). */
+    closeRequest: () => act(() => fake.emit("window-close-requested", "main")),
   };
 }
 
@@ -51,8 +53,9 @@ function renderBar(initialEntries = ["/"], initialIndex = initialEntries.length 
     ],
     { initialEntries, initialIndex },
   );
-  render(<RouterProvider router={router} />);
+  const { unmount } = render(<RouterProvider router={router} />);
   return {
+    unmount,
     router,
     path: () => router.state.location.pathname,
     modals,
@@ -68,11 +71,13 @@ async function chooseFromMenu(menu: string, item: string) {
 }
 
 let uninstall: () => void = () => undefined;
-let saveAllData: Mock<() => Promise<void>>;
+// The page listens for the native menu's choices and for the shell's requests to close.
+const LISTENERS = 2;
+let saveAllData: Mock<() => Promise<boolean>>;
 let createProject: Mock<(type: PackType | null) => Promise<Project | null>>;
 
 beforeEach(() => {
-  saveAllData = vi.fn(async () => undefined);
+  saveAllData = vi.fn(async () => true);
   createProject = vi.fn(async (_type: PackType | null) => null);
   useAppStore.setState({
     messages: en as Messages,
@@ -96,7 +101,7 @@ describe("the native menu's actions", () => {
     const shell = installShell({ "plugin:os|os_type": "linux" });
     const error = vi.spyOn(toast, "error");
     const bar = renderBar();
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("reset_project");
     expect(error).toHaveBeenCalledWith("Missing Project", { id: "missing-project" });
     expect(bar.modals().isDeleteProjectModalOpen).toBe(false);
@@ -106,7 +111,7 @@ describe("the native menu's actions", () => {
     useAppStore.setState({ project: skinProject });
     const shell = installShell();
     const bar = renderBar(["/", "/project/art/"]);
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("reset_project");
     const dialog = await screen.findByTestId("delete-project-modal");
     fireEvent.click(within(dialog).getByTestId("delete-project-continue"));
@@ -119,7 +124,7 @@ describe("the native menu's actions", () => {
     useAppStore.setState({ project: skinProject });
     const shell = installShell({ open_something: true });
     renderBar();
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("open_project_folder");
     await waitFor(() => expect(shell.commands()).toContain("open_something"));
     expect(shell.calls.find((call) => call.command === "open_something")?.args).toEqual({
@@ -131,7 +136,7 @@ describe("the native menu's actions", () => {
     useAppStore.setState({ project: { ...skinProject, uuid: "../../etc" } });
     const shell = installShell();
     renderBar();
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("open_project_folder");
     await new Promise((done) => setTimeout(done, 20));
     expect(shell.commands()).not.toContain("open_something");
@@ -140,7 +145,7 @@ describe("the native menu's actions", () => {
   it("home replaces the page, so Edit > Undo does not return to it", async () => {
     const shell = installShell({ "plugin:os|os_type": "linux" });
     const bar = renderBar(["/project/skin-pack/", "/project/art/"]);
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("home");
     expect(bar.path()).toBe("/");
     await chooseFromMenu("edit", "undo");
@@ -153,7 +158,7 @@ describe("the native menu's actions", () => {
     await waitFor(() => expect(screen.getByTestId("window-bar").dataset.kind).toBe("macos"));
     expect(screen.queryByRole("menubar")).toBeNull();
     expect(screen.queryByTestId("window-close")).toBeNull();
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     shell.menu("settings");
     expect(bar.modals().isSettingsModalOpen).toBe(true);
   });
@@ -161,11 +166,15 @@ describe("the native menu's actions", () => {
   it("is subscribed once at a time, also after the project changes", async () => {
     const shell = installShell();
     renderBar();
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
     act(() => useAppStore.setState({ project: skinProject }));
     act(() => useStepsStore.getState().setSidebarSteps("skin"));
-    await waitFor(() => expect(shell.commands().filter((c) => c === "plugin:event|listen")).toHaveLength(3));
-    await waitFor(() => expect(shell.listening()).toBe(1));
+    const menuListens = () =>
+      shell.calls.filter(
+        (call) => call.command === "plugin:event|listen" && call.args.event === "menu-action",
+      );
+    await waitFor(() => expect(menuListens()).toHaveLength(3));
+    await waitFor(() => expect(shell.listening()).toBe(LISTENERS));
   });
 });
 
@@ -201,6 +210,7 @@ describe("the quit flow", () => {
     saveAllData.mockImplementation(async () => {
       await new Promise((done) => setTimeout(done, 10));
       saved = true;
+      return true;
     });
     let savedAtClose: boolean | null = null;
     installShell({
@@ -212,13 +222,62 @@ describe("the quit flow", () => {
     await waitFor(() => expect(savedAtClose).toBe(true));
   });
 
-  it("the window's own close button closes without asking", async () => {
+  it("after a failed save asks before closing: Stay keeps the window, Close anyway closes it", async () => {
+    for (const [answer, closes] of [
+      [false, false],
+      [true, true],
+    ] as const) {
+      useAppStore.setState({ project: skinProject });
+      saveAllData.mockImplementation(async () => false);
+      let asked = 0;
+      const shell = installShell({ "plugin:dialog|confirm": () => (++asked === 1 ? true : answer) });
+      const { unmount } = renderBar();
+      press("q");
+      await waitFor(() => expect(asked).toBe(2));
+      expect(shell.calls.filter((call) => call.command === "plugin:dialog|confirm")[1]?.args).toEqual({
+        message:
+          "Your project couldn't be saved. If you close now, your latest changes are lost. Close anyway?",
+        title: "Tessivar By Orlenmoor",
+        okLabel: "Close anyway",
+        cancelLabel: "Stay",
+      });
+      await new Promise((done) => setTimeout(done, 20));
+      expect(shell.commands().includes("plugin:window|close")).toBe(closes);
+      unmount();
+    }
+  });
+
+  it("the window's own close button saves and closes without asking; a failed save keeps it open", async () => {
+    for (const saves of [true, false]) {
+      useAppStore.setState({ project: skinProject });
+      saveAllData.mockClear();
+      saveAllData.mockImplementation(async () => saves);
+      const shell = installShell({ "plugin:os|os_type": "linux" });
+      const { unmount } = renderBar();
+      await waitFor(() => expect(screen.getByTestId("window-bar").dataset.kind).toBe("gnome"));
+      fireEvent.click(screen.getByTestId("window-close"));
+      await waitFor(() => expect(saveAllData).toHaveBeenCalledTimes(1));
+      await new Promise((done) => setTimeout(done, 20));
+      expect(shell.commands().includes("plugin:window|close")).toBe(saves);
+      expect(shell.commands()).not.toContain("plugin:dialog|confirm");
+      unmount();
+    }
+  });
+
+  it("answers the shell's request to close at once, then saves before the window closes", async () => {
     useAppStore.setState({ project: skinProject });
-    const shell = installShell({ "plugin:os|os_type": "linux" });
+    const shell = installShell();
     renderBar();
-    await waitFor(() => expect(screen.getByTestId("window-bar").dataset.kind).toBe("gnome"));
-    fireEvent.click(screen.getByTestId("window-close"));
+    await waitFor(() =>
+      expect(shell.calls.some((call) => call.args.event === "window-close-requested")).toBe(true),
+    );
+    shell.closeRequest();
+    expect(shell.calls.find((call) => call.command === "plugin:event|emit")?.args).toEqual({
+      event: "window-close-deferred",
+      payload: "main",
+    });
     await waitFor(() => expect(shell.commands()).toContain("plugin:window|close"));
+    expect(saveAllData).toHaveBeenCalledTimes(1);
     expect(shell.commands()).not.toContain("plugin:dialog|confirm");
   });
 });

@@ -2,6 +2,7 @@ import { createContext, useContext, useEffect, useMemo, useState, type ReactNode
 import { isDesktopShell } from "@/ipc/core";
 import { getCurrentWindow, type ShellWindow } from "@/ipc/window";
 import { LogManager } from "@/lib/log/LogManager";
+import { useAppStore } from "@/store";
 import type { TitleBarKind } from "./titleBarKind";
 
 export interface WindowControlsValue {
@@ -12,8 +13,13 @@ export interface WindowControlsValue {
   maximizeWindow: () => void;
   /** Toggles full screen. */
   fullscreenWindow: () => void;
-  /** Closes at once, without the quit flow's question. */
+  /**
+   * Saves the open project and closes at once, without the quit flow's
+   * question; a failed save leaves the window open with the save's message.
+   */
   closeWindow: () => void;
+  /** Closes the window; nothing is saved. */
+  closeNow: () => Promise<void>;
 }
 
 const WindowControlsContext = createContext<WindowControlsValue | null>(null);
@@ -27,6 +33,20 @@ export function useWindowControls(): WindowControlsValue {
 function logged(what: string, call: () => Promise<void>): () => void {
   return () =>
     void call().catch((error: unknown) => LogManager.error(`[windowBar] [${what}] → failed`, error));
+}
+
+/** Saves the open project, then closes the window; a request while one is saving is the same request. */
+function savingCloser(current: ShellWindow): () => Promise<void> {
+  let closing: Promise<void> | null = null;
+  const close = async () => {
+    const store = useAppStore.getState();
+    if (store.project && !(await store.saveAllData())) return;
+    await current.close();
+  };
+  return () =>
+    (closing ??= close().finally(() => {
+      closing = null;
+    }));
 }
 
 /** The window buttons' state and actions; the maximised flag follows every resize (never on macOS). */
@@ -52,6 +72,28 @@ export function WindowControlsProvider({ kind, children }: { kind: TitleBarKind;
     };
   }, [followsWindow, current]);
 
+  const closeWindow = useMemo(() => logged("close", savingCloser(current)), [current]);
+
+  // Every other way of closing the window (the window manager's, a shortcut) comes here too.
+  useEffect(() => {
+    if (!isDesktopShell()) return;
+    let active = true;
+    let stop: (() => void) | null = null;
+    current
+      .onCloseRequested(closeWindow)
+      .then((unlisten) => {
+        if (active) stop = unlisten;
+        else unlisten();
+      })
+      .catch(
+        (error: unknown) => void LogManager.error("[windowBar] [close-requested] → listen failed", error),
+      );
+    return () => {
+      active = false;
+      stop?.();
+    };
+  }, [current, closeWindow]);
+
   const value = useMemo<WindowControlsValue>(
     () => ({
       window: current,
@@ -59,9 +101,10 @@ export function WindowControlsProvider({ kind, children }: { kind: TitleBarKind;
       minimizeWindow: logged("minimize", current.minimize),
       maximizeWindow: logged("maximize", current.toggleMaximize),
       fullscreenWindow: logged("fullscreen", () => current.toggleFullscreen()),
-      closeWindow: logged("close", current.close),
+      closeWindow,
+      closeNow: current.close,
     }),
-    [current, isWindowMaximized],
+    [current, isWindowMaximized, closeWindow],
   );
   return <WindowControlsContext.Provider value={value}>{children}</WindowControlsContext.Provider>;
 }

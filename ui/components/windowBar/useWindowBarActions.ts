@@ -41,7 +41,7 @@ export function useWindowBarActions(): WindowBarActions {
   const navigate = useNavigate();
   const t = useT();
   const modals = useModals();
-  const { closeWindow, window: current } = useWindowControls();
+  const { closeNow, window: current } = useWindowControls();
 
   return useMemo<WindowBarActions>(() => {
     const store = () => useAppStore.getState();
@@ -49,7 +49,7 @@ export function useWindowBarActions(): WindowBarActions {
 
     const quit = async () => {
       if (!store().project) {
-        closeWindow();
+        await closeNow();
         return;
       }
       const accepted = await confirm(t("settings.closeProjectPrompt"), {
@@ -58,8 +58,18 @@ export function useWindowBarActions(): WindowBarActions {
         cancelLabel: t("common.cancel"),
       });
       if (!accepted) return;
-      await saveAll();
-      closeWindow();
+      // A failed save has shown why; closing over it loses the edits, so it is asked.
+      const saved = await saveAll();
+      if (
+        !saved &&
+        !(await confirm(t("project.saveFailed.closeAnyway"), {
+          title: PROGRAM_TITLE,
+          okLabel: t("project.saveFailed.closeAnywayButton"),
+          cancelLabel: t("project.saveFailed.stay"),
+        }))
+      )
+        return;
+      await closeNow();
     };
 
     const openProjectFolder = async () => {
@@ -136,5 +146,5 @@ export function useWindowBarActions(): WindowBarActions {
         if (isDesktopShell()) void hideWindow().catch(failed("hideWindow"));
       },
     };
-  }, [navigate, t, modals, closeWindow, current]);
+  }, [navigate, t, modals, closeNow, current]);
 }

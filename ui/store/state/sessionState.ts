@@ -14,8 +14,11 @@ export interface SessionSlice {
   saveSession(): Promise<boolean>;
   /** Writes `project.json` of the open project; true once written. */
   saveProject(): Promise<boolean>;
-  /** `saveSession`, then `saveProject`. */
-  saveAllData(): Promise<void>;
+  /**
+   * `saveSession`, then `saveProject`; false when a write failed, after the
+   * failure's message has been shown (the project stays as it is in the store).
+   */
+  saveAllData(): Promise<boolean>;
   /** Whether the open project has the part of `type`, or any part without a type. */
   isEditing(type?: PackType | null): boolean;
   /** Forgets the open project and the editing state; settings and session stay. */

@@ -1,0 +1,26 @@
+/** Why a save of the project failed, in the terms a creator can act on. */
+export type SaveFailureKind = "diskFull" | "notWritable" | "other";
+
+// The system's words (strerror) inside the native error text.
+const KINDS: readonly (readonly [string, SaveFailureKind])[] = [
+  ["no space left on device", "diskFull"],
+  ["disk quota exceeded", "diskFull"],
+  ["file too large", "diskFull"],
+  ["permission denied", "notWritable"],
+  ["operation not permitted", "notWritable"],
+  ["read-only file system", "notWritable"],
+];
+
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function saveFailureKind(error: unknown): SaveFailureKind {
+  const text = errorText(error).toLowerCase();
+  return KINDS.find(([words]) => text.includes(words))?.[1] ?? "other";
+}
+
+/** The text key of the message shown for a failed save. */
+export function saveFailureKey(error: unknown): string {
+  return `project.saveFailed.${saveFailureKind(error)}`;
+}
