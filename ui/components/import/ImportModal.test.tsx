@@ -138,9 +138,24 @@ describe("ImportModal", () => {
     const panel = screen.getByTestId("import-analysis");
     if (line) expect(within(panel).getByText(line)).toBeTruthy();
     else expect(within(panel).queryByText(en.pack.import.noCompatibleContentFound)).toBeNull();
+    // Every world in the table is read: none gets the line on world files read as no world.
+    expect(screen.queryByTestId("import-world-not-read")).toBeNull();
     expect(screen.getByTestId("import-selected").textContent).toBe(`Selected: ${PATH}`);
     // The button follows the flags, not the rows: a world seen by the texture dialog stays importable.
     expect(button("import-button").disabled).toBe(false);
+  });
+
+  it("says why packs beside world files read as nothing when no world is read from those files", async () => {
+    const unread = {
+      "world_template/manifest.json": manifest("unknown_module"),
+      "world_template/level.dat": "",
+      "behaviors/manifest.json": manifest("data"),
+      "resources/manifest.json": manifest("resources"),
+    };
+    renderDialog("NORMAL");
+    await pickFile(unread);
+    expect(rows()).toEqual([]);
+    expect(screen.getByTestId("import-world-not-read").textContent).toBe(en.pack.import.worldNotRead);
   });
 
   it("binds the switches to the flags and lets only the art be switched off", async () => {

@@ -53,6 +53,12 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
 
   const items = importItemsFor(importType);
   const found = packAnalysis ? items.filter((item) => item.found(packAnalysis, importType)) : [];
+  // World files with no world read from them: say why, so packs beside them are not just "nothing".
+  const worldNotRead =
+    packAnalysis !== null &&
+    importState.initialAnalyzeResult?.hasWorldFiles === true &&
+    !packAnalysis.isWorldPack &&
+    !packAnalysis.isDynamicWorldPack;
   const anyFlag = Object.values(importFlags).some(Boolean);
   // From the pick until the analysis ends (an automatic import then shows its own progress),
   // so a large source never looks idle.
@@ -177,7 +183,14 @@ export function ImportModal({ importType }: { importType: ImportModalType }) {
                 {items.length === 0 ? (
                   <p className="text-sm text-foreground/80">{t("pack.import.noItemsForType")}</p>
                 ) : found.length === 0 ? (
-                  <p className="text-sm text-foreground/80">{t("pack.import.noCompatibleContentFound")}</p>
+                  <>
+                    <p className="text-sm text-foreground/80">{t("pack.import.noCompatibleContentFound")}</p>
+                    {worldNotRead && (
+                      <p className="pt-2 text-sm text-foreground/80" data-testid="import-world-not-read">
+                        {t("pack.import.worldNotRead")}
+                      </p>
+                    )}
+                  </>
                 ) : (
                   <ul className="flex flex-col gap-2">
                     {found.map((item) => (
