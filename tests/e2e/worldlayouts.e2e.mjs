@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
@@ -15,6 +15,8 @@ import {
 } from "./fixtures.mjs";
 import { checkWorldTemplate } from "./worldpack.e2e.mjs";
 import { repoRoot, roadAnswers, startSession, waitUntil } from "./webdriver.mjs";
+
+const english = JSON.parse(readFileSync(join(repoRoot, "ui/dictionaries/en.json"), "utf8"));
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
 
@@ -121,6 +123,56 @@ export const tests = [
       });
     },
   })),
+  {
+    name: "world files beside two packs that no world is read from say why in the dialog, and nothing is offered",
+    run: async () => {
+      mkdirSync(screenshots, { recursive: true });
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const top = join(home, "castle-keep");
+      const files = castleKeepWorldFiles();
+      const template = {};
+      const beside = {};
+      for (const [name, content] of Object.entries(files)) {
+        if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
+        if (name.startsWith("behavior_packs/CastleKeepBP/"))
+          beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
+        else if (name.startsWith("resource_packs/CastleKeepRP/"))
+          beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
+        else template[name] = content;
+      }
+      // A manifest that names no world_template module: the level.dat alone makes no world.
+      const manifest = JSON.parse(template["manifest.json"]);
+      manifest.modules = manifest.modules.map((module) => ({ ...module, type: "unknown_module" }));
+      template["manifest.json"] = JSON.stringify(manifest);
+      writeFiles(join(top, "world_template"), template);
+      writeFiles(top, beside);
+      const source = join(home, "castle-keep.zip");
+      zipFolder(top, source);
+      const session = await startSession({ home, dialogAnswers: [{ dialog: "open", answer: source }] });
+      try {
+        await session.click("[data-testid=home-import]");
+        await session.waitFor("[data-testid=import-dialog]");
+        await session.click("[data-testid=open-file-button]");
+        await session.waitFor("[data-testid=import-world-not-read]", 20000);
+        const shown = await session.execute(`return {
+          rows: document.querySelectorAll('[data-testid^=import-item-]').length,
+          text: document.querySelector('[data-testid=import-analysis]').textContent,
+        };`);
+        assert.equal(shown.rows, 0);
+        assert.ok(shown.text.includes(english.pack.import.noCompatibleContentFound), shown.text);
+        assert.ok(shown.text.includes(english.pack.import.worldNotRead), shown.text);
+        await new Promise((done) => setTimeout(done, 800));
+        await session.screenshot(join(screenshots, "world-files-not-read.png"));
+      } catch (error) {
+        await session
+          .screenshot(join(screenshots, "world-files-not-read-failure.png"))
+          .catch(() => undefined);
+        throw error;
+      } finally {
+        await session.close();
+      }
+    },
+  },
   {
     name: "a zipped world template without level name or database, its two packs beside it, packages them inside it",
     run: async () => {
