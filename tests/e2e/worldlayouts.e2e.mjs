@@ -91,6 +91,24 @@ async function worldRoad({ label, world, skins, folder, wrapped = false, beside 
   }
 }
 
+/**
+ * Castle Keep as a world template without level name or database, its two
+ * packs moved out beside it as `behaviors/` and `resources/`.
+ */
+function templateWithPacksBeside() {
+  const world = {};
+  const beside = {};
+  for (const [name, content] of Object.entries(castleKeepWorldFiles())) {
+    if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
+    if (name.startsWith("behavior_packs/CastleKeepBP/"))
+      beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
+    else if (name.startsWith("resource_packs/CastleKeepRP/"))
+      beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
+    else world[name] = content;
+  }
+  return { world, beside };
+}
+
 const SKINS = [
   ["archer", "Archer", skinPng([160, 40, 40])],
   ["warden", "Warden", skinPng([40, 40, 160])],
@@ -129,17 +147,7 @@ export const tests = [
       mkdirSync(screenshots, { recursive: true });
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const top = join(home, "castle-keep");
-      const files = castleKeepWorldFiles();
-      const template = {};
-      const beside = {};
-      for (const [name, content] of Object.entries(files)) {
-        if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
-        if (name.startsWith("behavior_packs/CastleKeepBP/"))
-          beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
-        else if (name.startsWith("resource_packs/CastleKeepRP/"))
-          beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
-        else template[name] = content;
-      }
+      const { world: template, beside } = templateWithPacksBeside();
       // A manifest that names no world_template module: the level.dat alone makes no world.
       const manifest = JSON.parse(template["manifest.json"]);
       manifest.modules = manifest.modules.map((module) => ({ ...module, type: "unknown_module" }));
@@ -176,17 +184,7 @@ export const tests = [
   {
     name: "a zipped world template without level name or database, its two packs beside it, packages them inside it",
     run: async () => {
-      const files = castleKeepWorldFiles();
-      const world = {};
-      const beside = {};
-      for (const [name, content] of Object.entries(files)) {
-        if (name === "levelname.txt" || name.startsWith("db/") || name === "level.dat_old") continue;
-        if (name.startsWith("behavior_packs/CastleKeepBP/"))
-          beside[name.replace("behavior_packs/CastleKeepBP/", "behaviors/")] = content;
-        else if (name.startsWith("resource_packs/CastleKeepRP/"))
-          beside[name.replace("resource_packs/CastleKeepRP/", "resources/")] = content;
-        else world[name] = content;
-      }
+      const { world, beside } = templateWithPacksBeside();
       await worldRoad({
         label: "world-template-packs-beside",
         world,
