@@ -69,6 +69,23 @@ export function zipFolder(root, zipPath) {
 }
 
 /** A 64 × 64 skin texture of one colour, opaque where any skin model has pixels. */
+/**
+ * Mounts a tmpfs of `size` (a mount size such as "32m") at `folder`, for a
+ * test that fills a disk; false, saying so, where mounting is refused.
+ */
+export function mountSmallFileSystem(folder, size) {
+  mkdirSync(folder, { recursive: true });
+  try {
+    execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", folder], { stdio: "pipe" });
+    return true;
+  } catch (error) {
+    console.log(
+      `  skipped: a small file system cannot be mounted here (${String(error.stderr || error).trim()})`,
+    );
+    return false;
+  }
+}
+
 export const skinPng = (colour) => flatPng(64, 64, colour);
 
 /** A skin pack's language file: the pack's name and one line per [id, display name] skin. */

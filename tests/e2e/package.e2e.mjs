@@ -14,6 +14,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import {
   castleKeepHome,
+  mountSmallFileSystem,
   skinPng,
   writeArtPictures,
   writeSkinPackFolder,
@@ -204,15 +205,7 @@ export const tests = [
         answers,
       } = castleKeepHome(["Full", "Full"]);
       const downloads = join(home, "downloads");
-      mkdirSync(downloads, { recursive: true });
-      try {
-        await run("mount", ["-t", "tmpfs", "-o", "size=32m", "tmpfs", downloads]);
-      } catch (error) {
-        console.log(
-          `  skipped: a small file system cannot be mounted here (${String(error.stderr || error).trim()})`,
-        );
-        return;
-      }
+      if (!mountSmallFileSystem(downloads, "32m")) return;
       const session = await startSession({ home, dialogAnswers: answers });
       try {
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);

@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { mountSmallFileSystem } from "./fixtures.mjs";
 import { programsOf, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -50,20 +51,6 @@ async function nameTexturePack(session, name) {
 
 const fieldValue = (session) =>
   session.execute("return document.querySelector('[data-testid=texture-name]')?.value ?? null;");
-
-/** Mounts a small file system as the data folder; false where mounting is refused. */
-function mountSmallDataFolder(dataDir) {
-  mkdirSync(dataDir, { recursive: true });
-  try {
-    execFileSync("mount", ["-t", "tmpfs", "-o", "size=48m", "tmpfs", dataDir], { stdio: "pipe" });
-    return true;
-  } catch (error) {
-    console.log(
-      `  skipped: a small file system cannot be mounted here (${String(error.stderr || error).trim()})`,
-    );
-    return false;
-  }
-}
 
 /** Fills the file system of `folder` up to its last byte. */
 function fill(folder) {
@@ -138,7 +125,7 @@ export const tests = [
     run: async () => {
       const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
       const dataDir = join(home, "data", "TessivarByOrlenmoor");
-      if (!mountSmallDataFolder(dataDir)) {
+      if (!mountSmallFileSystem(dataDir, "48m")) {
         rmSync(home, { recursive: true, force: true });
         return;
       }
