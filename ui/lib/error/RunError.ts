@@ -31,7 +31,8 @@ export class RunError extends Error {
   }
 }
 
-function errorText(error: unknown): string {
+/** The error's own message, or the thrown value as text. */
+export function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 

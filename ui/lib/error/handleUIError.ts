@@ -3,6 +3,7 @@ import { isDesktopShell } from "@/ipc/core";
 import { relaunch } from "@/ipc/process";
 import { LogManager } from "@/lib/log/LogManager";
 import type { BuildLogActions } from "@/lib/log/storeLog";
+import { errorText } from "./RunError";
 import { initErrorReporter, type ReportContextSource } from "./errorReport";
 import { rememberRelaunch, relaunchAllowed } from "./relaunchGuard";
 
@@ -21,10 +22,6 @@ let readState: StateReader = () => ({});
 /** Connects the error layer to the central state; the store does so once it exists. */
 export function connectErrorState(read: StateReader): void {
   readState = read;
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Logs an unexpected failure: daily file, native log, reporter and build log. */

@@ -1,6 +1,7 @@
 // What a failed packaging run tells the creator: which file of which pack
 // could not be written and why, in words; the full log lines stay in the
 // build log and the log file.
+import { errorText } from "@/lib/error/RunError";
 import type { FileStore, StoreShell } from "@/lib/ports";
 import { InvalidVersionError } from "@/packaging/writers/manifestVersions";
 
@@ -24,10 +25,6 @@ export interface PackagingProblem {
   reasonKey?: string;
   /** The reason or the step's own words when no key fits. */
   reason?: string;
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /**

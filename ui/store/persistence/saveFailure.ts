@@ -1,3 +1,5 @@
+import { errorText } from "@/lib/error/RunError";
+
 /** Why a save of the project failed, in the terms a creator can act on. */
 export type SaveFailureKind = "diskFull" | "notWritable" | "other";
 
@@ -10,10 +12,6 @@ const KINDS: readonly (readonly [string, SaveFailureKind])[] = [
   ["operation not permitted", "notWritable"],
   ["read-only file system", "notWritable"],
 ];
-
-export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 export function saveFailureKind(error: unknown): SaveFailureKind {
   const text = errorText(error).toLowerCase();
