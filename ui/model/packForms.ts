@@ -77,18 +77,42 @@ export type PackSlot = "world" | "behaviorPack" | "resourcePack";
 /** A behaviour or resource pack, the two slots every container has. */
 export type PackKindSlot = "behaviorPack" | "resourcePack";
 
+/** A world container's card kind: the world's or the dynamic world's. */
+export type WorldKind = Exclude<PackCardKind, "ADDON">;
+
 /**
- * The container that holds the project's behaviour and resource packs, by its
- * composition: an add-on's own; else the world's, or the dynamic world's when
- * there is no world (as the writers package it); null when the project has no
- * place for them (a skin or texture pack). Where an imported pack is recorded,
- * staged and removed again all follow from it.
+ * The world part a project packages as its world template: the world, else
+ * the dynamic world (a mash-up's world part may be either); null without
+ * either. Its writer, the package's "db" exclusion and the packs' container
+ * all follow from it.
  */
-export function packsContainer(project: Project): PackCardKind | null {
-  if (project.packType === PackType.ADD_ON) return "ADDON";
+export function worldPartOf(project: Project): WorldKind | null {
   if (project.worldPack) return "WORLD";
   if (project.dynamicWorldPack) return "DYNAMIC_WORLD";
   return null;
+}
+
+/**
+ * The card kind the world page edits: the project's world, or a mash-up's
+ * dynamic world when it holds no world (a mash-up's wizard has the world page
+ * and no dynamic-world page); null when the page has nothing to show.
+ */
+export function worldPageKind(project: Project | null | undefined): WorldKind | null {
+  if (!project) return null;
+  const kind = worldPartOf(project);
+  if (kind === "DYNAMIC_WORLD" && project.packType !== PackType.MASHUP) return null;
+  return kind;
+}
+
+/**
+ * The container that holds the project's behaviour and resource packs, by its
+ * composition: an add-on's own; else its world part's; null when the project
+ * has no place for them (a skin or texture pack). Where an imported pack is
+ * recorded, staged and removed again all follow from it.
+ */
+export function packsContainer(project: Project): PackCardKind | null {
+  if (project.packType === PackType.ADD_ON) return "ADDON";
+  return worldPartOf(project);
 }
 
 const KIND_FOLDERS: Record<PackKindSlot, string> = {

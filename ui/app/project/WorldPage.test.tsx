@@ -5,7 +5,9 @@ import { ModalProvider } from "@/components/modals/ModalProvider";
 import en from "@/dictionaries/en.json";
 import { useAppStore } from "@/store";
 import { ImportType, PackType } from "@/model/enums";
-import { buildNewProject } from "@/model/composition";
+import { applyPartChange, buildNewProject, planComposition } from "@/model/composition";
+import { createPackAnalysis, emptyInitialAnalyzeResult } from "@/model/analysis";
+import { migrateProjects } from "@/import/merge/migrateProjects";
 import { createDefaultAddonPack } from "@/model/defaults";
 import type { Project, WorldPack } from "@/model/types";
 import { must } from "@/test/must";
@@ -189,6 +191,78 @@ describe("WorldPage", () => {
     expect(button.textContent).toBe("Load Behavior Pack");
     fireEvent.click(button);
     expect(opened).toEqual(["WORLD"]);
+  });
+});
+
+/** The home page's tiles Dynamic World, then Mashup: a dynamic world, a skin pack and a texture pack, no world. */
+function dynamicMashup(): Project {
+  const project = buildNewProject({ type: PackType.DYNAMIC_WORLD, uuid: UUID, now: 0, partnerArt: null });
+  const plan = planComposition(project, PackType.MASHUP);
+  if (plan.kind !== "add") throw new Error(`composed as ${plan.kind}`);
+  return applyPartChange(project, plan);
+}
+
+/** A dynamic world as the home page's Import reads it, with its own behaviour pack. */
+function importedDynamicWorld(): Project {
+  const imported = worldProject(PackType.DYNAMIC_WORLD);
+  const world = must(imported.dynamicWorldPack).world;
+  world.texts[0] = { ...world.texts[0], packName: "Drift Isles", packDescription: "Isles" };
+  imported.packAnalysis = {
+    ...createPackAnalysis(emptyInitialAnalyzeResult(), {
+      fileOrFolderPath: "/d/Drift Isles",
+      isFolder: true,
+      defaultPackName: "Drift Isles",
+    }),
+    isDynamicWorldPack: true,
+    hasBehaviorPack: true,
+  };
+  return imported;
+}
+
+describe("WorldPage of a mash-up on a dynamic world", () => {
+  it("edits the dynamic world the home page's Import merged in, and Delete leaves it loadable", async () => {
+    const open = dynamicMashup();
+    expect([open.packType, open.worldPack]).toEqual([PackType.MASHUP, null]);
+    useAppStore.setState({ project: open });
+    const { opened } = renderPage();
+    const cards = () =>
+      [...screen.getByTestId("page-world").children].map((card) => [
+        card.getAttribute("data-testid"),
+        card.getAttribute("data-loaded"),
+      ]);
+    expect(cards()).toEqual([
+      ["world-card-DYNAMIC_WORLD", "false"],
+      ["bp-card-DYNAMIC_WORLD", "false"],
+      ["rp-card-DYNAMIC_WORLD", "false"],
+    ]);
+    fireEvent.click(screen.getByTestId("world-card-load"));
+    expect(opened).toEqual(["WORLD"]);
+
+    const migration = migrateProjects(open, importedDynamicWorld(), "NORMAL");
+    expect(migration.refused).toBeNull();
+    expect([migration.project.packType, migration.project.worldPack]).toEqual([PackType.MASHUP, null]);
+    act(() => useAppStore.setState({ project: migration.project }));
+    expect(cards()).toEqual([
+      ["world-card-DYNAMIC_WORLD", "true"],
+      ["bp-card-DYNAMIC_WORLD", "true"],
+      ["rp-card-DYNAMIC_WORLD", "false"],
+    ]);
+    expect((screen.getByTestId("world-card-name") as HTMLInputElement).value).toBe("Drift Isles");
+
+    type("world-card-name", "Drift Keep");
+    await waitFor(() => expect(saveAllData).toHaveBeenCalledTimes(1));
+    const dynamic = () => must(state().project?.dynamicWorldPack);
+    expect(dynamic().world.texts[0].packName).toBe("Drift Keep");
+    expect(getTexts(dynamic().behaviorPack)).toBe("Drift Keep Behavior Pack");
+    expect(dynamic().world.manifest.header.allow_random_seed).toBe(true);
+    expect(state().project?.worldPack).toBeNull();
+
+    const button = screen.getByTestId("world-card-load");
+    await act(async () => void fireEvent.click(button));
+    await waitFor(() => expect(button.textContent).toBe("Load World Pack"));
+    expect(state().project).toMatchObject({ packType: PackType.MASHUP, worldPack: null });
+    expect((dynamic() as Partial<WorldPack>).world).toBeUndefined();
+    expect(screen.getByTestId("world-card-DYNAMIC_WORLD")).toBeTruthy();
   });
 });
 

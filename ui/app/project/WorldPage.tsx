@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { BehaviorPackCard, ResourcePackCard } from "@/components/packs/PackCards";
 import { WorldPackCard, type WorldCardKind } from "@/components/packs/WorldPackCard";
 import { useAppStore } from "@/store";
-import { applyDefaultValues } from "@/model/packForms";
+import { applyDefaultValues, worldPageKind } from "@/model/packForms";
 import type { Project, WorldPack } from "@/model/types";
 import { newestGameVersion } from "@/model/versions";
 
@@ -30,7 +30,7 @@ function defaultsFor(kind: WorldCardKind, project: Project): Partial<WorldPack> 
   return applyDefaultValues(own, newestGameVersion(useAppStore.getState().minecraftVersions));
 }
 
-function WorldEditor({ kind }: { kind: WorldCardKind }) {
+function WorldEditor({ kind, page }: { kind: WorldCardKind; page: "world" | "dynamic" }) {
   const [changed, setChanged] = useState(false);
 
   // Outdated engine versions are brought up to date once the page opens; the next save writes them.
@@ -55,10 +55,7 @@ function WorldEditor({ kind }: { kind: WorldCardKind }) {
   }, [changed, kind]);
 
   return (
-    <div
-      data-testid={kind === "WORLD" ? "page-world" : "page-dynamic"}
-      className="mx-auto grid w-[90%] grid-cols-3 items-start gap-4 pb-6"
-    >
+    <div data-testid={`page-${page}`} className="mx-auto grid w-[90%] grid-cols-3 items-start gap-4 pb-6">
       <WorldPackCard setChanged={setChanged} type={kind} />
       <BehaviorPackCard setChanged={setChanged} type={kind} />
       <ResourcePackCard setChanged={setChanged} type={kind} />
@@ -66,14 +63,17 @@ function WorldEditor({ kind }: { kind: WorldCardKind }) {
   );
 }
 
-/** The world page: the world with its behaviour and resource packs. */
+/**
+ * The world page: the world with its behaviour and resource packs, or the
+ * dynamic world of a mash-up that holds no world.
+ */
 export function WorldPage() {
-  const present = useAppStore((state) => Boolean(state.project?.worldPack));
-  return present ? <WorldEditor kind="WORLD" /> : null;
+  const kind = useAppStore((state) => worldPageKind(state.project));
+  return kind ? <WorldEditor key={kind} kind={kind} page="world" /> : null;
 }
 
 /** The dynamic-world page: the dynamic world with its behaviour and resource packs. */
 export function DynamicWorldPage() {
   const present = useAppStore((state) => Boolean(state.project?.dynamicWorldPack));
-  return present ? <WorldEditor kind="DYNAMIC_WORLD" /> : null;
+  return present ? <WorldEditor kind="DYNAMIC_WORLD" page="dynamic" /> : null;
 }

@@ -3,14 +3,14 @@ import { Button } from "@/components/ui/button";
 import { useAppStore } from "@/store";
 import { TextType } from "@/model/enums";
 import { getDefaultTextLanguage } from "@/model/naming";
-import { isPackLoaded, packOf, withHeader, withPack } from "@/model/packForms";
+import { isPackLoaded, packOf, withHeader, withPack, type WorldKind } from "@/model/packForms";
 import { formatVersionText, parseVersionText } from "@/model/versions";
 import { useT } from "@/store/useT";
 import { CardDescription, CardEngineVersion, CardInput, editText } from "./fields";
 import { PackIconField } from "./PackIconField";
 import { CARD_BUTTON, cardClass, VERSION_ROW } from "./styles";
 
-export type WorldCardKind = "WORLD" | "DYNAMIC_WORLD";
+export type WorldCardKind = WorldKind;
 
 export interface PackCardProps {
   /** Marks an edit, so the page stores and saves the part. */

@@ -199,8 +199,14 @@ describe("checkWizardStep", () => {
     ["project.skinPack", projectOf(PackType.TEXTURE_SKIN, { skinPack: namedSkinPack(1) }), true],
     ["project.skinPack", projectOf(PackType.SKIN, { skinPack: namedSkinPack(1) }), false],
     ["project.world", projectOf(PackType.WORLD, { worldPack: namedWorldPack() }), true],
-    // A mash-up's world step reads the world group even when its world is dynamic.
-    ["project.world", projectOf(PackType.MASHUP, { dynamicWorldPack: namedWorldPack() }), false],
+    // A mash-up's world step judges what its world page edits: the dynamic world when it has no world.
+    ["project.world", projectOf(PackType.MASHUP, { dynamicWorldPack: namedWorldPack() }), true],
+    ["project.world", projectOf(PackType.MASHUP, { dynamicWorldPack: undescribedWorld() }), false],
+    [
+      "project.world",
+      projectOf(PackType.MASHUP, { worldPack: undescribedWorld(), dynamicWorldPack: namedWorldPack() }),
+      false,
+    ],
     ["project.dynamicWorld", projectOf(PackType.DYNAMIC_WORLD, { dynamicWorldPack: namedWorldPack() }), true],
     ["project.texturePack", projectOf(PackType.TEXTURE_PACK, { texturePack: moduleless() }), false],
     ["project.addOn", projectOf(PackType.ADD_ON, { addonPack: namedAddonPack() }), true],

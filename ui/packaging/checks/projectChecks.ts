@@ -3,6 +3,7 @@
 import { PackType } from "@/model/enums";
 import type { CheckResult, Project } from "@/model/types";
 import type { TranslationValues } from "@/lib/translate";
+import { worldPartOf } from "@/model/packForms";
 import {
   checkAddonPack,
   checkArtFiles,
@@ -19,9 +20,12 @@ const skin =
     checkSkinFilesAndForms(project.skinPack, type);
 const world: PartCheck = (project) => checkMapFilesAndForms(project.worldPack);
 const dynamicWorld: PartCheck = (project) => checkMapFilesAndForms(project.dynamicWorldPack);
-// A mash-up's world part is the world, or the dynamic world when it has no world.
+// A mash-up's world part is the world, or the dynamic world when it has no world;
+// its world page and its writer take the same one.
 const anyWorld: PartCheck = (project) =>
-  checkMapFilesAndForms(project.worldPack !== null ? project.worldPack : project.dynamicWorldPack);
+  checkMapFilesAndForms(
+    worldPartOf(project) === "DYNAMIC_WORLD" ? project.dynamicWorldPack : project.worldPack,
+  );
 const texture: PartCheck = (project) => checkTextureFilesAndForms(project.texturePack);
 const addon: PartCheck = (project) => checkAddonPack(project.addonPack);
 // An add-on's skin pack is there only when its import brought one beside it.
@@ -91,7 +95,7 @@ export function checkProjectArts(project: Project): CheckResult {
 const STEP_CHECKS: Readonly<Record<string, PartCheck>> = {
   "project.art": checkProjectArts,
   "project.skinPack": (project) => checkSkinFilesAndForms(project.skinPack, project.packType),
-  "project.world": world,
+  "project.world": anyWorld,
   "project.dynamicWorld": dynamicWorld,
   "project.texturePack": texture,
   "project.addOn": addon,

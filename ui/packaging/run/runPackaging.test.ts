@@ -537,13 +537,21 @@ describe("finishPackaging", () => {
   const finish = (test: ReturnType<typeof setup>) =>
     finishPackaging(new PackagingRun(test.input(), test.host), ZIP);
 
-  it.each([
-    [PackType.DYNAMIC_WORLD_TEXTURE, ["db"]],
-    [PackType.DYNAMIC_WORLD, ["db"]],
-    [PackType.WORLD, undefined],
-    [PackType.MASHUP, undefined],
-  ])("zips a %s project excluding %j", async (type, excluded) => {
-    const project = skinProject();
+  it.each<[string, PackType, Partial<Project>, string[] | undefined]>([
+    ["dynamic_world_texture", PackType.DYNAMIC_WORLD_TEXTURE, {}, ["db"]],
+    ["dynamic_world", PackType.DYNAMIC_WORLD, {}, ["db"]],
+    ["world", PackType.WORLD, {}, undefined],
+    ["mashup", PackType.MASHUP, {}, undefined],
+    // A mash-up packages its dynamic world when it holds no world, and then as every dynamic world.
+    ["mashup on a dynamic world", PackType.MASHUP, { dynamicWorldPack: namedWorldPack() }, ["db"]],
+    [
+      "mashup with a world",
+      PackType.MASHUP,
+      { worldPack: namedWorldPack(), dynamicWorldPack: namedWorldPack() },
+      undefined,
+    ],
+  ])("zips a %s project excluding %j", async (_, type, parts, excluded) => {
+    const project = { ...skinProject(), ...parts };
     project.packType = type;
     const test = setup(project);
     expect(await finish(test)).toEqual({ success: true });

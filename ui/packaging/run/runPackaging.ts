@@ -355,7 +355,7 @@ export async function finishPackaging(run: PackagingRun, zipPath: string): Promi
   log.info("[packaging] [finishPackaging] → Starting Zip the Project [START]");
   let answer: unknown;
   try {
-    answer = await zipStagingFolder(shell, staging, zipPath, run.project.packType);
+    answer = await zipStagingFolder(shell, staging, zipPath, run.project);
   } catch (error) {
     // The run's shell has recorded it as the zip's failed write, with the system's reason.
     log.error("[zippingProject] [finishPackaging] → The zip could not be written | ", error);

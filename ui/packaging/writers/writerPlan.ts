@@ -1,6 +1,7 @@
 import { PackType } from "@/model/enums";
 import type { Art, CheckResult, Project } from "@/model/types";
 import { getProjectNameFormatted } from "@/model/naming";
+import { worldPartOf } from "@/model/packForms";
 import { getTexturePackName, UNFINISHED_TEXTURE_PACK, unfinishedPackName } from "./packName";
 import { packageAddonPack } from "./addonPack";
 import { packageSkinPack } from "./skinPack";
@@ -212,8 +213,9 @@ export function writerPlan(project: Project, name: string): WriterStep[] | null 
       // The mash-up's texture pack folder takes the mash-up's own name.
       const textureName = getProjectNameFormatted(project, type) || UNFINISHED_TEXTURE_PACK;
       const steps = [skin(name), texture(textureName, "texture-skin-pack-error")];
-      if (project.worldPack) steps.push(world("world-pack-error"));
-      else if (project.dynamicWorldPack) steps.push(dynamicWorld("dynamic-world-pack-error"));
+      const worldPart = worldPartOf(project);
+      if (worldPart === "WORLD") steps.push(world("world-pack-error"));
+      else if (worldPart === "DYNAMIC_WORLD") steps.push(dynamicWorld("dynamic-world-pack-error"));
       return steps;
     }
     default:

@@ -1,7 +1,16 @@
 import { sep } from "@/ipc/path";
 import type { StoreShell } from "@/lib/ports";
-import type { PackType } from "@/model/enums";
+import { worldPartOf } from "@/model/packForms";
 import { isDynamicPack } from "@/model/packType";
+import type { Project } from "@/model/types";
+
+/**
+ * Whether the package's world is a dynamic world, whose terrain the game
+ * builds anew: a dynamic-world type's, or a mash-up's that holds no world.
+ */
+function packagesDynamicWorld(project: Project): boolean {
+  return isDynamicPack(project.packType) || worldPartOf(project) === "DYNAMIC_WORLD";
+}
 
 /**
  * Zips the staging folder into `zipPath` with the native `package_pack`; a
@@ -13,9 +22,9 @@ export function zipStagingFolder(
   shell: Pick<StoreShell, "invoke">,
   staging: string,
   zipPath: string,
-  type: PackType,
+  project: Project,
 ): Promise<unknown> {
   const args: Record<string, unknown> = { path: `${staging}${sep}`, finalFilePath: zipPath };
-  if (isDynamicPack(type)) args.excludedFolders = ["db"];
+  if (packagesDynamicWorld(project)) args.excludedFolders = ["db"];
   return shell.invoke<unknown>("package_pack", args);
 }
