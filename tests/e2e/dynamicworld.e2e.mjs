@@ -13,8 +13,10 @@ import {
   unzipBytes,
   unzipText,
   writeArtPictures,
+  writeFiles,
   writeWorldTemplateZip,
   zipEntries,
+  zipFolder,
 } from "./fixtures.mjs";
 import { roadAnswers, repoRoot, startSession } from "./webdriver.mjs";
 
@@ -35,46 +37,62 @@ const LEVEL_DAT = fakeBinary(11, 1200);
 const GUARD = JSON.stringify({ format_version: "1.21.0", id: "drift:warden" });
 
 /**
- * A world whose manifest lets the game pick the seed: the game builds its
- * terrain anew, so the package leaves out every "db" folder it holds.
+ * The files of the world template "Drift Isles", whose manifest lets the game
+ * pick the seed: the game builds its terrain anew, so the package leaves out
+ * every "db" folder it holds.
  */
+const driftIslesFiles = () => ({
+  "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
+    lock_template_options: true,
+    allow_random_seed: true,
+    base_game_version: [1, 21, 0],
+  }),
+  "levelname.txt": "Drift Isles",
+  "world_icon.jpeg": flatJpeg(800, 450, [40, 140, 180]),
+  "texts/en_US.lang": langFile("Drift Isles", "Islands that change with every seed."),
+  "texts/languages.json": JSON.stringify(["en_US"]),
+  "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
+  "world_resource_packs.json": JSON.stringify([{ pack_id: RP_UUIDS[0], version: [1, 0, 0] }]),
+  "level.dat": LEVEL_DAT,
+  "db/CURRENT": "MANIFEST-000004\n",
+  "db/MANIFEST-000004": fakeBinary(12, 140),
+  "db/000005.ldb": fakeBinary(13, 3000),
+  "level.dat_old": fakeBinary(14, 1200),
+  "behavior_packs/DriftIslesBP/manifest.json": packManifest(BP_UUIDS, "data", {
+    min_engine_version: [1, 21, 0],
+  }),
+  "behavior_packs/DriftIslesBP/pack_icon.png": flatPng(256, 256, [90, 160, 60]),
+  "behavior_packs/DriftIslesBP/texts/en_US.lang": langFile("Drift Isles Behaviour", "The isles' wardens."),
+  "behavior_packs/DriftIslesBP/entities/warden.json": GUARD,
+  // A folder of that name deeper down is left out as well.
+  "behavior_packs/DriftIslesBP/db/cache.json": JSON.stringify({ stale: true }),
+  "resource_packs/DriftIslesRP/manifest.json": packManifest(RP_UUIDS, "resources", {
+    min_engine_version: [1, 21, 0],
+  }),
+  "resource_packs/DriftIslesRP/pack_icon.png": flatPng(256, 256, [60, 90, 160]),
+  "resource_packs/DriftIslesRP/texts/en_US.lang": langFile("Drift Isles Resources", "The isles' sands."),
+  "resource_packs/DriftIslesRP/textures/blocks/drift_sand.png": flatPng(16, 16, [220, 200, 140]),
+});
+
+/** Drift Isles laid out as a Marketplace package, zipped into `zipPath`. */
 function writeDynamicWorldZip(work, zipPath) {
-  writeWorldTemplateZip(work, zipPath, {
-    "manifest.json": packManifest(WORLD_UUIDS, "world_template", {
-      lock_template_options: true,
-      allow_random_seed: true,
-      base_game_version: [1, 21, 0],
-    }),
-    "levelname.txt": "Drift Isles",
-    "world_icon.jpeg": flatJpeg(800, 450, [40, 140, 180]),
-    "texts/en_US.lang": langFile("Drift Isles", "Islands that change with every seed."),
-    "texts/languages.json": JSON.stringify(["en_US"]),
-    "world_behavior_packs.json": JSON.stringify([{ pack_id: BP_UUIDS[0], version: [1, 0, 0] }]),
-    "world_resource_packs.json": JSON.stringify([{ pack_id: RP_UUIDS[0], version: [1, 0, 0] }]),
-    "level.dat": LEVEL_DAT,
-    "db/CURRENT": "MANIFEST-000004\n",
-    "db/MANIFEST-000004": fakeBinary(12, 140),
-    "db/000005.ldb": fakeBinary(13, 3000),
-    "level.dat_old": fakeBinary(14, 1200),
-    "behavior_packs/DriftIslesBP/manifest.json": packManifest(BP_UUIDS, "data", {
-      min_engine_version: [1, 21, 0],
-    }),
-    "behavior_packs/DriftIslesBP/pack_icon.png": flatPng(256, 256, [90, 160, 60]),
-    "behavior_packs/DriftIslesBP/texts/en_US.lang": langFile("Drift Isles Behaviour", "The isles' wardens."),
-    "behavior_packs/DriftIslesBP/entities/warden.json": GUARD,
-    // A folder of that name deeper down is left out as well.
-    "behavior_packs/DriftIslesBP/db/cache.json": JSON.stringify({ stale: true }),
-    "resource_packs/DriftIslesRP/manifest.json": packManifest(RP_UUIDS, "resources", {
-      min_engine_version: [1, 21, 0],
-    }),
-    "resource_packs/DriftIslesRP/pack_icon.png": flatPng(256, 256, [60, 90, 160]),
-    "resource_packs/DriftIslesRP/texts/en_US.lang": langFile("Drift Isles Resources", "The isles' sands."),
-    "resource_packs/DriftIslesRP/textures/blocks/drift_sand.png": flatPng(16, 16, [220, 200, 140]),
-  });
+  writeWorldTemplateZip(work, zipPath, driftIslesFiles());
 }
 
-/** What a packaged dynamic world must hold; every run of packaging writes it the same way. */
-async function checkDynamicWorldPackage(zip) {
+/** Drift Isles as a .mctemplate, the template's own files at the archive's top; answers its path. */
+export function writeDynamicWorldTemplate(home) {
+  const root = join(home, "drift-isles");
+  writeFiles(root, driftIslesFiles());
+  const path = join(home, "Drift Isles.mctemplate");
+  zipFolder(root, path);
+  return path;
+}
+
+/**
+ * What a packaged Drift Isles must hold, named `name` (its art by `token`);
+ * every run of packaging writes it the same way.
+ */
+export async function checkDynamicWorldPackage(zip, { name = "Drift Isles", token = "DriftIsles" } = {}) {
   const entries = await zipEntries(zip);
   const listed = entries.join(", ");
   for (const expected of [
@@ -99,13 +117,13 @@ async function checkDynamicWorldPackage(zip) {
       (name) => RP + name,
     ),
     `${RP}textures/blocks/drift_sand.png`,
-    "Marketing Art/DriftIsles_MarketingKeyArt.jpg",
-    "Marketing Art/DriftIsles_PartnerArt.jpg",
-    ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/DriftIsles_MarketingScreenshot_${i}.jpg`),
-    "Store Art/DriftIsles_Thumbnail_0.jpg",
-    "Store Art/DriftIsles_packicon_0.jpg",
-    "Store Art/DriftIsles_panorama.jpg",
-    ...[0, 1, 2, 3, 4].map((i) => `Store Art/DriftIsles_screenshot_${i}.jpg`),
+    `Marketing Art/${token}_MarketingKeyArt.jpg`,
+    `Marketing Art/${token}_PartnerArt.jpg`,
+    ...[0, 1, 2, 3, 4].map((i) => `Marketing Art/${token}_MarketingScreenshot_${i}.jpg`),
+    `Store Art/${token}_Thumbnail_0.jpg`,
+    `Store Art/${token}_packicon_0.jpg`,
+    `Store Art/${token}_panorama.jpg`,
+    ...[0, 1, 2, 3, 4].map((i) => `Store Art/${token}_screenshot_${i}.jpg`),
   ]) {
     assert.ok(entries.includes(expected), `${expected} in ${listed}`);
   }
@@ -123,14 +141,14 @@ async function checkDynamicWorldPackage(zip) {
 
   assert.ok(LEVEL_DAT.equals(await unzipBytes(zip, `${T}level.dat`)), "level.dat unchanged");
   assert.equal(await unzipText(zip, `${BP}entities/warden.json`), GUARD);
-  assert.equal(await unzipText(zip, `${T}levelname.txt`), "Drift Isles");
+  assert.equal(await unzipText(zip, `${T}levelname.txt`), name);
   const world = JSON.parse(await unzipText(zip, `${T}manifest.json`));
   assert.equal(world.modules[0].type, "world_template");
   assert.equal(world.header.allow_random_seed, true);
   assert.equal(world.header.lock_template_options, true);
   assert.deepEqual(world.header.version, [1, 0, 0]);
   const worldLang = await unzipText(zip, `${T}texts/en_US.lang`);
-  assert.match(worldLang, /^pack\.name=Drift Isles$/m);
+  assert.ok(worldLang.split("\n").includes(`pack.name=${name}`), worldLang);
   assert.match(worldLang, /^pack\.description=Islands that change with every seed\.$/m);
 
   const bp = JSON.parse(await unzipText(zip, `${BP}manifest.json`));
@@ -150,7 +168,7 @@ async function checkDynamicWorldPackage(zip) {
     JSON.stringify(rp.dependencies),
   );
 
-  for (const entry of [`${T}world_icon.jpeg`, "Store Art/DriftIsles_Thumbnail_0.jpg"]) {
+  for (const entry of [`${T}world_icon.jpeg`, `Store Art/${token}_Thumbnail_0.jpg`]) {
     const bytes = await unzipBytes(zip, entry);
     assert.deepEqual([bytes[0], bytes[1]], [0xff, 0xd8], `${entry} is a JPEG`);
   }

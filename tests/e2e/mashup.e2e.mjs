@@ -13,7 +13,10 @@ import {
   writeWorldZip,
 } from "./fixtures.mjs";
 import { artPageAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
+import { checkDynamicWorldPackage, writeDynamicWorldTemplate } from "./dynamicworld.e2e.mjs";
+import { refusedFrom } from "./otherkind.e2e.mjs";
 import { checkArtFolders, checkWorldTemplate } from "./worldpack.e2e.mjs";
+import { loadFromCard, savedProject, waitForCard, writeWorld } from "./worldpagepacks.e2e.mjs";
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
@@ -29,22 +32,58 @@ async function step(session, arrow, path) {
   await session.waitForPath(path, path);
 }
 
+/** The plain world of a road: Castle Keep, packaged under its own name. */
+const CASTLE_KEEP = {
+  write: (home) => {
+    const source = join(home, "Castle Keep.zip");
+    writeWorldZip(home, source);
+    return source;
+  },
+  kind: "WORLD",
+  row: "worldPack",
+  name: "Castle Keep",
+  token: "CastleKeep",
+  check: checkWorldTemplate,
+};
+
+/**
+ * The dynamic world of a road: Drift Isles as a .mctemplate, renamed on its
+ * card; its packs take the new name after it.
+ */
+const DRIFT_ISLES = {
+  write: writeDynamicWorldTemplate,
+  kind: "DYNAMIC_WORLD",
+  row: "dynamicWorldPack",
+  name: "Drift Isles",
+  typed: "Drift Isles Crew",
+  token: "DriftIslesCrew",
+  check: async (zip) => {
+    await checkDynamicWorldPackage(zip, { name: "Drift Isles Crew", token: "DriftIslesCrew" });
+    const bpLang = await run("unzip", [
+      "-p",
+      zip,
+      "Content/world_template/behavior_packs/DriftIslesBP/texts/en_US.lang",
+    ]);
+    assert.match(bpLang.stdout, /^pack\.name=Drift Isles Crew Behavior Pack$/m);
+  },
+};
+
 /**
  * The road of a combined project: the home `tiles` chosen in turn, the art page
- * filled, skins imported, the world loaded on its card and, with `texture`,
- * the texture pack on its page; the zip holds every part under Content/.
+ * filled, skins imported, the `world` loaded on the world page's card (and,
+ * when it says so, renamed there) and, with `texture`, the texture pack on its
+ * page; the zip holds every part under Content/ and every step's check passes.
  */
-async function combinedRoad({ type, tiles, texture }) {
+async function combinedRoad({ type, tiles, texture, world = CASTLE_KEEP }) {
   mkdirSync(screenshots, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
-  const source = join(home, "Castle Keep.zip");
-  writeWorldZip(home, source);
+  const source = world.write(home);
   const textureSource = join(home, "Old Glow.zip");
   writeTexturePackZip(home, textureSource, flatPng(256, 256, [230, 180, 60]), "Old Glow");
   const pictures = writeArtPictures(home, [120, 40, 60]);
   const artSlots = texture ? ["keyArt", "partnerArt", "packIcon"] : undefined;
   const skins = writeSkinPictures(home, SKIN_NAMES);
-  const zip = join(home, "downloads", "Castle Keep Crew.zip");
+  const zip = join(home, "downloads", `${world.name} Crew.zip`);
   const answers = [
     ...artPageAnswers(pictures, artSlots),
     { dialog: "open", answer: skins },
@@ -61,8 +100,15 @@ async function combinedRoad({ type, tiles, texture }) {
       await session.click(`[data-testid=tile-${tile}]`);
       await waitUntil(() => tileActive(session, tile), { what: `the ${tile} tile active` });
     }
-    for (const tile of ["skin", "world", "texture"]) {
-      assert.equal(await tileActive(session, tile), tile !== "texture" || texture, `the ${tile} tile`);
+    // The home page shows the parts the project holds: a dynamic world in place of a world.
+    const dynamic = world.kind === "DYNAMIC_WORLD";
+    for (const [tile, active] of [
+      ["skin", true],
+      ["world", !dynamic],
+      ["dynamic_world", dynamic],
+      ["texture", texture],
+    ]) {
+      assert.equal(await tileActive(session, tile), active, `the ${tile} tile`);
     }
     await session.click("[data-testid=home-start]");
     await session.waitForPath("/project/art/", "the art page");
@@ -82,18 +128,30 @@ async function combinedRoad({ type, tiles, texture }) {
     await session.click("[data-testid=world-card-load]");
     await session.waitFor("[data-testid=import-dialog]");
     await session.click("[data-testid=open-file-button]");
-    await session.waitFor("[data-testid=import-item-worldPack]", 15000);
+    await session.waitFor(`[data-testid=import-item-${world.row}]`, 15000);
     await session.click("[data-testid=import-button]");
-    await session.waitForWorldCard("WORLD", 20000);
+    await session.waitForWorldCard(world.kind, 20000);
+    // The world page edits the part the project holds, with the packs and icon it brought.
+    const page = await session.readWorldPage(world.kind);
+    assert.equal(page.name, world.name);
+    assert.deepEqual(
+      page.cards,
+      ["world", "bp", "rp"].map((card) => [`${card}-card-${world.kind}`, "true"]),
+    );
+    assert.deepEqual(page.icon, [800, 450]);
     assert.equal(
-      await session.execute("return document.querySelector('[data-testid=world-card-name]')?.value;"),
-      "Castle Keep",
+      await session.execute(
+        `return document.querySelector("[data-testid=world-card-${world.kind}]").parentElement.dataset.testid;`,
+      ),
+      "page-world",
     );
     await waitUntil(
       async () =>
         !(await session.execute("return Boolean(document.querySelector('[data-testid=import-dialog]'));")),
       { what: "the import dialog closed", timeoutMs: 20000 },
     );
+    if (world.typed) await session.type("[data-testid=world-card-name]", world.typed);
+    await session.screenshot(join(screenshots, `${type}-world-page.png`));
     // The import filled the open project's world and left its skins alone.
     await step(session, "prev", "/project/skin-pack/");
     await waitUntil(
@@ -124,13 +182,18 @@ async function combinedRoad({ type, tiles, texture }) {
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 60000);
     assert.ok(existsSync(zip), "the zip is where the save dialog put it");
+    // The Marketplace checks of every step behind the package step pass.
+    const states = await session.execute(
+      "return [...document.querySelectorAll('[data-testid^=progress-step-]')].map((step) => step.dataset.state);",
+    );
+    assert.deepEqual(states, [...states.slice(0, -1).map(() => "passed"), "current"], "the steps' states");
     await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `${type}-packaged.png`));
 
     const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
-    await checkWorldTemplate(zip);
+    await world.check(zip);
     // The package takes the world's name: its art and its skin pack are named after it.
-    await checkArtFolders(zip, "CastleKeep");
+    await checkArtFolders(zip, world.token);
     for (const expected of [
       "manifest.json",
       "skins.json",
@@ -157,11 +220,13 @@ async function combinedRoad({ type, tiles, texture }) {
 
     const skinsJson = JSON.parse((await run("unzip", ["-p", zip, "Content/skin_pack/skins.json"])).stdout);
     assert.equal(skinsJson.skins.length, SKIN_NAMES.length);
-    assert.equal(skinsJson.serialize_name, "CastleKeep");
+    assert.equal(skinsJson.serialize_name, world.token);
     // The skin pack keeps the name typed for it, under the package's key.
-    assert.match(
-      (await run("unzip", ["-p", zip, "Content/skin_pack/texts/en_US.lang"])).stdout,
-      /^skinpack\.CastleKeep=Castle Crew$/m,
+    assert.ok(
+      (await run("unzip", ["-p", zip, "Content/skin_pack/texts/en_US.lang"])).stdout
+        .split("\n")
+        .includes(`skinpack.${world.token}=Castle Crew`),
+      "the skin pack's name",
     );
     const skinManifest = JSON.parse(
       (await run("unzip", ["-p", zip, "Content/skin_pack/manifest.json"])).stdout,
@@ -172,10 +237,10 @@ async function combinedRoad({ type, tiles, texture }) {
     );
     assert.notEqual(skinManifest.header.uuid, worldManifest.header.uuid);
     // Only a project with a texture pack asks for a pack icon.
-    assert.equal(entries.includes("Store Art/CastleKeep_packicon_0.jpg"), texture);
+    assert.equal(entries.includes(`Store Art/${world.token}_packicon_0.jpg`), texture);
     if (texture) {
       // The texture pack's folder takes the package's name, the world's.
-      const root = "Content/resource_packs/CastleKeep/";
+      const root = `Content/resource_packs/${world.token}/`;
       for (const expected of [
         "manifest.json",
         "pack_icon.png",
@@ -197,6 +262,96 @@ async function combinedRoad({ type, tiles, texture }) {
   }
 }
 
+/** The cards of the world page, each with its loaded flag. */
+const worldPageCards = (session) =>
+  session.execute(
+    "return [...document.querySelector('[data-testid=page-world]').children].map((card) => [card.dataset.testid, card.dataset.loaded]);",
+  );
+
+const EMPTY_DYNAMIC_CARDS = ["world", "bp", "rp"].map((card) => [`${card}-card-DYNAMIC_WORLD`, "false"]);
+
+/**
+ * A mash-up on a dynamic world: a plain world on its world page's LOAD WORLD
+ * PACK is refused in words and changes nothing (record, staged files, type,
+ * wizard); a dynamic world loads there, and its Delete empties the page's
+ * dynamic world again, never leaving a world part in its place.
+ */
+async function dynamicMashupLoadAndDelete() {
+  mkdirSync(screenshots, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+  const plainWorld = writeWorld(home, false);
+  const dynamicWorld = writeDynamicWorldTemplate(home);
+  const answers = [plainWorld, dynamicWorld].map((answer) => ({ dialog: "open", answer }));
+  const session = await startSession({ home, dialogAnswers: answers });
+  try {
+    await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
+    for (const tile of ["dynamic_world", "mashup"]) {
+      await session.click(`[data-testid=tile-${tile}]`);
+      await waitUntil(() => tileActive(session, tile), { what: `the ${tile} tile active` });
+    }
+    await session.click("[data-testid=home-start]");
+    await session.waitForPath("/project/art/", "the art page");
+    await step(session, "next", "/project/skin-pack/");
+    await step(session, "next", "/project/world/");
+    await session.waitFor("[data-testid=world-card-DYNAMIC_WORLD]");
+    assert.deepEqual(await worldPageCards(session), EMPTY_DYNAMIC_CARDS);
+    assert.match(await session.text("[data-testid=world-card-load]"), /^load world pack$/i);
+    const composed = await waitUntil(
+      () => savedProject(session, (project) => project.packType === "mashup"),
+      {
+        what: "project.json of the mash-up",
+      },
+    );
+    assert.equal(composed.project.worldPack, null, "no world beside the dynamic world");
+
+    await refusedFrom(session, "world-card-load", "worldBesideDynamicWorld", { twice: true });
+    assert.deepEqual(await worldPageCards(session), EMPTY_DYNAMIC_CARDS);
+
+    await loadFromCard(session, "world-card-load", ["dynamicWorldPack", "behaviorPack", "resourcePack"]);
+    await session.waitForWorldCard("DYNAMIC_WORLD", 30000);
+    for (const slot of ["behaviorPack", "resourcePack"])
+      await waitForCard(session, "DYNAMIC_WORLD", slot, true);
+    const loaded = await waitUntil(
+      () => savedProject(session, (project) => project.dynamicWorldPack?.world?.importType === "FILE"),
+      { what: "project.json with the dynamic world", timeoutMs: 30000 },
+    );
+    assert.equal(loaded.project.packType, "mashup");
+    assert.equal(loaded.project.worldPack, null, "the dynamic world is the mash-up's only world");
+    assert.equal(loaded.project.dynamicWorldPack.world.manifest.header.allow_random_seed, true);
+    const template = join(loaded.out, "Content/world_template");
+    assert.ok(existsSync(join(template, "level.dat")), "the dynamic world staged in the template");
+
+    await session.press("[data-testid=world-card-load]");
+    await waitUntil(
+      async () => JSON.stringify(await worldPageCards(session)) === JSON.stringify(EMPTY_DYNAMIC_CARDS),
+      {
+        what: "the world page's cards emptied by Delete",
+        timeoutMs: 30000,
+      },
+    );
+    assert.match(await session.text("[data-testid=world-card-load]"), /^load world pack$/i);
+    await session.click("[data-testid=menu-file]");
+    await session.click("[data-testid=menu-item-save]");
+    const deleted = await waitUntil(
+      () =>
+        savedProject(
+          session,
+          (project) => project.dynamicWorldPack !== null && !project.dynamicWorldPack.world,
+        ),
+      { what: "project.json without the deleted dynamic world", timeoutMs: 30000 },
+    );
+    assert.equal(deleted.project.packType, "mashup");
+    assert.equal(deleted.project.worldPack, null);
+    assert.ok(!existsSync(template), "the template's staged files removed");
+    await session.screenshot(join(screenshots, "mashup-dynamic-deleted.png"));
+  } catch (error) {
+    await session.screenshot(join(screenshots, "mashup-dynamic-load-failure.png")).catch(() => undefined);
+    throw error;
+  } finally {
+    await session.close();
+  }
+}
+
 export const tests = [
   {
     name: "a world with a skin pack, composed of two home tiles, is packaged with both parts and its art",
@@ -205,5 +360,19 @@ export const tests = [
   {
     name: "a mash-up from its home tile holds the skin pack, the world and the texture pack in one package",
     run: () => combinedRoad({ type: "mashup", tiles: ["mashup"], texture: true }),
+  },
+  {
+    name: "a mash-up on a dynamic world loads it on the world page and packages it without any db folder",
+    run: () =>
+      combinedRoad({
+        type: "mashup-dynamic",
+        tiles: ["dynamic_world", "mashup"],
+        texture: true,
+        world: DRIFT_ISLES,
+      }),
+  },
+  {
+    name: "a mash-up on a dynamic world refuses a plain world on the world page, changing nothing, and deletes its own",
+    run: dynamicMashupLoadAndDelete,
   },
 ];

@@ -137,7 +137,7 @@ async function importFrom(session, button) {
  * import flags), pressing it shows why, the dialog stays open, and once it is
  * closed nothing of the project has changed.
  */
-async function refusedFrom(session, button, refusal, { twice = false } = {}) {
+export async function refusedFrom(session, button, refusal, { twice = false } = {}) {
   const before = await projectState(session);
   await openFrom(session, button);
   await waitUntil(

@@ -369,7 +369,7 @@ export async function composeProject(session, tiles, artSlots, skins) {
  * the add-on loaded from the behaviour pack's card as one .mcaddon, both
  * packs deleted, then each loaded again from its own card as an .mcpack.
  */
-async function worldPageWalk({ name, tiles, dynamic = false, skins = false, texture = false }) {
+async function worldPageWalk({ name, tiles, dynamic = false, skins = false, texture = false, page }) {
   mkdirSync(screenshots, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
   const world = writeWorld(home, dynamic);
@@ -393,7 +393,8 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     { dialog: "save", answer: zips[2] },
   ];
   const kind = dynamic ? "DYNAMIC_WORLD" : "WORLD";
-  const worldPath = dynamic ? "/project/dynamic/" : "/project/world/";
+  // A mash-up edits its dynamic world on the world page.
+  const worldPath = page ?? (dynamic ? "/project/dynamic/" : "/project/world/");
   const contentFolders = [
     ...(texture ? ["resource_packs"] : []),
     ...(skins ? ["skin_pack"] : []),
@@ -667,6 +668,14 @@ export const tests = [
         { name: "world-skin", tiles: ["world", "skin"], skins: true },
         { name: "world-texture", tiles: ["world", "texture"], texture: true },
         { name: "dynamic-world", tiles: ["dynamic_world"], dynamic: true },
+        {
+          name: "mashup-dynamic",
+          tiles: ["dynamic_world", "mashup"],
+          dynamic: true,
+          skins: true,
+          texture: true,
+          page: "/project/world/",
+        },
       ];
       for (const road of cases) {
         try {
