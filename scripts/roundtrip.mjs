@@ -1032,6 +1032,10 @@ async function main() {
   if (!isFolder && !ARCHIVES.has(extname(input).toLowerCase()))
     throw new Error(`${input}: not a folder or a pack archive`);
   const work = mkdtempSync(join(tmpdir(), "tessivar-roundtrip-"));
+  // Nothing the tool could judge is not taken through the window at all.
+  const inputRoot = await inputFolder(input, work);
+  if (findRoots(inputRoot, listFiles(inputRoot)).length === 0)
+    process.exit(nothingToJudge(input, work, inputRoot, jsonPath));
   const home = join(work, "home");
   mkdirSync(home, { recursive: true });
   const zip = join(work, "Roundtrip Package.zip");
@@ -1063,7 +1067,7 @@ async function main() {
     process.exit(3);
   }
   await close();
-  process.exit(await judgePackage({ input, work, zip, jsonPath, refusal }));
+  process.exit(await judgePackage({ input, inputRoot, work, zip, jsonPath, refusal }));
 }
 
 /**
@@ -1071,8 +1075,8 @@ async function main() {
  * the JSON report; the exit status: 0 nothing lost, 1 something lost, 5
  * nothing to judge.
  */
-async function judgePackage({ input, work, zip, jsonPath, refusal }) {
-  const inputRoot = await inputFolder(input, work);
+async function judgePackage({ input, inputRoot, work, zip, jsonPath, refusal }) {
+  inputRoot ??= await inputFolder(input, work);
   const outputRoot = join(work, "package");
   await unzip(zip, outputRoot);
   const report = compare(inputRoot, outputRoot);
