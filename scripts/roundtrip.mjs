@@ -11,10 +11,11 @@
 //
 // The second form judges a package made before, without the window.
 //
-// Exit status: 0 nothing lost, 1 something lost, 3 the run failed (a step that
-// did not come within its limit among them), 4 the import stopped at a part it
-// could not read (which part and the message the window showed are printed, and
-// written to the JSON report).
+// Exit status: 0 nothing lost, 1 something lost, 2 wrong arguments, 3 the run
+// failed (a step that did not come within its limit among them), 4 the import
+// stopped at a part it could not read (which part and the message the window
+// showed are printed, and written to the JSON report), 5 the input holds no
+// pack or world the tool recognises, so there is nothing to judge.
 //
 // Needs `make build`. With MCTOOLS_DIR naming a folder where
 // @minecraft/creator-tools is installed (npm install --prefix <folder>
@@ -343,14 +344,26 @@ const ruleOf = (rules, ...args) => rules.find(([, applies]) => applies(...args))
 
 // ---------------------------------------------------------------- packs
 
-/** The packs and worlds below `root`: folder, kind, uuid and module types. */
+/**
+ * The packs and worlds below `root`: folder, kind, uuid and module types. A
+ * manifest the tool cannot read still makes its folder a pack, of no known
+ * kind, named by `unreadable`: its files are judged, never taken for foreign
+ * content.
+ */
 function findRoots(root, files) {
   const roots = [];
   for (const file of files) {
     const name = basename(file);
     const folder = dirname(file) === "." ? "" : dirname(file);
     if (name === "manifest.json") {
-      const manifest = parseJson(readFileSync(join(root, file)));
+      const bytes = readFileSync(join(root, file));
+      const manifest = parseJson(bytes);
+      if (manifest === null || typeof manifest !== "object" || Array.isArray(manifest)) {
+        const known = roots.find((r) => r.folder === folder);
+        if (known) known.unreadable = file;
+        else roots.push({ folder, kind: "pack", uuid: null, unreadable: file, manifestBytes: bytes });
+        continue;
+      }
       const types = Array.isArray(manifest?.modules) ? manifest.modules.map((m) => m?.type) : [];
       // A pack is known by its manifest's header; its modules, when it has any, tell its kind.
       const header = manifest?.header !== null && typeof manifest?.header === "object";
@@ -378,7 +391,16 @@ function findRoots(root, files) {
 function matchRoots(inputs, outputs) {
   const pairs = new Map();
   const taken = new Set();
+  // A manifest the tool cannot read travels byte for byte: its pack is where the same manifest is.
+  for (const root of inputs.filter((r) => r.manifestBytes)) {
+    const match = outputs.find((o) => !taken.has(o) && o.manifestBytes?.equals(root.manifestBytes));
+    if (match) {
+      pairs.set(root, match);
+      taken.add(match);
+    }
+  }
   for (const root of inputs) {
+    if (pairs.has(root)) continue;
     // A pack of no known kind (no modules) is matched by its uuid alone.
     const match = outputs.find(
       (o) =>
@@ -543,6 +565,8 @@ function compare(inputRoot, outputRoot) {
     lostMembers: [],
     changedValues: 0,
     pairs,
+    inputRoots: inRoots,
+    unreadableManifests: inRoots.filter((r) => r.unreadable).map((r) => r.unreadable),
   };
   const used = new Set();
   const renames = skinRenames(inputRoot, contentRoot, pairs);
@@ -603,9 +627,11 @@ function compare(inputRoot, outputRoot) {
     else if (root?.kind === "world" && isWorldTooling(inside))
       report.skipped.push({ file, rule: "repository file beside the world (foreign content)" });
     else if (!root) report.skipped.push({ file, rule: "not part of any pack or world (foreign content)" });
-    else if (!target)
-      report.lost.push({ file, why: `its ${root.kind} pack ${root.folder || "."} is not in the package` });
-    else report.lost.push({ file, why: `missing from ${outFile}` });
+    else if (!target) {
+      const pack = `${root.kind === "pack" ? "pack" : `${root.kind} pack`} ${root.folder || "."}`;
+      const unread = root.unreadable ? ` (its manifest ${root.unreadable} does not parse)` : "";
+      report.lost.push({ file, why: `its ${pack}${unread} is not in the package` });
+    } else report.lost.push({ file, why: `missing from ${outFile}` });
   }
   report.added = content.filter((f) => !used.has(f));
   return report;
@@ -1006,6 +1032,10 @@ async function main() {
   if (!isFolder && !ARCHIVES.has(extname(input).toLowerCase()))
     throw new Error(`${input}: not a folder or a pack archive`);
   const work = mkdtempSync(join(tmpdir(), "tessivar-roundtrip-"));
+  // Nothing the tool could judge is not taken through the window at all.
+  const inputRoot = await inputFolder(input, work);
+  if (findRoots(inputRoot, listFiles(inputRoot)).length === 0)
+    process.exit(nothingToJudge(input, work, inputRoot, jsonPath));
   const home = join(work, "home");
   mkdirSync(home, { recursive: true });
   const zip = join(work, "Roundtrip Package.zip");
@@ -1037,18 +1067,20 @@ async function main() {
     process.exit(3);
   }
   await close();
-  process.exit(await judgePackage({ input, work, zip, jsonPath, refusal }));
+  process.exit(await judgePackage({ input, inputRoot, work, zip, jsonPath, refusal }));
 }
 
 /**
  * Compares the package `zip` with the input, prints what it found and writes
- * the JSON report; the exit status: 0 nothing lost, 1 something lost.
+ * the JSON report; the exit status: 0 nothing lost, 1 something lost, 5
+ * nothing to judge.
  */
-async function judgePackage({ input, work, zip, jsonPath, refusal }) {
-  const inputRoot = await inputFolder(input, work);
+async function judgePackage({ input, inputRoot, work, zip, jsonPath, refusal }) {
+  inputRoot ??= await inputFolder(input, work);
   const outputRoot = join(work, "package");
   await unzip(zip, outputRoot);
   const report = compare(inputRoot, outputRoot);
+  if (report.inputRoots.length === 0) return nothingToJudge(input, work, inputRoot, jsonPath);
   const formatFaults = gameFormatFaults(inputRoot, outputRoot, report);
 
   let added = null;
@@ -1069,6 +1101,8 @@ async function judgePackage({ input, work, zip, jsonPath, refusal }) {
   console.log(
     `packs matched: ${[...report.pairs].map(([i, o]) => `${i.folder || "."} -> Content/${o.folder}`).join(", ")}`,
   );
+  for (const file of report.unreadableManifests)
+    console.log(`manifest not read: ${file} does not parse; its folder's files are judged all the same`);
   console.log(`identical: ${report.identical.length}`);
   console.log(`rewritten: ${report.rewritten.length}\n${count(report.rewritten, "rule")}`);
   console.log(`left out:  ${report.skipped.length}\n${count(report.skipped, "rule")}`);
@@ -1091,6 +1125,7 @@ async function judgePackage({ input, work, zip, jsonPath, refusal }) {
         {
           input,
           refusal,
+          unreadableManifests: report.unreadableManifests,
           identical: report.identical.length,
           rewritten: report.rewritten.length,
           skipped: report.skipped.length,
@@ -1110,6 +1145,21 @@ async function judgePackage({ input, work, zip, jsonPath, refusal }) {
   if (losses > 0) console.log(`kept for a look: ${work}`);
   else rmSync(work, { recursive: true, force: true });
   return losses > 0 ? 1 : 0;
+}
+
+/**
+ * An input holding no pack and no world has nothing a package could keep or
+ * lose: it is no judgement, and says so (exit status 5).
+ */
+function nothingToJudge(input, work, inputRoot, jsonPath) {
+  const files = listFiles(inputRoot).length;
+  console.log(`\n${input}`);
+  console.log(
+    `nothing to judge: no pack or world recognised among the input's ${files} files (a pack's manifest.json, a world's level.dat)`,
+  );
+  if (jsonPath) writeFileSync(jsonPath, JSON.stringify({ input, recognised: false, files }, null, 2));
+  rmSync(work, { recursive: true, force: true });
+  return 5;
 }
 
 /** `--compare <input> <package zip>`: judges a package made before, without the window. */

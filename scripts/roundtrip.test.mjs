@@ -124,12 +124,15 @@ const packaged = (name) =>
 
 const PACKAGE = Object.fromEntries(Object.entries(INPUT).map(([name, bytes]) => [packaged(name), bytes]));
 
-/** The package with `change` applied: a file's new bytes, or null to leave it out. */
-async function judge(change) {
+/**
+ * The package with `change` applied: a file's new bytes, or null to leave it
+ * out; `input` and `base` give another input and its faithful package.
+ */
+async function judge(change, { input = INPUT, base = PACKAGE } = {}) {
   const work = mkdtempSync(join(tmpdir(), "roundtrip-judge-"));
   try {
-    writeFiles(join(work, "in"), INPUT);
-    const files = { ...PACKAGE };
+    writeFiles(join(work, "in"), input);
+    const files = { ...base };
     for (const [name, bytes] of Object.entries(change)) {
       for (const path of Object.keys(files))
         if (path === name || path.startsWith(`${name}/`)) delete files[path];
@@ -266,3 +269,46 @@ for (const [what, change] of ALLOWED) {
     assert.deepEqual([report.lost, report.lostMembers], [[], []]);
   });
 }
+
+// A manifest one comma short: its folder is still a pack, judged file by file.
+const BROKEN = {
+  "broken/manifest.json": '{"header": {"name": "Broken" "uuid": "5b2f3c4d-0000-4a3b-8c4d-000000000004"}}',
+  "broken/textures/blocks/stone.png": png(16, 16),
+};
+const WITH_BROKEN = { input: { ...INPUT, ...BROKEN }, base: PACKAGE };
+
+test("a pack whose manifest does not parse, left out of the package, is a loss naming the manifest and its files", async () => {
+  const { code, stdout, report } = await judge({}, WITH_BROKEN);
+  assert.equal(code, 1, stdout);
+  assert.match(stdout, /manifest not read: broken\/manifest\.json does not parse/);
+  assert.deepEqual(report.unreadableManifests, ["broken/manifest.json"]);
+  for (const file of Object.keys(BROKEN)) {
+    assert.match(
+      stdout,
+      new RegExp(`LOST ${file.replace(/[.]/g, "\\.")}: its pack broken .* not in the package`),
+    );
+  }
+  assert.equal(report.lost.length, 2, JSON.stringify(report.lost));
+});
+
+test("a pack whose manifest does not parse, carried as it is, loses nothing", async () => {
+  const carried = Object.fromEntries(
+    Object.entries(BROKEN).map(([name, bytes]) => [
+      name.replace(/^broken\//, "Content/resource_packs/broken/"),
+      bytes,
+    ]),
+  );
+  const { code, stdout, report } = await judge({}, { ...WITH_BROKEN, base: { ...PACKAGE, ...carried } });
+  assert.equal(code, 0, stdout);
+  assert.deepEqual([report.lost, report.lostMembers], [[], []]);
+  assert.deepEqual(report.unreadableManifests, ["broken/manifest.json"]);
+});
+
+test("an input where no pack or world is recognised is not judged", async () => {
+  const loose = { "textures/blocks/stone.png": png(16, 16), "notes.txt": "loose files" };
+  const { code, stdout, report } = await judge({}, { input: loose, base: { "Content/notes.txt": "x" } });
+  assert.equal(code, 5, stdout);
+  assert.match(stdout, /nothing to judge: no pack or world recognised among the input's 2 files/);
+  assert.doesNotMatch(stdout, /lost:/);
+  assert.deepEqual(report, { input: report.input, recognised: false, files: 2 });
+});

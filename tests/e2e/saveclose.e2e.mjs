@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { mountSmallFileSystem } from "./fixtures.mjs";
@@ -198,6 +198,83 @@ export const tests = [
           execFileSync("umount", ["-l", dataDir], { stdio: "pipe" });
         }
         rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      }
+    },
+  },
+  {
+    name: "a session record that cannot be read: the save says why and is no success; quit asks, the close button stays",
+    run: async () => {
+      const home = mkdtempSync(join(tmpdir(), "tessivar-e2e-"));
+      const dataDir = join(home, "data", "TessivarByOrlenmoor");
+      mkdirSync(dataDir, { recursive: true });
+      // A folder that leads back to itself: nothing below it can be reached.
+      const sessions = join(dataDir, "Sessions");
+      symlinkSync("Sessions", sessions);
+      mkdirSync(screenshots, { recursive: true });
+      const UNREAD = "Your project couldn't be saved: the record of this session could not be read (";
+      // The project's own record does not depend on the session: every save writes it, and
+      // its dateUpdated tells that a save has run to its end.
+      const projectRecord = () => savedProjects(dataDir).projects[0] ?? null;
+      const saveRan = async (save, what) => {
+        const before = projectRecord()?.dateUpdated ?? 0;
+        await save();
+        return waitUntil(() => (projectRecord()?.dateUpdated ?? 0) > before && projectRecord(), {
+          what,
+          timeoutMs: 20000,
+        });
+      };
+      const fileSave = async () => {
+        await session.click("[data-testid=menu-file]");
+        await session.click("[data-testid=menu-item-save]");
+      };
+      const answers = [
+        { dialog: "confirm", answer: true },
+        { dialog: "confirm", answer: false },
+      ];
+      const session = await startSession({ home, dialogAnswers: answers });
+      try {
+        await session.waitFor("[data-testid=home-page]", 30000);
+        await nameTexturePack(session, "Ember Glow");
+        const saved = await saveRan(fileSave, "File > Save to have run");
+        assert.equal(textureName(saved), "Ember Glow", "the project's record holds the edit");
+        const shown = await session.execute(TOASTS);
+        assert.ok(shown.includes(UNREAD), `the message says the session record could not be read: ${shown}`);
+        assert.match(shown, /Sessions\/[0-9a-f-]{36}\/session\.json/, "and why: the path it could not reach");
+        await session.screenshot(join(screenshots, "save-session-unread.png"));
+
+        // The quit flow: Close, the save fails, and it asks; Stay keeps the window.
+        await session.click("[data-testid=menu-main]");
+        await session.click("[data-testid=menu-item-close]");
+        await waitUntil(
+          () => JSON.parse(readFileSync(join(home, "dialog-answers.json"), "utf8")).length === 0,
+          { what: "both questions asked", timeoutMs: 20000 },
+        );
+
+        // The close button: the save fails the same way and the window stays.
+        await saveRan(
+          () => session.click("[data-testid=window-close]"),
+          "the close button's save to have run",
+        );
+
+        // The folder reachable again: the next save writes the record and the message goes.
+        rmSync(sessions);
+        await fileSave();
+        const record = await waitUntil(
+          () => {
+            const ids = existsSync(sessions) ? readdirSync(sessions) : [];
+            const file = ids.length === 1 ? join(sessions, ids[0], "session.json") : null;
+            return file && existsSync(file) && JSON.parse(readFileSync(file, "utf8"));
+          },
+          { what: "the session record on disk" },
+        );
+        assert.equal(textureName(record.project), "Ember Glow");
+        await waitUntil(async () => !(await session.execute(TOASTS)).includes(UNREAD), {
+          what: "the message to go once the save succeeded",
+        });
+        assert.equal(await fieldValue(session), "Ember Glow", "neither close closed the window");
+        assert.ok(automationProgram(session), "the program still runs");
+      } finally {
+        await session.close();
       }
     },
   },

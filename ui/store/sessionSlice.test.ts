@@ -4,7 +4,7 @@ import en from "@/dictionaries/en.json";
 import { translate, type Messages, type TranslationValues } from "@/lib/translate";
 import { must } from "@/test/must";
 import { flushWrites } from "./persistence/atomicWrite";
-import { APP_DATA, fakeShell } from "@/lib/testing/fakeShell";
+import { APP_DATA, fakeShell, type FakeShell } from "@/lib/testing/fakeShell";
 import { createTestStore } from "./testing/testStore";
 
 const SESSION_ID = "5d7c1e2a-9b3f-4c6d-8e1a-2b3c4d5e6f70";
@@ -36,6 +36,15 @@ function setup({ sessionId = SESSION_ID, native = NATIVE as string | null } = {}
   const shell = fakeShell({ get_session_uuid: () => sessionId });
   if (native !== null) shell.files.file(SESSION, native);
   return createTestStore(shell);
+}
+
+/** Every `exists` below `prefix` fails with the system's words, as on a folder that cannot be read. */
+function failExists(shell: FakeShell, prefix: string, words: string): void {
+  const exists = shell.files.exists.bind(shell.files);
+  shell.files.exists = async (path) => {
+    if (path.startsWith(prefix)) throw new Error(`cannot stat: ${words}`);
+    return exists(path);
+  };
 }
 
 beforeEach(() => {
@@ -191,11 +200,86 @@ describe("a save that fails", () => {
     expect(dismiss).toHaveBeenCalledWith("project-save-failed");
   });
 
-  it("outside the desktop shell has nothing to write and is no failure", async () => {
-    const shell = fakeShell();
-    shell.isDesktopShell = () => false;
-    const { store } = createTestStore(shell);
+  const SESSION_UNREAD = (reason: string) =>
+    `Your project couldn't be saved: the record of this session could not be read (${reason}). Your changes are still open here; save again with File > Save File.`;
+  const NOT_WRITABLE = `Your project couldn't be saved: the program cannot write to its data folder ${APP_DATA}. Check the folder's permissions and save again (File > Save File); your changes are still open here.`;
+
+  // A session that did not load writes no session record over the native one;
+  // the project's own record is written where its folder can be.
+  it.each([
+    {
+      cause: "the session id command fails",
+      spoil: (shell: FakeShell) => {
+        shell.commands.get_session_uuid = () => {
+          throw new Error("Command get_session_uuid not found");
+        };
+      },
+      message: SESSION_UNREAD("Command get_session_uuid not found"),
+      projectWritten: true,
+    },
+    {
+      cause: "no session id comes",
+      spoil: (shell: FakeShell) => void (shell.commands.get_session_uuid = () => ""),
+      message: SESSION_UNREAD("the program gave no usable id for this session"),
+      projectWritten: true,
+    },
+    {
+      cause: "the session folder cannot be read",
+      spoil: (shell: FakeShell) => failExists(shell, `${APP_DATA}/Sessions/`, "Input/output error"),
+      message: SESSION_UNREAD("cannot stat: Input/output error"),
+      projectWritten: true,
+    },
+    {
+      cause: "the data folder cannot be read",
+      spoil: (shell: FakeShell) => failExists(shell, `${APP_DATA}/`, "Permission denied"),
+      message: NOT_WRITABLE,
+      projectWritten: false,
+    },
+  ])("when $cause: says why, answers false, and the next save once it is gone writes both", async (row) => {
+    const { store, shell } = setup();
+    store.setState({
+      t: (key: string, values?: TranslationValues) => translate(en as Messages, key, values),
+    });
+    const healthy = { ...shell.commands };
+    const exists = shell.files.exists.bind(shell.files);
+    row.spoil(shell);
+    const error = vi.spyOn(toast, "error").mockImplementation(() => "");
+    const dismiss = vi.spyOn(toast, "dismiss").mockImplementation(() => "");
+    await store.getState().loadSession();
+    expect(store.getState().loadedSession).toBe(false);
+    await store.getState().createProject("world");
+    store.getState().updateTextName("WORLD", "Castle");
+
+    expect(await store.getState().saveAllData()).toBe(false);
+    await flushWrites();
+    expect(error).toHaveBeenLastCalledWith(row.message, { id: "project-save-failed", duration: Infinity });
+    expect(must(store.getState().project).worldPack?.world.texts[0].packName).toBe("Castle");
+    expect(shell.files.text(SESSION)).toBe(NATIVE);
+    expect(shell.files.text(PROJECT)?.includes("Castle") ?? false).toBe(row.projectWritten);
+    expect(dismiss).not.toHaveBeenCalled();
+
+    shell.commands = healthy;
+    shell.files.exists = exists;
     expect(await store.getState().saveAllData()).toBe(true);
+    await flushWrites();
+    const record = JSON.parse(must(shell.files.text(SESSION)));
+    expect(record.date).toBe("2025-03-07");
+    expect(record.project.worldPack.world.texts[0].packName).toBe("Castle");
+    expect(shell.files.text(PROJECT)).toContain("Castle");
+    expect(dismiss).toHaveBeenCalledWith("project-save-failed");
+  });
+
+  it("has nothing to write outside the desktop shell, or without a project, and is no failure then", async () => {
+    const outside = fakeShell();
+    outside.isDesktopShell = () => false;
+    expect(await createTestStore(outside).store.getState().saveAllData()).toBe(true);
+
+    const { store, shell } = setup({ sessionId: "" });
+    const error = vi.spyOn(toast, "error").mockImplementation(() => "");
+    await store.getState().loadSession();
+    expect(await store.getState().saveAllData()).toBe(true);
+    expect(error).not.toHaveBeenCalled();
+    expect(shell.files.operations).toEqual([]);
   });
 });
 

@@ -5,11 +5,11 @@ import { hasAnyPart } from "@/model/packType";
 import type { Project, Session } from "@/model/types";
 import { storeLog } from "@/lib/log/storeLog";
 import { writeFileAtomic } from "./persistence/atomicWrite";
-import { joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "@/model/paths";
+import { isUuid, joinPath, PROJECT_FILE, PROJECTS_DIR, projectDir, sessionFile } from "@/model/paths";
 import { purgeOldProjects } from "./persistence/purge";
 import { toCompactJson } from "@/lib/serialize";
 import { errorText } from "@/lib/error/RunError";
-import { saveFailureKey } from "./persistence/saveFailure";
+import { saveFailureKey, SessionNotLoadedError } from "./persistence/saveFailure";
 import { parseSession, serializeSession } from "./persistence/sessionFile";
 import { removeUnusedTranslations, withTranslationsApart } from "./persistence/translationFiles";
 import { ports } from "@/lib/ports";
@@ -23,6 +23,9 @@ export const PROJECT_SAVE_FAILED_TOAST_ID = "project-save-failed";
 
 /** What one write of a save came to: nothing to write is no failure. */
 type WriteOutcome = "written" | "skipped" | "failed";
+
+/** The session id was missing or no uuid: told in the creator's language when a save meets it. */
+const NO_SESSION_ID = Symbol("no session id");
 
 /** A slice's own part of the session reset: the fields to set back. */
 export type SessionResetHook = (state: AppState) => Partial<AppState> | undefined;
@@ -64,11 +67,16 @@ function releaseUrl(url: string | undefined): void {
 export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
   const log = storeLog(get);
 
+  // Why the session record is not loaded yet, for the saves that meet it so.
+  let loadProblem: unknown = NO_SESSION_ID;
+
   const askSessionId = async (): Promise<string> => {
     try {
       const answer = await ports.shell().invoke<unknown>("get_session_uuid");
+      if (!isUuid(answer)) loadProblem = NO_SESSION_ID;
       return typeof answer === "string" ? answer : "";
-    } catch {
+    } catch (error) {
+      loadProblem = error;
       return "";
     }
   };
@@ -78,7 +86,8 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
   const loadOnce = async (): Promise<void> => {
     const shell = ports.shell();
     if (!shell.isDesktopShell() || get().loadedSession) return;
-    if (get().sessionUUID === "") set({ sessionUUID: await askSessionId() });
+    // An id that names no session folder is as good as none: it is asked for again.
+    if (!isUuid(get().sessionUUID)) set({ sessionUUID: await askSessionId() });
     try {
       const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
       // No usable id yet: the next save asks again.
@@ -90,10 +99,12 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       // Marked loaded only with the record in hand, so no save can write over
       // the native keys before they are read.
       set({ session, loadedSession: true });
+      loadProblem = null;
       // Writes a missing record, and a project chosen while the session was loading.
       if (!session || get().project) await get().saveAllData();
     } catch (error) {
       log.error("[load] [loadSession] → Couldn't load the session | ", error);
+      if (!get().loadedSession) loadProblem = error;
     }
   };
 
@@ -116,7 +127,16 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
     const shell = ports.shell();
     if (!shell.isDesktopShell()) return "skipped";
     if (!get().loadedSession) await get().loadSession();
-    if (!get().loadedSession) return "skipped";
+    if (!get().loadedSession) {
+      // Without a project the native record already says all there is. With
+      // one, the save is not whole, and the creator is told why.
+      if (!get().project) return "skipped";
+      const reason =
+        loadProblem === NO_SESSION_ID ? get().t("project.saveFailed.noSessionId") : errorText(loadProblem);
+      log.error("[saving] [saveSession] → The session record could not be read | ", reason);
+      await tellFailure(new SessionNotLoadedError(reason, { cause: loadProblem }));
+      return "failed";
+    }
     try {
       const path = sessionFile(await shell.appDataDir(), get().sessionUUID);
       if (!path) return "skipped";
@@ -142,14 +162,13 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
   const writeProject = async (): Promise<WriteOutcome> => {
     log.debug("[DEBUG] [saving] [saveProject] → Saving Project | ", get().project?.uuid);
     const shell = ports.shell();
-    if (!shell.isDesktopShell() || !get().loadedSession || !get().project) return "skipped";
+    // The project folder does not depend on the session: an unknown session
+    // id keeps only the session record from being written.
+    if (!shell.isDesktopShell() || !get().project) return "skipped";
     const uuid = get().project?.uuid ?? "";
     try {
       const folder = projectDir(await shell.appDataDir(), uuid);
-      if (!folder) {
-        log.warn("[saving] [saveProject] → The project's uuid names no project folder");
-        return "skipped";
-      }
+      if (!folder) throw new Error(get().t("project.saveFailed.noProjectFolder"));
       if (!(await shell.files.exists(folder))) await shell.files.mkdir(folder, { recursive: true });
       const current = get().project;
       // Another project took its place meanwhile: never write it into this folder.
@@ -188,6 +207,7 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
     saveProject: async () => (await writeProject()) === "written",
 
     saveAllData: async () => {
+      // The project's record is written whatever became of the session's.
       const outcomes = [await writeSession(), await writeProject()];
       if (outcomes.includes("failed")) return false;
       if (failureShown && outcomes.includes("written")) {

@@ -10,7 +10,8 @@ import { installFakeBridge } from "@/ipc/fakeBridge";
 import { useAppStore } from "@/store";
 import type { PackType } from "@/model/enums";
 import type { Project } from "@/model/types";
-import { connectStoreShell } from "@/lib/ports";
+import { connectStoreShell, ports } from "@/lib/ports";
+import { fakeShell } from "@/lib/testing/fakeShell";
 import { useStepsStore } from "@/store/stepsStore";
 import type { Messages } from "@/lib/translate";
 import { WindowBar } from "./WindowBar";
@@ -71,6 +72,11 @@ async function chooseFromMenu(menu: string, item: string) {
 }
 
 let uninstall: () => void = () => undefined;
+// The store's own actions, before the tests put stand-ins in their place.
+const storeActions = (({ saveAllData, createProject }) => ({ saveAllData, createProject }))(
+  useAppStore.getState(),
+);
+const storeShell = ports.shell();
 // The page listens for the native menu's choices and for the shell's requests to close.
 const LISTENERS = 2;
 let saveAllData: Mock<() => Promise<boolean>>;
@@ -92,6 +98,7 @@ beforeEach(() => {
 
 afterEach(() => {
   uninstall();
+  connectStoreShell(storeShell);
   vi.restoreAllMocks();
   vi.unstubAllEnvs();
 });
@@ -279,6 +286,57 @@ describe("the quit flow", () => {
     await waitFor(() => expect(shell.commands()).toContain("plugin:window|close"));
     expect(saveAllData).toHaveBeenCalledTimes(1);
     expect(shell.commands()).not.toContain("plugin:dialog|confirm");
+  });
+});
+
+describe("a session record that could not be read", () => {
+  it("fails the store's save: the message shows, quit asks before closing, the close button stays", async () => {
+    const files = fakeShell({
+      get_session_uuid: () => {
+        throw new Error("Command get_session_uuid not found");
+      },
+    });
+    connectStoreShell(files);
+    // The store's own save, counted, so each step waits for the save to have answered.
+    const answers: boolean[] = [];
+    const saveAllData = async () => {
+      const saved = await storeActions.saveAllData();
+      answers.push(saved);
+      return saved;
+    };
+    useAppStore.setState({ ...storeActions, saveAllData, loadedSession: false, sessionUUID: "" });
+    const error = vi.spyOn(toast, "error");
+    await useAppStore.getState().createProject("world");
+    useAppStore.getState().updateTextName("WORLD", "Ember Glow");
+    const message =
+      "Your project couldn't be saved: the record of this session could not be read (Command get_session_uuid not found). Your changes are still open here; save again with File > Save File.";
+    error.mockClear();
+    answers.length = 0;
+    expect(await useAppStore.getState().saveAllData()).toBe(false);
+    expect(error).toHaveBeenCalledWith(message, { id: "project-save-failed", duration: Infinity });
+
+    // Quit: Close, then Stay once it says the save failed.
+    let asked = 0;
+    const shell = installShell({
+      "plugin:os|os_type": "linux",
+      "plugin:dialog|confirm": () => ++asked === 1,
+    });
+    const { unmount } = renderBar();
+    press("q");
+    await waitFor(() => expect(asked).toBe(2));
+    expect(shell.calls.filter((call) => call.command === "plugin:dialog|confirm")[1]?.args.message).toBe(
+      "Your project couldn't be saved. If you close now, your latest changes are lost. Close anyway?",
+    );
+
+    // The close button saves, fails the same way and leaves the window open.
+    error.mockClear();
+    fireEvent.click(await screen.findByTestId("window-close"));
+    await waitFor(() => expect(answers).toEqual([false, false, false]));
+    expect(error).toHaveBeenCalledWith(message, expect.anything());
+    expect(shell.commands()).not.toContain("plugin:window|close");
+    expect(useAppStore.getState().project?.worldPack?.world.texts[0]?.packName).toBe("Ember Glow");
+    unmount();
+    useAppStore.setState({ project: null });
   });
 });
 

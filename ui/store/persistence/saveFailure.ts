@@ -1,7 +1,15 @@
 import { errorText } from "@/lib/error/RunError";
 
 /** Why a save of the project failed, in the terms a creator can act on. */
-export type SaveFailureKind = "diskFull" | "notWritable" | "other";
+export type SaveFailureKind = "diskFull" | "notWritable" | "sessionNotLoaded" | "other";
+
+/**
+ * A save that could not rewrite this run's session record, since the record
+ * was never read; the message says why it could not be.
+ */
+export class SessionNotLoadedError extends Error {
+  override name = "SessionNotLoadedError";
+}
 
 // The system's words (strerror) inside the native error text.
 const KINDS: readonly (readonly [string, SaveFailureKind])[] = [
@@ -15,7 +23,9 @@ const KINDS: readonly (readonly [string, SaveFailureKind])[] = [
 
 export function saveFailureKind(error: unknown): SaveFailureKind {
   const text = errorText(error).toLowerCase();
-  return KINDS.find(([words]) => text.includes(words))?.[1] ?? "other";
+  const kind = KINDS.find(([words]) => text.includes(words))?.[1];
+  if (kind) return kind;
+  return error instanceof SessionNotLoadedError ? "sessionNotLoaded" : "other";
 }
 
 /** The text key of the message shown for a failed save. */

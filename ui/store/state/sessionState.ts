@@ -15,7 +15,8 @@ export interface SessionSlice {
   /** Writes `project.json` of the open project; true once written. */
   saveProject(): Promise<boolean>;
   /**
-   * `saveSession`, then `saveProject`; false when a write failed, after the
+   * `saveSession`, then `saveProject`; false when a write failed, or when a
+   * project is open and the session record could not be read, after the
    * failure's message has been shown (the project stays as it is in the store).
    */
   saveAllData(): Promise<boolean>;
