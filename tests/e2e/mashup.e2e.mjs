@@ -124,7 +124,6 @@ async function combinedRoad({ type, tiles, texture }) {
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 60000);
     assert.ok(existsSync(zip), "the zip is where the save dialog put it");
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `${type}-packaged.png`));
 
     const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
