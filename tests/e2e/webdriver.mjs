@@ -400,19 +400,23 @@ export class Session {
    * Waits until the page is at rest, as it is when a person looks at it: its
    * fonts loaded, its pictures decoded, no animation or transition under way
    * that ends, and no element's box moved between two frames (decorations
-   * hidden from assistive technology aside, such as the floating shapes).
+   * hidden from assistive technology and endless animations aside, such as
+   * the floating shapes and a spinner).
    */
   async settled(timeoutMs = 10000) {
     await waitUntil(
       async () => {
         const answer = await this.executeAsync(`
           if (document.fonts.status !== "loaded" || [...document.images].some((image) => !image.complete)) return false;
-          const ending = (animation) =>
-            animation.playState === "running" && animation.effect?.getComputedTiming().endTime !== Infinity;
-          if (document.getAnimations().some(ending)) return false;
+          const running = document.getAnimations().filter((animation) => animation.playState === "running");
+          const endless = (animation) => animation.effect?.getComputedTiming().endTime === Infinity;
+          if (running.some((animation) => !endless(animation))) return false;
+          // What turns or floats for good (a spinner) is left out, with what it holds.
+          const turning = running.filter(endless).map((animation) => animation.effect.target).filter(Boolean);
           const boxes = () =>
             [...document.querySelectorAll("body *")]
               .filter((element) => !element.closest("[aria-hidden=true]"))
+              .filter((element) => !turning.some((target) => target.contains(element)))
               .map((element) => JSON.stringify(element.getBoundingClientRect()))
               .join();
           const before = boxes();
@@ -425,10 +429,10 @@ export class Session {
   }
 
   /**
-   * Saves a picture of the window once the page is at rest. Without GL the driver's screenshot waits for
-   * the page's next paint, which a still page never makes; a speck (one pixel,
-   * nearly transparent, in the top corner) moves every frame until the picture
-   * is taken.
+   * Saves a picture of the window once the page is at rest. Without GL the
+   * driver's screenshot waits for the page's next paint, which a still page
+   * never makes; a speck (one pixel, nearly transparent, in the top corner)
+   * moves every frame until the picture is taken.
    */
   async screenshot(path) {
     try {
