@@ -216,11 +216,20 @@ export class Session {
     }
   }
 
-  /** Clicks the wizard's `arrow` ("next" or "prev") and waits for the page it leads to. */
+  /** Clicks the wizard's `arrow` ("next" or "prev") and waits for the page it leads to, drawn. */
   async step(arrow) {
     const from = await this.url();
     await this.click(`[data-testid=wizard-${arrow}]`);
-    await waitUntil(async () => (await this.url()) !== from, { what: `the page after ${from} (${arrow})` });
+    const to = await waitUntil(
+      async () => {
+        const url = await this.url();
+        return url !== from && url;
+      },
+      { what: `the page after ${from} (${arrow})` },
+    );
+    // The address changes before the page is drawn; each project page is marked by its path's last step.
+    const page = /^\/project\/([^/]+)\/?$/.exec(new URL(to).pathname)?.[1];
+    if (page) await this.waitFor(`[data-testid=page-${page}]`);
   }
 
   /** Waits until the page's address ends with `path`. */
