@@ -43,7 +43,11 @@ async function assertEveryControlShows(session, what) {
 const toastTexts =
   "return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.textContent);";
 
-/** Waits for a toast holding `text`; answers whether every toast is clear of the step bar. */
+/**
+ * Waits for a toast holding `text`; answers, once the page is at rest, whether
+ * every toast shown is clear of the step bar. One that has gone (faded out,
+ * sliding down before it is removed) is no longer shown.
+ */
 async function waitForToast(session, text) {
   await waitUntil(async () => (await session.execute(toastTexts)).some((shown) => shown.includes(text)), {
     what: `the toast "${text}"`,
@@ -51,7 +55,9 @@ async function waitForToast(session, text) {
   await session.settled();
   return session.execute(`
     const bar = document.querySelector("[data-testid=progress-bar]")?.getBoundingClientRect();
-    return [...document.querySelectorAll('[data-sonner-toast]')].every((toast) => !bar || toast.getBoundingClientRect().bottom <= bar.top);`);
+    return [...document.querySelectorAll('[data-sonner-toast]')]
+      .filter((toast) => getComputedStyle(toast).opacity !== "0")
+      .every((toast) => !bar || toast.getBoundingClientRect().bottom <= bar.top);`);
 }
 
 async function startPackaging(session, step) {
