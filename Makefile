@@ -1,5 +1,5 @@
 # Entry points: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
-.PHONY: all setup typecheck ui native build run test test-native test-ui test-e2e lint format bench clean
+.PHONY: all setup typecheck eslint prettier checks ui native build run test test-native test-ui unit test-e2e lint format bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -16,8 +16,22 @@ setup:
 typecheck: setup
 	npm run typecheck
 
-# The page is type-checked once per make run, for the build and the tests alike.
-ui: typecheck
+eslint: setup
+	npm run lint
+
+prettier: setup
+	npm run format:check
+
+# The checks that each run on one thread (types, ESLint, Prettier, clang-format),
+# side by side: on two cores, one after the other would leave a core idle through
+# all of them. `make test` starts with them; on its own a build or the unit tests
+# type-check the page first. Either way the page is type-checked once per make run.
+checks: setup
+	$(MAKE) --no-print-directory -j4 --output-sync=target typecheck eslint prettier lint
+
+typed := $(if $(filter test,$(MAKECMDGOALS)),checks,typecheck)
+
+ui: $(typed)
 	npx vite build
 
 native: setup
@@ -34,10 +48,11 @@ test-native: setup
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-test-ui: typecheck
-	npm run lint
-	npm run format:check
+# Vitest and the round-trip tool's judgement.
+unit: $(typed)
 	npm run test:ui
+
+test-ui: eslint prettier unit
 
 test-e2e: build
 	scripts/with-display.sh npm run test:e2e
@@ -45,7 +60,7 @@ test-e2e: build
 lint: setup
 	scripts/check-format.sh
 
-test: build lint test-ui test-native test-e2e
+test: checks build unit test-native test-e2e
 
 bench: build
 	bench/run.sh

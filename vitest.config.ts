@@ -1,4 +1,5 @@
 import { defineConfig } from "vitest/config";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 
 const uiRoot = fileURLToPath(new URL("./ui", import.meta.url));
@@ -16,5 +17,8 @@ export default defineConfig({
     // times slower than a quiet one; a tight limit would fail them there.
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // One worker a core: by default Vitest keeps a core for its main process,
+    // which on two cores runs every file on the other one alone.
+    maxWorkers: availableParallelism(),
   },
 });

@@ -209,7 +209,6 @@ const missingLangRoad = {
         await session.waitFor("[data-testid=package-failure]:not([data-seen])", 60000);
         assert.equal(await failureText(session, expected), first, `Package Again ${again}`);
       }
-      await new Promise((done) => setTimeout(done, 800));
       await session.screenshot(join(screenshots, "addon-missing-lang-again.png"));
       const toasts = await session.execute(
         "return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.textContent);",
@@ -279,7 +278,6 @@ export const tests = [
           );
           assert.deepEqual(size, [256, 256]);
         }
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, `${road.shots}-imported.png`));
 
         await session.click("[data-testid=wizard-prev]");
@@ -292,7 +290,6 @@ export const tests = [
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, `${road.shots}-packaged.png`));
 
         await checkAddonPackage(zip);

@@ -62,8 +62,6 @@ export const tests = [
           "every answer was used",
         );
         await session.execute("document.querySelector('[data-testid=page-art]').scrollIntoView();");
-        // Let the toasts of the start and the scroll settle before the picture is taken.
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "art-key-art.png"));
       } finally {
         await session.close();
@@ -112,7 +110,6 @@ export const tests = [
         assert.equal(strip.scroll, Math.floor(strip.overflow / 2));
 
         await session.execute("document.querySelector('[data-testid=marketing-grid]').scrollIntoView();");
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "art-screenshots.png"));
       } finally {
         await session.close();

@@ -12,7 +12,6 @@ import { roadAnswers, repoRoot, startSession, waitUntil } from "./webdriver.mjs"
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 /** Writes `files` (relative name → content) below `root`. */
 function writeTree(root, files) {
@@ -168,13 +167,11 @@ async function packageFromArt(session, { slots, page, onPage, shots }) {
   await session.click("[data-testid=wizard-next]");
   await session.waitForPath(page, "the pack page");
   await onPage?.();
-  await pause(500);
   await session.screenshot(join(screenshots, `${shots}-imported.png`));
   await session.click("[data-testid=wizard-next]");
   await session.waitForPath("/project/package/", "the package page");
   await session.click("[data-testid=package-start]");
   await session.waitFor("[data-testid=package-result]", 90000);
-  await pause(500);
   await session.screenshot(join(screenshots, `${shots}-packaged.png`));
 }
 
@@ -618,7 +615,6 @@ async function gameSkinPackRoad(form) {
       // The name as the creator would type it where the page shows none.
       if ((await session.execute("return document.querySelector('input[name=skinPackName]').value;")) === "")
         await session.type("input[name=skinPackName]", "Elements");
-      await pause(500);
       await session.screenshot(join(screenshots, `creator-skins-${form}-imported.png`));
       await session.click("[data-testid=wizard-next]");
       await session.waitForPath("/project/package/", "the package page");

@@ -208,7 +208,6 @@ export const tests = [
           ],
           icon: [800, 450],
         });
-        await new Promise((done) => setTimeout(done, 1500));
         await session.screenshot(join(screenshots, "dynamic-world-imported.png"));
 
         await session.click("[data-testid=wizard-prev]");
@@ -221,7 +220,6 @@ export const tests = [
         await session.click("[data-testid=wizard-next]");
         await session.waitForPath("/project/package/", "the package page");
         await session.packageProject();
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "dynamic-world-packaged.png"));
 
         await checkDynamicWorldPackage(zip);

@@ -19,11 +19,22 @@ export const FILL = `function fill(size, seed) {
 }`;
 export const fill = new Function(`${FILL}; return fill;`)();
 
-/** An opaque PNG of one colour. */
+const flatPngs = new Map();
+
+/**
+ * An opaque PNG of one colour. Each size and colour is encoded once a run (a
+ * full-HD picture takes a while on a busy core); every caller gets its own copy.
+ */
 export function flatPng(width, height, [r, g, b] = [40, 60, 140]) {
-  const rgba = new Uint8Array(width * height * 4);
-  for (let i = 0; i < rgba.length; i += 4) rgba.set([r, g, b, 255], i);
-  return encodePng(width, height, rgba);
+  const key = `${width}x${height} ${r},${g},${b}`;
+  if (!flatPngs.has(key)) {
+    const rgba = new Uint8Array(width * height * 4);
+    rgba.set([r, g, b, 255]);
+    // The pixel's four bytes, as the machine's own word order holds them.
+    new Uint32Array(rgba.buffer).fill(new Uint32Array(rgba.buffer, 0, 1)[0]);
+    flatPngs.set(key, encodePng(width, height, rgba));
+  }
+  return Buffer.from(flatPngs.get(key));
 }
 
 /**

@@ -32,13 +32,6 @@ const hiddenControls = (session) =>
       return { card: card.dataset.testid, scrolls: card.scrollHeight > card.clientHeight + 1, hidden };
     });`);
 
-async function settle(session) {
-  await session.executeAsync(
-    "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));",
-  );
-  await new Promise((done) => setTimeout(done, 600));
-}
-
 async function assertEveryControlShows(session, what) {
   const cards = await hiddenControls(session);
   assert.ok(cards.length > 0, `cards on ${what}`);
@@ -50,15 +43,21 @@ async function assertEveryControlShows(session, what) {
 const toastTexts =
   "return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) => toast.textContent);";
 
-/** Waits for a toast holding `text`; answers whether every toast is clear of the step bar. */
+/**
+ * Waits for a toast holding `text`; answers, once the page is at rest, whether
+ * every toast shown is clear of the step bar. One that has gone (faded out,
+ * sliding down before it is removed) is no longer shown.
+ */
 async function waitForToast(session, text) {
   await waitUntil(async () => (await session.execute(toastTexts)).some((shown) => shown.includes(text)), {
     what: `the toast "${text}"`,
   });
-  await new Promise((done) => setTimeout(done, 500));
+  await session.settled();
   return session.execute(`
     const bar = document.querySelector("[data-testid=progress-bar]")?.getBoundingClientRect();
-    return [...document.querySelectorAll('[data-sonner-toast]')].every((toast) => !bar || toast.getBoundingClientRect().bottom <= bar.top);`);
+    return [...document.querySelectorAll('[data-sonner-toast]')]
+      .filter((toast) => getComputedStyle(toast).opacity !== "0")
+      .every((toast) => !bar || toast.getBoundingClientRect().bottom <= bar.top);`);
 }
 
 async function startPackaging(session, step) {
@@ -85,7 +84,7 @@ export const tests = [
         await session.click("[data-testid=progress-step-2]");
         await session.waitForPath("/project/world/", "the world page");
         await session.readWorldPage("WORLD");
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, "forms-world-en.png"));
         await assertEveryControlShows(session, "the world page");
 
@@ -128,7 +127,7 @@ export const tests = [
         await session.type("[data-testid=bp-card-version]", "1.0.1");
         await startPackaging(session, 3);
         await session.waitFor("[data-testid=package-result]", 60000);
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, "forms-package-en.png"));
         const manifest = async (path) =>
           JSON.parse(await unzipText(zip, `Content/world_template/${path}manifest.json`));
@@ -174,12 +173,12 @@ export const tests = [
         await session.click("[data-testid=progress-step-2]");
         await session.waitForPath("/project/world/", "the world page");
         await session.readWorldPage("WORLD");
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, "forms-world-fr.png"));
         await assertEveryControlShows(session, "the French world page");
         await session.click("[data-testid=progress-step-3]");
         await session.waitForPath("/project/package/", "the package page");
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, "forms-package-fr.png"));
         // A project imported but without its art: the package page says what the check found.
         await session.click("[data-testid=package-start]");
@@ -210,7 +209,7 @@ export const tests = [
             ),
           { what: "both add-on cards loaded with their icons", timeoutMs: 15000 },
         );
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, `forms-addon-${language}.png`));
         await assertEveryControlShows(session, `the ${language} add-on page`);
       } finally {
@@ -279,7 +278,7 @@ export const tests = [
           await session.text("[data-testid=changelog-empty]"),
           "There are no release notes to show: this build has no release-notes service configured.",
         );
-        await settle(session);
+        await session.settled();
         await session.screenshot(join(screenshots, "forms-changelog-en.png"));
 
         await chooseMenuItem("check_updates");

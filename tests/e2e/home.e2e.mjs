@@ -43,8 +43,6 @@ export const tests = [
           const start = await session.text("[data-testid=home-start]");
           assert.ok(start.trim().length > 0);
           starts.add(start);
-          // Let the tiles draw their first frames before the picture is taken.
-          await new Promise((done) => setTimeout(done, 800));
           await session.screenshot(join(screenshots, `home-${language}.png`));
         });
       }

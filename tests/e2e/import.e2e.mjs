@@ -55,8 +55,6 @@ export const tests = [
         await session.waitFor("[data-testid=import-item-skinPack]", 15000);
         assert.deepEqual(await rowsOf(session, "import-item-"), ["import-item-skinPack"]);
         assert.match(await session.text("[data-testid=import-selected]"), /Knights\.zip$/);
-        // Let the analysis panel finish unfolding before the picture is taken.
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "import-dialog.png"));
 
         await session.click("[data-testid=import-button]");

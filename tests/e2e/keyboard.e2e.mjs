@@ -109,27 +109,32 @@ const INTERACTIVE = [
  * markup.
  */
 async function unnamedControls(session) {
-  // A control drawn anew between the look-up and its label goes stale: look again.
-  for (let attempt = 0; ; attempt++) {
-    try {
-      const found = await session.execute(
-        `return [...document.querySelectorAll(arguments[0])].filter(
-           (e) => e.getClientRects().length > 0 && !e.closest("[aria-hidden=true], [hidden], [inert]"));`,
-        [INTERACTIVE],
-      );
-      const unnamed = [];
-      for (const reference of found) {
-        const label = await session.command("GET", `/element/${reference[ELEMENT]}/computedlabel`);
-        if (String(label).trim() === "") {
-          unnamed.push(await session.execute("return arguments[0].outerHTML.slice(0, 160);", [reference]));
+  // A control drawn anew between the look-up and its label goes stale: once the page is at rest, look again.
+  const { unnamed } = await waitUntil(
+    async () => {
+      await session.settled();
+      try {
+        const found = await session.execute(
+          `return [...document.querySelectorAll(arguments[0])].filter(
+             (e) => e.getClientRects().length > 0 && !e.closest("[aria-hidden=true], [hidden], [inert]"));`,
+          [INTERACTIVE],
+        );
+        const unnamed = [];
+        for (const reference of found) {
+          const label = await session.command("GET", `/element/${reference[ELEMENT]}/computedlabel`);
+          if (String(label).trim() === "") {
+            unnamed.push(await session.execute("return arguments[0].outerHTML.slice(0, 160);", [reference]));
+          }
         }
+        return { unnamed };
+      } catch (error) {
+        if (!String(error).includes("stale element")) throw error;
+        return null;
       }
-      return unnamed;
-    } catch (error) {
-      if (!String(error).includes("stale element") || attempt >= 4) throw error;
-      await new Promise((done) => setTimeout(done, 500));
-    }
-  }
+    },
+    { what: "the controls' names read while the page stays", timeoutMs: 30000 },
+  );
+  return unnamed;
 }
 
 /** Runs a gdbus call; its printed answer. */

@@ -187,7 +187,6 @@ async function combinedRoad({ type, tiles, texture, world = CASTLE_KEEP }) {
       "return [...document.querySelectorAll('[data-testid^=progress-step-]')].map((step) => step.dataset.state);",
     );
     assert.deepEqual(states, [...states.slice(0, -1).map(() => "passed"), "current"], "the steps' states");
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `${type}-packaged.png`));
 
     const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");

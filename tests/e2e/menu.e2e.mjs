@@ -4,7 +4,6 @@ import { join } from "node:path";
 import { chooseMenuItem, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 // A screenshot shows the last painted frame, which may lag a change just made.
-const settle = () => new Promise((done) => setTimeout(done, 500));
 
 /** The page's rewrite of this run's session.json, or null before there is one. */
 function sessionRecord(session) {
@@ -72,7 +71,6 @@ export const tests = [
           ),
           "true",
         );
-        await settle();
         await session.screenshot(join(screenshots, "window-bar-file-menu.png"));
         await session.click("[data-testid=menu-file]");
         await waitUntil(
@@ -98,7 +96,6 @@ export const tests = [
 
         await chooseMenuItem("reset_project");
         await session.waitFor("[data-testid=delete-project-modal]");
-        await settle();
         await session.screenshot(join(screenshots, "delete-project.png"));
         await session.click("[data-testid=delete-project-continue]");
         await session.waitFor("[data-testid=home-page]");

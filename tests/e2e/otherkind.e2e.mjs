@@ -76,20 +76,34 @@ function writeInputs(home) {
 
 const sha1 = (path) => createHash("sha1").update(readFileSync(path)).digest("hex");
 
+/** A temporary file of the program's: a save under way writes one and renames it over its target. */
+const TEMPORARY = /(^|\/)\.tessivar-[0-9a-f]{16}-\d+\.tmp$/;
+
 /**
  * What a refused import must leave as it was: the saved record (but its
  * save time), every file of the project's folder, the page and the wizard.
+ * The folder is read between saves, when it holds no temporary file.
  */
 async function projectState(session) {
-  const saved = savedProject(session, () => true);
-  assert.ok(saved, "a saved project");
-  const folder = dirname(saved.out);
-  // The save time may move with any save; nothing else may.
-  const record = { ...saved.project, dateUpdated: null };
-  const files = Object.fromEntries(
-    filesBelow(folder)
-      .filter((name) => name !== "project.json")
-      .map((name) => [name, sha1(join(folder, name))]),
+  const { record, files } = await waitUntil(
+    () => {
+      const saved = savedProject(session, () => true);
+      assert.ok(saved, "a saved project");
+      const folder = dirname(saved.out);
+      try {
+        const names = filesBelow(folder).filter((name) => name !== "project.json");
+        if (names.some((name) => TEMPORARY.test(name))) return null;
+        const files = Object.fromEntries(names.map((name) => [name, sha1(join(folder, name))]));
+        // A save that began meanwhile: read again once it is done.
+        if (filesBelow(folder).some((name) => TEMPORARY.test(name))) return null;
+        // The save time may move with any save; nothing else may.
+        return { record: { ...saved.project, dateUpdated: null }, files };
+      } catch (error) {
+        if (error.code === "ENOENT") return null;
+        throw error;
+      }
+    },
+    { what: "the project's folder between saves", timeoutMs: 30000 },
   );
   const steps = await session.execute(
     "return [...document.querySelectorAll('[data-testid^=progress-step-]')].map((step) => step.textContent);",

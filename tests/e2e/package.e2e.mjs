@@ -89,7 +89,6 @@ export const tests = [
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-failure]", 60000);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "package-failure.png"));
 
         // Which file of which pack, and why, in words: no log tags, no data folder, no stack.
@@ -107,8 +106,11 @@ export const tests = [
         assert.ok(!toasts.some((text) => text.includes("packaged successfully")), toasts.join(" | "));
         assert.ok(!existsSync(zip), "no zip of a broken package");
         // The page keeps showing the failure past the error flag's reset.
-        await new Promise((done) => setTimeout(done, 3500));
-        await session.waitFor("[data-testid=package-failure]");
+        await session.waitFor("[data-testid=page-package][data-packaging-error=false]", 30000);
+        assert.ok(
+          await session.execute("return Boolean(document.querySelector('[data-testid=package-failure]'));"),
+          "the failure shown past the error flag's reset",
+        );
       } catch (error) {
         await session.screenshot(join(screenshots, "package-failure-failure.png")).catch(() => undefined);
         throw error;
@@ -229,7 +231,6 @@ export const tests = [
           },
           { timeoutMs: 60000, what: "the failure view saying the disk is full" },
         );
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "package-disk-full.png"));
         assert.match(errors, /The package: .*Castle Keep Full\.zip could not be written: the disk is full/);
         const toasts = (await session.execute(toastTexts)).join(" | ");

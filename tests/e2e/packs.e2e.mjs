@@ -71,7 +71,6 @@ export const tests = [
         assert.equal(shown.width, 256);
         assert.match(await session.text("[data-testid=pack-icon-textureIcon-button]"), /delete pack icon/i);
 
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "texture-pack-page.png"));
 
         // The page itself saves nothing; the File menu's Save writes the project.
@@ -110,7 +109,6 @@ export const tests = [
         ]);
         assert.match(await session.text("[data-testid=world-card-load]"), /load world pack/i);
         assert.equal(await session.execute(isDisabled("[data-testid=world-card-name]")), true);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-page.png"));
       } finally {
         await session.close();

@@ -6,7 +6,6 @@ import { skinPackLang, skinPng, writeSkinPackFolder, zipEntries, zipFolder } fro
 import { chooseMenuItem, repoRoot, startSession, waitUntil } from "./webdriver.mjs";
 
 const screenshots = join(repoRoot, "build/e2e-screenshots");
-const settle = () => new Promise((done) => setTimeout(done, 600));
 
 /**
  * A skin pack zipped as a Marketplace package, its manifest as a creator's
@@ -112,8 +111,8 @@ export const tests = [
         assert.ok(!readdirSync(join(stagedSkins, "texts")).includes("de_DE.lang"), "the old German texts");
 
         await chooseMenuItem("save_unfinished_package");
+        // The package is written under a temporary name and renamed: once it is there, it is whole.
         await waitUntil(() => existsSync(zip), { what: "the unfinished package", timeoutMs: 60000 });
-        await settle();
         const entries = await zipEntries(zip);
         const skinEntries = entries.filter((entry) => entry.startsWith("Content/skin_pack/"));
         assert.ok(
@@ -160,7 +159,6 @@ export const tests = [
         // Cancel keeps the project, its folder and the dialog.
         await session.click("[data-testid=reset-pack-button]");
         await session.waitFor("[data-testid=confirm-modal]");
-        await settle();
         await session.screenshot(join(screenshots, "import-reset-confirmation.png"));
         assert.match(await session.text("[data-testid=confirm-modal]"), /Discard this project\?/);
         await session.click("[data-testid=confirm-modal-close]");

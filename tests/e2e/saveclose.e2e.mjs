@@ -153,7 +153,6 @@ export const tests = [
           what: "the message of the failed save",
           timeoutMs: 20000,
         });
-        await pause(600);
         await session.screenshot(join(screenshots, "save-disk-full.png"));
         assert.equal(await fieldValue(session), "Ember Glow", "the edit stays on the page");
         assert.equal(textureName(savedProjects(dataDir).projects[0]), "Before Full", "nothing half-written");

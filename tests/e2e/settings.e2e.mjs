@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
 import { chooseMenuItem, startSession, waitUntil } from "./webdriver.mjs";
 
 const dialog = "[data-testid=settings-dialog]";
@@ -9,7 +8,6 @@ const dialog = "[data-testid=settings-dialog]";
 /** A picture of the window once the tab's motion has settled, when E2E_SCREENSHOTS names a folder. */
 async function picture(session, name) {
   if (!process.env.E2E_SCREENSHOTS) return;
-  await sleep(800);
   await session.screenshot(join(process.env.E2E_SCREENSHOTS, `${name}.png`));
 }
 

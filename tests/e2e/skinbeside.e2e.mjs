@@ -129,7 +129,6 @@ export const tests = [
           (await session.execute("return document.querySelector('input[name=skinPackName]').value;")) === ""
         )
           await session.type("input[name=skinPackName]", "Meadow");
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "skin-beside-skins.png"));
 
         await session.click("[data-testid=wizard-next]");
@@ -151,7 +150,6 @@ export const tests = [
             ),
           { what: "the free skins refusal", timeoutMs: 30000 },
         );
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "skin-beside-refused.png"));
         assert.equal(existsSync(zip), false, "no package after the refusal");
         await session.waitFor("[data-testid=package-start]");
@@ -184,7 +182,6 @@ export const tests = [
         await session.waitForPath("/project/package/", "the package page again");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "skin-beside-packaged.png"));
         await checkPackage(zip);
       } catch (error) {
@@ -225,7 +222,6 @@ export const tests = [
           "3",
           "the skin pack's row marked failed",
         );
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "skin-beside-unparsable.png"));
       } catch (error) {
         await session

@@ -161,7 +161,6 @@ export const tests = [
         await session.waitFor("[data-testid=package-result]", 30000);
         assert.ok(existsSync(zip), "the zip is where the save dialog put it");
         mkdirSync(join(repoRoot, "build/e2e-screenshots"), { recursive: true });
-        await new Promise((done) => setTimeout(done, 500));
         await session.screenshot(join(repoRoot, "build/e2e-screenshots/skin-pack-foreign-packaged.png"));
 
         const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
@@ -270,8 +269,6 @@ export const tests = [
         await session.waitFor("[data-testid=package-result]", 30000);
         assert.ok(existsSync(zip), "the zip is where the save dialog put it");
         mkdirSync(join(repoRoot, "build/e2e-screenshots"), { recursive: true });
-        // A screenshot shows the last painted frame, which may lag the change just made.
-        await new Promise((done) => setTimeout(done, 500));
         await session.screenshot(join(repoRoot, "build/e2e-screenshots/skin-pack-packaged.png"));
 
         const { stdout } = await run("unzip", ["-Z1", zip]);

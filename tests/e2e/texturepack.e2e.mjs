@@ -21,7 +21,6 @@ const ART_SLOTS = ["keyArt", "partnerArt"];
 
 const run = promisify(execFile);
 const screenshots = join(repoRoot, "build/e2e-screenshots");
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const unzipText = async (zip, entry) => (await run("unzip", ["-p", zip, entry])).stdout;
 
@@ -92,7 +91,6 @@ async function textureRoad({ road, archive, inside, folder }) {
     await session.waitFor("[data-testid=pack-icon-textureIcon] img", 15000);
     await session.type("[data-testid=texture-name]", "Ember Glow");
     await session.type("[data-testid=texture-version]", "2.3.1");
-    await pause(800);
     await session.screenshot(join(screenshots, `texture-pack-${road}-imported.png`));
 
     await session.click("[data-testid=wizard-next]");
@@ -100,7 +98,6 @@ async function textureRoad({ road, archive, inside, folder }) {
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 30000);
     assert.ok(existsSync(zip), "the zip is where the save dialog put it");
-    await pause(500);
     await session.screenshot(join(screenshots, `texture-pack-${road}-packaged.png`));
 
     const entries = (await run("unzip", ["-Z1", zip])).stdout.trim().split("\n");
@@ -250,7 +247,6 @@ async function textureWithoutTextsRoad() {
     await session.waitForPath("/project/texture-pack/", "the texture page again");
     await session.waitFor("[data-testid=texture-name]");
     assert.equal(await field("texture-name"), "Ember Glow");
-    await pause(500);
     await session.screenshot(join(screenshots, "texture-pack-without-texts.png"));
 
     await session.click("[data-testid=wizard-next]");
@@ -401,7 +397,6 @@ async function textureLanguagesRoad() {
     await openTexturePage(session, { aPackage: false });
     assert.equal(await field(session, "texture-name"), "发光方块");
     assert.equal(await field(session, "texture-description"), DESCRIPTION);
-    await pause(500);
     await session.screenshot(join(screenshots, "texture-pack-languages.png"));
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath("/project/package/", "the package page");

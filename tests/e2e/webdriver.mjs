@@ -43,6 +43,17 @@ export class WebDriverError extends Error {
   name = "WebDriverError";
 }
 
+/** The key of an element reference in the driver's JSON. */
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+/** The driver's errors of a click that never reached the page. */
+const UNDELIVERED = [
+  "no such element",
+  "stale element reference",
+  "element not interactable",
+  "element click intercepted",
+];
+
 const ART_SLOTS = ["keyArt", "partnerArt"];
 
 // The art page's last picker: a world's panorama, or a pack's icon.
@@ -151,26 +162,74 @@ export class Session {
     }
   }
 
-  async click(selector) {
-    const element = await this.waitFor(selector);
-    try {
-      // An overlay on its way out (a closing dialog, a page transition) takes a
-      // click for a moment; a person waits for it to go, and so does the test.
-      for (let attempt = 0; ; attempt += 1) {
-        try {
+  /**
+   * What keeps `element` from taking a click now, or null: gone from the page,
+   * not shown, disabled, or still moving (its box differs between two frames,
+   * as the wizard's arrows while the page beside them changes).
+   */
+  async unusable(element) {
+    const answer = await this.executeAsync(
+      `const element = args[0];
+       const box = () => JSON.stringify(element.getBoundingClientRect());
+       const before = box();
+       await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+       if (!element.isConnected) return "gone from the page";
+       const { width, height } = element.getBoundingClientRect();
+       if (width === 0 || height === 0 || element.checkVisibility?.({ checkOpacity: true, checkVisibilityCSS: true }) === false)
+         return "not shown";
+       if (element.matches(":disabled") || element.closest("[aria-disabled=true], [inert]")) return "disabled";
+       return box() === before ? null : "moving";`,
+      [{ [ELEMENT]: element }],
+    );
+    return answer.ok ? answer.value : answer.error;
+  }
+
+  /**
+   * Clicks the element `selector` names once it is there and usable, as a
+   * person would: shown, enabled and still. Until the deadline, a click the
+   * driver did not deliver (the element replaced, not interactable, or under an
+   * overlay on its way out) is tried again on the element found anew.
+   */
+  async click(selector, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs * patience;
+    for (;;) {
+      let why;
+      try {
+        const element = await this.find(selector);
+        why = await this.unusable(element);
+        if (why === null) {
           await this.command("POST", `/element/${element}/click`, {});
-          break;
-        } catch (error) {
-          if (!String(error).includes("element click intercepted") || attempt >= 80) throw error;
-          await sleep(250);
+          return;
         }
+      } catch (error) {
+        // WebKitWebDriver on GTK 4 answers "unsupported operation" for pointer
+        // input in some set-ups; a DOM click then stands in for it.
+        if (String(error).includes("unsupported operation")) {
+          await this.execute("document.querySelector(arguments[0]).click();", [selector]);
+          return;
+        }
+        if (!UNDELIVERED.some((text) => String(error).includes(text))) throw error;
+        why = error.message;
       }
-    } catch (error) {
-      // WebKitWebDriver on GTK 4 answers "unsupported operation" for pointer
-      // input in some set-ups; a DOM click then stands in for it.
-      if (!String(error).includes("unsupported operation")) throw error;
-      await this.execute("arguments[0].click();", [{ "element-6066-11e4-a52e-4f735466cecf": element }]);
+      if (Date.now() > deadline) throw new WebDriverError(`${selector} took no click: ${why}`);
+      await sleep(100);
     }
+  }
+
+  /** Clicks the wizard's `arrow` ("next" or "prev") and waits for the page it leads to, drawn. */
+  async step(arrow) {
+    const from = await this.url();
+    await this.click(`[data-testid=wizard-${arrow}]`);
+    const to = await waitUntil(
+      async () => {
+        const url = await this.url();
+        return url !== from && url;
+      },
+      { what: `the page after ${from} (${arrow})` },
+    );
+    // The address changes before the page is drawn; each project page is marked by its path's last step.
+    const page = /^\/project\/([^/]+)\/?$/.exec(new URL(to).pathname)?.[1];
+    if (page) await this.waitFor(`[data-testid=page-${page}]`);
   }
 
   /** Waits until the page's address ends with `path`. */
@@ -327,7 +386,7 @@ export class Session {
   /** Runs the following scripts inside the frame element `selector` names, until `leaveFrame`. */
   async enterFrame(selector) {
     const element = await this.waitFor(selector);
-    await this.command("POST", "/frame", { id: { "element-6066-11e4-a52e-4f735466cecf": element } });
+    await this.command("POST", "/frame", { id: { [ELEMENT]: element } });
   }
 
   leaveFrame() {
@@ -347,12 +406,50 @@ export class Session {
   }
 
   /**
-   * Saves a picture of the window. Without GL the driver's screenshot waits for
-   * the page's next paint, which a still page never makes; a speck (one pixel,
-   * nearly transparent, in the top corner) moves every frame until the picture
-   * is taken.
+   * Waits until the page is at rest, as it is when a person looks at it: its
+   * fonts loaded, its pictures decoded, no animation or transition under way
+   * that ends, and no element's box moved between two frames (decorations
+   * hidden from assistive technology and endless animations aside, such as
+   * the floating shapes and a spinner).
+   */
+  async settled(timeoutMs = 10000) {
+    await waitUntil(
+      async () => {
+        const answer = await this.executeAsync(`
+          if (document.fonts.status !== "loaded" || [...document.images].some((image) => !image.complete)) return false;
+          const running = document.getAnimations().filter((animation) => animation.playState === "running");
+          const endless = (animation) => animation.effect?.getComputedTiming().endTime === Infinity;
+          if (running.some((animation) => !endless(animation))) return false;
+          // What turns or floats for good (a spinner) is left out, with what it holds.
+          const turning = running.filter(endless).map((animation) => animation.effect.target).filter(Boolean);
+          const boxes = () =>
+            [...document.querySelectorAll("body *")]
+              .filter((element) => !element.closest("[aria-hidden=true]"))
+              .filter((element) => !turning.some((target) => target.contains(element)))
+              .map((element) => JSON.stringify(element.getBoundingClientRect()))
+              .join();
+          const before = boxes();
+          await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+          return boxes() === before;`);
+        return answer.ok && answer.value;
+      },
+      { what: "the page at rest", timeoutMs },
+    );
+  }
+
+  /**
+   * Saves a picture of the window once the page is at rest. Without GL the
+   * driver's screenshot waits for the page's next paint, which a still page
+   * never makes; a speck (one pixel, nearly transparent, in the top corner)
+   * moves every frame until the picture is taken.
    */
   async screenshot(path) {
+    try {
+      await this.settled();
+    } catch (error) {
+      // A picture is no check: a page that never comes to rest is shown as it is.
+      console.warn(`e2e: ${path}: ${error.message}`);
+    }
     await this.execute(
       `const speck = document.createElement("div");
        speck.id = "e2e-screenshot-speck";

@@ -75,12 +75,10 @@ async function worldRoad({ label, world, skins, folder, wrapped = false, beside 
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath("/project/world/", "the world page");
     const page = await session.readWorldPage("WORLD");
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `${label}-world.png`));
     await session.click("[data-testid=wizard-next]");
     await session.waitForPath("/project/package/", "the package page");
     await session.packageProject();
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `${label}-packaged.png`));
     await check({ items, page, zip, entries: await zipEntries(zip) });
   } catch (error) {
@@ -169,7 +167,6 @@ export const tests = [
         assert.equal(shown.rows, 0);
         assert.ok(shown.text.includes(english.pack.import.noCompatibleContentFound), shown.text);
         assert.ok(shown.text.includes(english.pack.import.worldNotRead), shown.text);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-files-not-read.png"));
       } catch (error) {
         await session

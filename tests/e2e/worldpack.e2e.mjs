@@ -148,7 +148,6 @@ export const tests = [
           ["rp-card-WORLD", "true"],
         ]);
         assert.deepEqual(world.icon, [800, 450]);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-imported.png"));
 
         await session.click("[data-testid=wizard-prev]");
@@ -161,7 +160,6 @@ export const tests = [
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);
-        await new Promise((done) => setTimeout(done, 800));
         await session.screenshot(join(screenshots, "world-packaged.png"));
 
         await checkWorldPackage(zip);

@@ -306,8 +306,7 @@ export async function attachedPacks(zip) {
 export async function stepTo(session, arrow, path) {
   for (let steps = 0; !(await session.url()).endsWith(path); steps++) {
     assert.ok(steps < 6, `${path} reached by the ${arrow} arrow`);
-    await session.click(`[data-testid=wizard-${arrow}]`);
-    await new Promise((done) => setTimeout(done, 300));
+    await session.step(arrow);
   }
   await session.waitForPath(path, path);
 }
@@ -416,7 +415,6 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
       await waitForCard(session, kind, slot, true);
       assert.deepEqual(await waitForIcon(session, slot), [256, 256]);
     }
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, `world-page-packs-${name}.png`));
     const imported = await waitUntil(
       () =>
@@ -590,7 +588,6 @@ async function dynamicWorldOwnPackWalk() {
       { what: "project.json without the deleted pack", timeoutMs: 30000 },
     );
     assert.ok(!existsSync(join(emptied.out, bpFolder)), "the deleted pack's staged folder");
-    await new Promise((done) => setTimeout(done, 800));
     await session.screenshot(join(screenshots, "world-page-packs-dynamic-own-deleted.png"));
 
     // The world's packed part still holds the pack: the package leaves it out, and its list entry too.

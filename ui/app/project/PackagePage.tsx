@@ -196,6 +196,7 @@ export function PackagePage() {
   return (
     <section
       data-testid="page-package"
+      data-packaging-error={packagingError}
       className="mx-auto min-h-[22rem] max-w-5xl border-[3px] border-black bg-night-skye/85 p-6 shadow-[6px_6px_0_0_rgb(12_22_36)]"
     >
       {showFailure && failure ? (
