@@ -193,9 +193,9 @@ const missingLangRoad = {
       );
       rmSync(join(staged, "texts", "en_US.lang"));
 
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/addon/", "the add-on page");
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/package/", "the package page");
       await session.click("[data-testid=package-start]");
       const expected = "en_US.lang of the imported pack is missing from its staged files";
@@ -246,7 +246,7 @@ export const tests = [
         assert.ok(!items.includes("import-item-texturePack"), items.join(", "));
 
         // Toasts sit over the step bar's right end: the side arrows move between pages.
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/addon/", "the add-on page");
         await waitUntil(
           async () =>
@@ -280,13 +280,13 @@ export const tests = [
         }
         await session.screenshot(join(screenshots, `${road.shots}-imported.png`));
 
-        await session.click("[data-testid=wizard-prev]");
+        await session.step("prev");
         await session.waitForPath("/project/art/", "the art page");
         await session.fillArtPage(ADDON_ART_SLOTS);
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/addon/", "the add-on page again");
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);

@@ -164,11 +164,11 @@ async function checkAgainstInput(zip, input, packs) {
 /** The art page filled, the pack page checked by `onPage`, then packaged into the saved zip. */
 async function packageFromArt(session, { slots, page, onPage, shots }) {
   await session.fillArtPage(slots);
-  await session.click("[data-testid=wizard-next]");
+  await session.step("next");
   await session.waitForPath(page, "the pack page");
   await onPage?.();
   await session.screenshot(join(screenshots, `${shots}-imported.png`));
-  await session.click("[data-testid=wizard-next]");
+  await session.step("next");
   await session.waitForPath("/project/package/", "the package page");
   await session.click("[data-testid=package-start]");
   await session.waitFor("[data-testid=package-result]", 90000);
@@ -328,7 +328,7 @@ async function texturePackRoad() {
     async (session) => {
       await session.importFromHome("texturePack");
       await session.fillArtPage(["keyArt", "partnerArt"], "packIcon");
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/texture-pack/", "the texture page");
       const icon = await waitUntil(
         () =>
@@ -341,7 +341,7 @@ async function texturePackRoad() {
         await session.execute("return document.querySelector('[data-testid=texture-name]').value;"),
         "Glow Blocks",
       );
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/package/", "the package page");
       await session.click("[data-testid=package-start]");
       await session.waitFor("[data-testid=package-result]", 90000);
@@ -605,7 +605,7 @@ async function gameSkinPackRoad(form) {
       const items = await session.importFromHome("skinPack", { folder: form === "folder" });
       assert.ok(items.includes("import-item-skinPack"), items.join(", "));
       await session.fillArtSlots(slots);
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/skin-pack/", "the skin pack page");
       await waitUntil(
         async () =>
@@ -616,7 +616,7 @@ async function gameSkinPackRoad(form) {
       if ((await session.execute("return document.querySelector('input[name=skinPackName]').value;")) === "")
         await session.type("input[name=skinPackName]", "Elements");
       await session.screenshot(join(screenshots, `creator-skins-${form}-imported.png`));
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/package/", "the package page");
       await session.click("[data-testid=package-start]");
       await session.waitFor("[data-testid=package-result]", 90000);

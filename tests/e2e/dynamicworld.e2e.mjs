@@ -195,7 +195,7 @@ export const tests = [
         assert.ok(!items.includes("import-item-worldPack"), items.join(", "));
 
         // Toasts sit over the step bar's right end: the side arrows move between pages.
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/dynamic/", "the dynamic-world page");
         assert.deepEqual(await session.readWorldPage("DYNAMIC_WORLD"), {
           name: "Drift Isles",
@@ -210,14 +210,14 @@ export const tests = [
         });
         await session.screenshot(join(screenshots, "dynamic-world-imported.png"));
 
-        await session.click("[data-testid=wizard-prev]");
+        await session.step("prev");
         await session.waitForPath("/project/art/", "the art page");
         // Unlike a plain world, a dynamic world needs a pack icon.
         await session.fillArtPage(ART_SLOTS);
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/dynamic/", "the dynamic-world page again");
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.packageProject();
         await session.screenshot(join(screenshots, "dynamic-world-packaged.png"));

@@ -200,7 +200,7 @@ export const tests = [
       try {
         await session.setWindowRect({ width: 1280, height: 800 }).catch(() => undefined);
         await session.importFromHome("behaviorPack");
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/addon/", "the add-on page");
         await waitUntil(
           () =>

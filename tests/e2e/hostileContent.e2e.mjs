@@ -169,7 +169,7 @@ export const tests = [
           await session.press(`[data-testid=art-slot-${slot}-button]`);
           await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
         }
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/skin-pack/", "the skin page");
         await waitUntil(
           async () =>
@@ -177,7 +177,7 @@ export const tests = [
             SKINS.length,
           { what: "the imported skins", timeoutMs: 20000 },
         );
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 30000);

@@ -28,7 +28,7 @@ const tileActive = (session, type) =>
 
 /** Moves one wizard step forward or back by the side arrows and waits for the page. */
 async function step(session, arrow, path) {
-  await session.click(`[data-testid=wizard-${arrow}]`);
+  await session.step(arrow);
   await session.waitForPath(path, path);
 }
 

@@ -325,7 +325,7 @@ const addonWalk = () =>
       save(zip),
     ],
     async (session, zip) => {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/addon/", "the add-on page");
       await refusedFrom(session, "bp-card-load", "addonWithWorld", { twice: true });
       await refusedFrom(session, "rp-card-load", "addonWithWorld");
@@ -365,7 +365,7 @@ const textureWalk = () =>
       save(zip),
     ],
     async (session, zip) => {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/texture-pack/", "the texture page");
       await refusedFrom(session, "texture-load", "noPlaceForPacks");
       await nothingFrom(session, "texture-load");
@@ -397,7 +397,7 @@ const textureDynamicWalk = () =>
     { tiles: ["texture"] },
     (inputs, zip) => [open(inputs.dynamicWorld), open(inputs.texture), save(zip)],
     async (session, zip) => {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/texture-pack/", "the texture page");
       await importFrom(session, "texture-load");
       const landed = await waitUntil(
@@ -474,7 +474,7 @@ const worldWalk = () =>
     { tiles: ["world"] },
     (inputs) => [open(inputs.world), open(inputs.dynamicWorld), open(inputs.noPack)],
     async (session) => {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/world/", "the world page");
       await loadFromCard(session, "world-card-load", ["worldPack"]);
       await session.waitForWorldCard("WORLD", 30000);

@@ -50,7 +50,7 @@ export const tests = [
         await session.startProject("texture");
 
         // Home, art, texture pack, package.
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/texture-pack/", "the texture page");
         // A texture pack made here holds no imported content: its fields wait for a loaded pack.
         assert.match(await session.text("[data-testid=texture-load]"), /load texture pack/i);
@@ -96,7 +96,7 @@ export const tests = [
       try {
         await session.startProject("world");
         // Home, art, world, package.
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/world/", "the world page");
         await session.waitFor("[data-testid=page-world]");
         const cards = await session.execute(

@@ -43,7 +43,7 @@ const textureName = (project) => project?.texturePack?.texts?.[0]?.packName;
 /** A new texture project, on its page, with its name typed. */
 async function nameTexturePack(session, name) {
   await session.startProject("texture");
-  await session.click("[data-testid=wizard-next]");
+  await session.step("next");
   await session.waitForPath("/project/texture-pack/", "the texture page");
   await session.waitFor("[data-testid=texture-name]");
   await session.type("[data-testid=texture-name]", name);

@@ -113,7 +113,7 @@ export const tests = [
           assert.ok(items.includes(`import-item-${item}`), items.join(", "));
         await session.fillArtPage(slots);
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/skin-pack/", "the skin page");
         const rows = await waitUntil(
           async () => {
@@ -131,7 +131,7 @@ export const tests = [
           await session.type("input[name=skinPackName]", "Meadow");
         await session.screenshot(join(screenshots, "skin-beside-skins.png"));
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/addon/", "the add-on page");
         await waitUntil(
           () =>
@@ -140,7 +140,7 @@ export const tests = [
             ),
           { what: "both add-on cards loaded", timeoutMs: 15000 },
         );
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await waitUntil(
@@ -155,9 +155,9 @@ export const tests = [
         await session.waitFor("[data-testid=package-start]");
 
         // One skin marked paid: two free ones are within the rule.
-        await session.click("[data-testid=wizard-prev]");
+        await session.step("prev");
         await session.waitForPath("/project/addon/", "the add-on page again");
-        await session.click("[data-testid=wizard-prev]");
+        await session.step("prev");
         await session.waitForPath("/project/skin-pack/", "the skin page again");
         await session.press("[data-testid=skin-row]:nth-child(3)");
         await waitUntil(
@@ -176,9 +176,9 @@ export const tests = [
           { what: "the third skin marked paid" },
         );
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/addon/", "the add-on page once more");
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page again");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);

@@ -135,7 +135,7 @@ export const tests = [
         await session.setWindowRect({ width: 1400, height: 900 }).catch(() => undefined);
         await session.importFromHome("skinPack");
         await session.fillArtSlots(["keyArt", "partnerArt"]);
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/skin-pack/", "the skin page");
         const rows = await waitUntil(
           async () => {
@@ -155,7 +155,7 @@ export const tests = [
           await session.execute("return document.querySelector('input[name=skinPackName]').value;"),
           "Foo Adventure Skins",
         );
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 30000);
@@ -252,7 +252,7 @@ export const tests = [
           await session.waitFor(`[data-testid=art-slot-${slot}] img`, 15000);
         }
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/skin-pack/", "the skin page");
         await session.click("[data-testid=skin-import]");
         await waitUntil(
@@ -263,7 +263,7 @@ export const tests = [
         );
         await session.type("input[name=skinPackName]", "Castle Crew");
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 30000);

@@ -63,7 +63,7 @@ async function textureRoad({ road, archive, inside, folder }) {
     );
 
     // Texture page: the imported pack is loaded; its name and version are typed anew.
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/texture-pack/", "the texture page");
     await session.waitFor("[data-testid=page-texture-pack]");
     if (road === "load") {
@@ -93,7 +93,7 @@ async function textureRoad({ road, archive, inside, folder }) {
     await session.type("[data-testid=texture-version]", "2.3.1");
     await session.screenshot(join(screenshots, `texture-pack-${road}-imported.png`));
 
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/package/", "the package page");
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 30000);
@@ -241,15 +241,15 @@ async function textureWithoutTextsRoad() {
     assert.equal(await field("texture-description"), "Bright ores");
     await session.type("[data-testid=texture-name]", "Ember Glow");
     // The name typed outlives a visit to another page.
-    await session.click("[data-testid=wizard-prev]");
+    await session.step("prev");
     await session.waitForPath("/project/art/", "the art page");
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/texture-pack/", "the texture page again");
     await session.waitFor("[data-testid=texture-name]");
     assert.equal(await field("texture-name"), "Ember Glow");
     await session.screenshot(join(screenshots, "texture-pack-without-texts.png"));
 
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/package/", "the package page");
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 30000);
@@ -359,7 +359,7 @@ async function openTexturePage(session, { aPackage }) {
     await session.waitForPath("/project/art/", "the art page after the import");
     await session.fillArtPage(ART_SLOTS, "packIcon");
   }
-  await session.click("[data-testid=wizard-next]");
+  await session.step("next");
   await session.waitForPath("/project/texture-pack/", "the texture page");
   await session.waitFor("[data-testid=texture-description]");
 }
@@ -398,7 +398,7 @@ async function textureLanguagesRoad() {
     assert.equal(await field(session, "texture-name"), "发光方块");
     assert.equal(await field(session, "texture-description"), DESCRIPTION);
     await session.screenshot(join(screenshots, "texture-pack-languages.png"));
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/package/", "the package page");
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 30000);
@@ -485,9 +485,9 @@ async function textureBuildFoldersRoad(kind) {
     await session.importFromHome("texturePack", { folder: kind === "folder" });
     await session.screenshot(join(screenshots, `texture-pack-build-folders-${kind}-imported.png`));
     await session.fillArtPage(ART_SLOTS, "packIcon");
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/texture-pack/", "the texture page");
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/package/", "the package page");
     await session.click("[data-testid=package-start]");
     await session.waitFor("[data-testid=package-result]", 30000);

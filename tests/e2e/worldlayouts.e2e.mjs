@@ -63,7 +63,7 @@ async function worldRoad({ label, world, skins, folder, wrapped = false, beside 
     const items = await session.importFromHome("worldPack", { folder });
     await session.fillArtPage();
     if (skins) {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/skin-pack/", "the skin page");
       await waitUntil(
         async () =>
@@ -72,11 +72,11 @@ async function worldRoad({ label, world, skins, folder, wrapped = false, beside 
         { what: "the skin pack's skins listed", timeoutMs: 20000 },
       );
     }
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/world/", "the world page");
     const page = await session.readWorldPage("WORLD");
     await session.screenshot(join(screenshots, `${label}-world.png`));
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/package/", "the package page");
     await session.packageProject();
     await session.screenshot(join(screenshots, `${label}-packaged.png`));

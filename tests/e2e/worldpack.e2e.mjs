@@ -136,7 +136,7 @@ export const tests = [
         assert.ok(!items.includes("import-item-skinPack"), items.join(", "));
 
         // Toasts sit over the step bar's right end: the side arrows move between pages.
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/world/", "the world page");
         const world = await session.readWorldPage("WORLD");
         assert.equal(world.name, "Castle Keep");
@@ -150,13 +150,13 @@ export const tests = [
         assert.deepEqual(world.icon, [800, 450]);
         await session.screenshot(join(screenshots, "world-imported.png"));
 
-        await session.click("[data-testid=wizard-prev]");
+        await session.step("prev");
         await session.waitForPath("/project/art/", "the art page");
         await session.fillArtPage();
 
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/world/", "the world page again");
-        await session.click("[data-testid=wizard-next]");
+        await session.step("next");
         await session.waitForPath("/project/package/", "the package page");
         await session.click("[data-testid=package-start]");
         await session.waitFor("[data-testid=package-result]", 60000);

@@ -352,7 +352,7 @@ export async function composeProject(session, tiles, artSlots, skins) {
   await session.waitForPath("/project/art/", "the art page");
   await session.fillArtPage(artSlots);
   if (!skins) return;
-  await session.click("[data-testid=wizard-next]");
+  await session.step("next");
   await session.waitForPath("/project/skin-pack/", "the skin page");
   await session.click("[data-testid=skin-import]");
   await waitUntil(
@@ -404,7 +404,7 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
   try {
     // The key art comes first: a world icon made from it is there before the world's own.
     await composeProject(session, tiles, artSlots, skins);
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath(worldPath, "the world page");
     await loadFromCard(session, "world-card-load", [dynamic ? "dynamicWorldPack" : "worldPack"]);
     await session.waitForWorldCard(kind, 30000);
@@ -427,7 +427,7 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
     assert.equal(imported.project.addonPack, null, "no add-on part beside the world");
 
     if (texture) {
-      await session.click("[data-testid=wizard-next]");
+      await session.step("next");
       await session.waitForPath("/project/texture-pack/", "the texture page");
       await loadFromCard(session, "texture-load", ["texturePack"]);
       await session.waitFor("[data-testid=page-texture-pack][data-loaded=true]", 30000);
@@ -561,7 +561,7 @@ async function dynamicWorldOwnPackWalk() {
     await session.click("[data-testid=home-start]");
     await session.waitForPath("/project/art/", "the art page");
     await session.fillArtPage(artSlots);
-    await session.click("[data-testid=wizard-next]");
+    await session.step("next");
     await session.waitForPath("/project/dynamic/", "the dynamic-world page");
     await loadFromCard(session, "world-card-load", ["dynamicWorldPack", "behaviorPack", "resourcePack"]);
     for (const slot of ["behaviorPack", "resourcePack"])
