@@ -60,7 +60,11 @@ test-e2e: build
 lint: setup
 	scripts/check-format.sh
 
-test: checks build unit test-native test-e2e
+# The end-to-end tests mostly wait on the window and leave the processor idle
+# much of the time: the native build and tests run beside them. Both run to the
+# end, each printing its own summary; either failing fails the run.
+test: checks build unit
+	$(MAKE) --no-print-directory -j2 -k --output-sync=line test-native test-e2e
 
 bench: build
 	bench/run.sh
