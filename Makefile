@@ -1,5 +1,5 @@
 # Entry points: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
-.PHONY: all setup typecheck eslint prettier checks ui native build run test test-native test-ui unit test-e2e lint format bench clean
+.PHONY: all setup typecheck eslint prettier checks ui native build run test test-native test-ui unit test-e2e e2e-built lint format bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -54,17 +54,24 @@ unit: $(typed)
 
 test-ui: eslint prettier unit
 
+e2e := scripts/with-display.sh npm run test:e2e
+
 test-e2e: build
-	scripts/with-display.sh npm run test:e2e
+	$(e2e)
+
+# The end-to-end tests on the build already made.
+e2e-built:
+	$(e2e)
 
 lint: setup
 	scripts/check-format.sh
 
 # The end-to-end tests mostly wait on the window and leave the processor idle
-# much of the time: the native build and tests run beside them. Both run to the
-# end, each printing its own summary; either failing fails the run.
+# much of the time: the native build and tests run beside them, their lines
+# interleaved as they come. Both run to the end, each printing its own summary;
+# either failing fails the run.
 test: checks build unit
-	$(MAKE) --no-print-directory -j2 -k --output-sync=line test-native test-e2e
+	$(MAKE) --no-print-directory -j2 -k test-native e2e-built
 
 bench: build
 	bench/run.sh
