@@ -329,8 +329,7 @@ async function dynamicMashupLoadAndDelete() {
       },
     );
     assert.match(await session.text("[data-testid=world-card-load]"), /^load world pack$/i);
-    await session.click("[data-testid=menu-file]");
-    await session.click("[data-testid=menu-item-save]");
+    await session.saveFromMenu();
     const deleted = await waitUntil(
       () =>
         savedProject(

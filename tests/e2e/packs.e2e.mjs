@@ -74,8 +74,7 @@ export const tests = [
         await session.screenshot(join(screenshots, "texture-pack-page.png"));
 
         // The page itself saves nothing; the File menu's Save writes the project.
-        await session.click("[data-testid=menu-file]");
-        await session.click("[data-testid=menu-item-save]");
+        await session.saveFromMenu();
         const project = await waitUntil(
           () => savedProject(session.dataDir, (saved) => saved.arts?.textureIcon != null),
           { what: "project.json with the texture icon" },

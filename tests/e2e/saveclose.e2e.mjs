@@ -119,6 +119,22 @@ function closeAsTheWindowManager(pid) {
 const automationProgram = (session) =>
   programsOf(session.home, session.driver.pid).find(({ command }) => command.includes("--automation"));
 
+// Quit: "Close" to the first question, "Stay" to the one after the failed save.
+const CLOSE_THEN_STAY = [
+  { dialog: "confirm", answer: true },
+  { dialog: "confirm", answer: false },
+];
+
+/** Chooses Close in the main menu and waits until both quit questions have been answered. */
+async function quitAndStay(session, home) {
+  await session.click("[data-testid=menu-main]");
+  await session.click("[data-testid=menu-item-close]");
+  await waitUntil(() => JSON.parse(readFileSync(join(home, "dialog-answers.json"), "utf8")).length === 0, {
+    what: "both questions asked",
+    timeoutMs: 20000,
+  });
+}
+
 export const tests = [
   {
     name: "a save into a full data folder says so and keeps the edit; quit and the close button ask or stay",
@@ -130,25 +146,18 @@ export const tests = [
         return;
       }
       mkdirSync(screenshots, { recursive: true });
-      // Quit: "Close" to the first question, "Stay" to the one after the failed save.
-      const answers = [
-        { dialog: "confirm", answer: true },
-        { dialog: "confirm", answer: false },
-      ];
-      const session = await startSession({ home, dialogAnswers: answers });
+      const session = await startSession({ home, dialogAnswers: CLOSE_THEN_STAY });
       try {
         await session.waitFor("[data-testid=home-page]", 30000);
         await nameTexturePack(session, "Before Full");
-        await session.click("[data-testid=menu-file]");
-        await session.click("[data-testid=menu-item-save]");
+        await session.saveFromMenu();
         await waitUntil(() => textureName(savedProjects(dataDir).projects[0]) === "Before Full", {
           what: "the first save on disk",
         });
 
         const free = fill(dataDir);
         await session.type("[data-testid=texture-name]", "Ember Glow");
-        await session.click("[data-testid=menu-file]");
-        await session.click("[data-testid=menu-item-save]");
+        await session.saveFromMenu();
         await waitUntil(async () => (await session.execute(TOASTS)).includes(DISK_FULL), {
           what: "the message of the failed save",
           timeoutMs: 20000,
@@ -158,15 +167,7 @@ export const tests = [
         assert.equal(textureName(savedProjects(dataDir).projects[0]), "Before Full", "nothing half-written");
 
         // The quit flow: Close, the save fails, and it asks; Stay keeps the window and the edit.
-        await session.click("[data-testid=menu-main]");
-        await session.click("[data-testid=menu-item-close]");
-        await waitUntil(
-          () => JSON.parse(readFileSync(join(home, "dialog-answers.json"), "utf8")).length === 0,
-          {
-            what: "both questions asked",
-            timeoutMs: 20000,
-          },
-        );
+        await quitAndStay(session, home);
         await pause(1000);
         assert.equal(await fieldValue(session), "Ember Glow", "Stay keeps the window open with the edit");
 
@@ -184,8 +185,7 @@ export const tests = [
 
         // Room again: the next save writes the edit.
         free();
-        await session.click("[data-testid=menu-file]");
-        await session.click("[data-testid=menu-item-save]");
+        await session.saveFromMenu();
         await waitUntil(() => textureName(savedProjects(dataDir).projects[0]) === "Ember Glow", {
           what: "the edit on disk once there is room",
         });
@@ -222,19 +222,11 @@ export const tests = [
           timeoutMs: 20000,
         });
       };
-      const fileSave = async () => {
-        await session.click("[data-testid=menu-file]");
-        await session.click("[data-testid=menu-item-save]");
-      };
-      const answers = [
-        { dialog: "confirm", answer: true },
-        { dialog: "confirm", answer: false },
-      ];
-      const session = await startSession({ home, dialogAnswers: answers });
+      const session = await startSession({ home, dialogAnswers: CLOSE_THEN_STAY });
       try {
         await session.waitFor("[data-testid=home-page]", 30000);
         await nameTexturePack(session, "Ember Glow");
-        const saved = await saveRan(fileSave, "File > Save to have run");
+        const saved = await saveRan(() => session.saveFromMenu(), "File > Save to have run");
         assert.equal(textureName(saved), "Ember Glow", "the project's record holds the edit");
         const shown = await session.execute(TOASTS);
         assert.ok(shown.includes(UNREAD), `the message says the session record could not be read: ${shown}`);
@@ -242,12 +234,7 @@ export const tests = [
         await session.screenshot(join(screenshots, "save-session-unread.png"));
 
         // The quit flow: Close, the save fails, and it asks; Stay keeps the window.
-        await session.click("[data-testid=menu-main]");
-        await session.click("[data-testid=menu-item-close]");
-        await waitUntil(
-          () => JSON.parse(readFileSync(join(home, "dialog-answers.json"), "utf8")).length === 0,
-          { what: "both questions asked", timeoutMs: 20000 },
-        );
+        await quitAndStay(session, home);
 
         // The close button: the save fails the same way and the window stays.
         await saveRan(
@@ -257,7 +244,7 @@ export const tests = [
 
         // The folder reachable again: the next save writes the record and the message goes.
         rmSync(sessions);
-        await fileSave();
+        await session.saveFromMenu();
         const record = await waitUntil(
           () => {
             const ids = existsSync(sessions) ? readdirSync(sessions) : [];

@@ -216,6 +216,12 @@ export class Session {
     }
   }
 
+  /** File > Save File, chosen from the window's menu bar. */
+  async saveFromMenu() {
+    await this.click("[data-testid=menu-file]");
+    await this.click("[data-testid=menu-item-save]");
+  }
+
   /** Clicks the wizard's `arrow` ("next" or "prev") and waits for the page it leads to, drawn. */
   async step(arrow) {
     const from = await this.url();

@@ -441,8 +441,7 @@ async function worldPageWalk({ name, tiles, dynamic = false, skins = false, text
       await session.press(`[data-testid=${card(slot)}-load]`);
       await waitForCard(session, kind, slot, false);
     }
-    await session.click("[data-testid=menu-file]");
-    await session.click("[data-testid=menu-item-save]");
+    await session.saveFromMenu();
     const emptied = await waitUntil(
       () =>
         savedProject(session, (project) => {
@@ -577,8 +576,7 @@ async function dynamicWorldOwnPackWalk() {
 
     await session.press("[data-testid=bp-card-load]");
     await waitForCard(session, "DYNAMIC_WORLD", "behaviorPack", false);
-    await session.click("[data-testid=menu-file]");
-    await session.click("[data-testid=menu-item-save]");
+    await session.saveFromMenu();
     const emptied = await waitUntil(
       () =>
         savedProject(
