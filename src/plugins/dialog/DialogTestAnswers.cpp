@@ -1,7 +1,11 @@
 #include "plugins/dialog/DialogTestAnswers.h"
 
+#include "plugins/fs/FileIo.h"
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 namespace tessivar::plugins {
 
@@ -49,9 +53,11 @@ ErrorOr<Json> DialogTestAnswers::take(std::string_view dialog) const {
         return Error(context + ": the answer does not fit the " + std::string(dialog) + " dialog");
 
     queue.erase(queue.begin());
-    std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
-    out << queue.dump(2);
-    if (!out)
+    // Replaced whole, never truncated first: the test that gave the answers reads
+    // the file meanwhile to see how many are left.
+    const std::string rest = queue.dump(2);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+    if (file_io::write_file(m_file, bytes, {}).is_error())
         return Error(context + ": cannot be rewritten");
     return answer;
 }
